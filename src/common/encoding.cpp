@@ -1,0 +1,201 @@
+#include "common/encoding.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/uset.h>
+#include <unicode/utrans.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace quorvane::common {
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+struct TransliteratorCloser {
+    void operator()(UTransliterator* transliterator) const { utrans_close(transliterator); }
+};
+using TransliteratorPtr = std::unique_ptr<UTransliterator, TransliteratorCloser>;
+
+ConverterPtr open_converter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr converter(ucnv_open(name, &status));
+    if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    // The code page's default character for anything it cannot represent.
+    status = U_ZERO_ERROR;
+    ucnv_setSubstChars(converter.get(), "?", 1, &status);
+    return converter;
+}
+
+// ICU converters keep state and are not thread-safe; each thread keeps its own set, opened on first use.
+struct ThreadConverters {
+    ConverterPtr utf8 = open_converter("UTF-8");
+    ConverterPtr gbk = open_converter("windows-936");
+    ConverterPtr big5 = open_converter("windows-950");
+    ConverterPtr utf16le = open_converter("UTF-16LE");
+};
+
+ThreadConverters& converters() {
+    thread_local ThreadConverters per_thread;
+    return per_thread;
+}
+
+bool is_ascii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Converts between two code pages through ICU's pivot buffer.
+std::string convert(UConverter* target, UConverter* source, std::string_view input) {
+    if (input.empty() || target == nullptr || source == nullptr) {
+        return {};
+    }
+    ucnv_reset(target);
+    ucnv_reset(source);
+    std::string output(input.size() * 2 + 16, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    char* out = output.data();
+    const char* in = input.data();
+    UChar pivot[1024];
+    UChar* pivot_source = pivot;
+    UChar* pivot_target = pivot;
+    for (;;) {
+        status = U_ZERO_ERROR;
+        ucnv_convertEx(target, source, &out, output.data() + output.size(), &in, input.data() + input.size(),
+                       pivot, &pivot_source, &pivot_target, pivot + 1024, false, true, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            const std::size_t used = static_cast<std::size_t>(out - output.data());
+            output.resize(output.size() * 2);
+            out = output.data() + used;
+            continue;
+        }
+        break;
+    }
+    output.resize(U_SUCCESS(status) ? static_cast<std::size_t>(out - output.data()) : 0);
+    return output;
+}
+
+std::u16string to_utf16(UConverter* source, std::string_view input) {
+    if (input.empty() || source == nullptr) {
+        return {};
+    }
+    ucnv_reset(source);
+    std::u16string output(input.size() + 1, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = ucnv_toUChars(source, output.data(), static_cast<int32_t>(output.size()), input.data(),
+                                   static_cast<int32_t>(input.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        output.assign(static_cast<std::size_t>(length) + 1, u'\0');
+        status = U_ZERO_ERROR;
+        ucnv_reset(source);
+        length = ucnv_toUChars(source, output.data(), static_cast<int32_t>(output.size()), input.data(),
+                               static_cast<int32_t>(input.size()), &status);
+    }
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    output.resize(static_cast<std::size_t>(length));
+    return output;
+}
+
+std::string from_utf16(UConverter* target, std::u16string_view input) {
+    if (input.empty() || target == nullptr) {
+        return {};
+    }
+    ucnv_reset(target);
+    std::string output(input.size() * 2 + 1, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = ucnv_fromUChars(target, output.data(), static_cast<int32_t>(output.size()), input.data(),
+                                     static_cast<int32_t>(input.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        output.assign(static_cast<std::size_t>(length) + 1, '\0');
+        status = U_ZERO_ERROR;
+        ucnv_reset(target);
+        length = ucnv_fromUChars(target, output.data(), static_cast<int32_t>(output.size()), input.data(),
+                                 static_cast<int32_t>(input.size()), &status);
+    }
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    output.resize(static_cast<std::size_t>(length));
+    return output;
+}
+
+}  // namespace
+
+std::string utf8_to_gbk(std::string_view utf8) {
+    if (is_ascii(utf8)) {
+        return std::string(utf8);
+    }
+    auto& c = converters();
+    return convert(c.gbk.get(), c.utf8.get(), utf8);
+}
+
+std::string gbk_to_utf8(std::string_view gbk) {
+    if (is_ascii(gbk)) {
+        return std::string(gbk);
+    }
+    auto& c = converters();
+    return convert(c.utf8.get(), c.gbk.get(), gbk);
+}
+
+std::u16string gbk_to_utf16(std::string_view gbk) { return to_utf16(converters().gbk.get(), gbk); }
+
+std::string utf16_to_gbk(std::u16string_view utf16) { return from_utf16(converters().gbk.get(), utf16); }
+
+std::u16string utf8_to_utf16(std::string_view utf8) { return to_utf16(converters().utf8.get(), utf8); }
+
+std::string utf16_to_utf8(std::u16string_view utf16) { return from_utf16(converters().utf8.get(), utf16); }
+
+std::string gbk_to_utf16le_bytes(std::string_view gbk) {
+    auto& c = converters();
+    return convert(c.utf16le.get(), c.gbk.get(), gbk);
+}
+
+std::string big5_to_simplified_gbk(std::string_view big5) {
+    std::u16string text = to_utf16(converters().big5.get(), big5);
+    if (text.empty()) {
+        return {};
+    }
+    thread_local TransliteratorPtr simplifier = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        static const UChar kId[] = u"Traditional-Simplified";
+        TransliteratorPtr t(utrans_openU(kId, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &status));
+        return U_SUCCESS(status) ? std::move(t) : nullptr;
+    }();
+    if (simplifier) {
+        int32_t length = static_cast<int32_t>(text.size());
+        int32_t limit = length;
+        // Simplified forms are never longer than their traditional originals; leave room all the same.
+        text.resize(text.size() * 2 + 16);
+        UErrorCode status = U_ZERO_ERROR;
+        utrans_transUChars(simplifier.get(), text.data(), &length, static_cast<int32_t>(text.size()), 0, &limit,
+                           &status);
+        if (U_SUCCESS(status)) {
+            text.resize(static_cast<std::size_t>(length));
+        } else {
+            text.resize(static_cast<std::size_t>(limit));
+        }
+    }
+    return utf16_to_gbk(text);
+}
+
+bool gbk_can_encode(char32_t code_point) {
+    static const USet* const encodable = [] {
+        USet* set = uset_openEmpty();
+        ConverterPtr gbk = open_converter("windows-936");
+        UErrorCode status = U_ZERO_ERROR;
+        if (gbk) {
+            ucnv_getUnicodeSet(gbk.get(), set, UCNV_ROUNDTRIP_SET, &status);
+        }
+        uset_freeze(set);
+        return set;
+    }();
+    return uset_contains(encodable, static_cast<UChar32>(code_point)) != 0;
+}
+
+}  // namespace quorvane::common

@@ -1,0 +1,250 @@
+#include "common/gbk_text.h"
+
+#include <limits>
+
+#include "common/gbk_literal.h"
+
+namespace quorvane::common {
+namespace {
+
+constexpr char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool matches_at(std::string_view text, std::size_t pos, std::string_view needle, bool ignore_case) {
+    if (!ignore_case) {
+        return text.compare(pos, needle.size(), needle) == 0;
+    }
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        if (fold(text[pos + i]) != fold(needle[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Length of the character that starts at `pos`: 2 for a lead byte followed by another byte, else 1.
+std::size_t char_length(std::string_view text, std::size_t pos) {
+    return (is_lead_byte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) ? 2 : 1;
+}
+
+}  // namespace
+
+std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from, bool ignore_case) {
+    if (from > text.size()) {
+        return npos;
+    }
+    if (needle.empty()) {
+        return from;
+    }
+    if (needle.size() > text.size()) {
+        return npos;
+    }
+    const std::size_t last_start = text.size() - needle.size();
+    std::size_t pos = 0;
+    // Walk character starts up to `from` so that a search never begins on a trailing byte.
+    while (pos < from) {
+        pos += char_length(text, pos);
+    }
+    if (!ignore_case) {
+        const char first = needle.front();
+        while (pos <= last_start) {
+            // Jump ahead with memchr-speed search, then re-align to a character start.
+            const std::size_t hit = text.find(first, pos);
+            if (hit == std::string_view::npos || hit > last_start) {
+                return npos;
+            }
+            while (pos < hit) {
+                pos += char_length(text, pos);
+            }
+            if (pos == hit && matches_at(text, pos, needle, false)) {
+                return pos;
+            }
+            if (pos == hit) {
+                pos += char_length(text, pos);
+            }
+        }
+        return npos;
+    }
+    while (pos <= last_start) {
+        if (matches_at(text, pos, needle, true)) {
+            return pos;
+        }
+        pos += char_length(text, pos);
+    }
+    return npos;
+}
+
+std::size_t find_last_text(std::string_view text, std::string_view needle, bool ignore_case) {
+    std::size_t last = npos;
+    std::size_t pos = find_text(text, needle, 0, ignore_case);
+    while (pos != npos) {
+        last = pos;
+        if (pos >= text.size()) {
+            break;
+        }
+        pos = find_text(text, needle, pos + char_length(text, pos), ignore_case);
+    }
+    return last;
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to, bool ignore_case) {
+    if (from.empty()) {
+        return std::string(text);
+    }
+    std::string result;
+    result.reserve(text.size());
+    std::size_t copied = 0;
+    std::size_t pos = find_text(text, from, 0, ignore_case);
+    while (pos != npos) {
+        result.append(text.substr(copied, pos - copied));
+        result.append(to);
+        copied = pos + from.size();
+        pos = find_text(text, from, copied, ignore_case);
+    }
+    result.append(text.substr(copied));
+    return result;
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        c = fold(c);
+    }
+    return result;
+}
+
+std::string ascii_upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+bool equals_nocase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && matches_at(a, 0, b, true);
+}
+
+std::string trim_blanks(std::string_view text) {
+    constexpr std::string_view kFullWidthBlank = "\xA1\xA1";
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    for (;;) {
+        if (begin < end && text[begin] == ' ') {
+            ++begin;
+        } else if (end - begin >= 2 && text.substr(begin, 2) == kFullWidthBlank) {
+            begin += 2;
+        } else {
+            break;
+        }
+    }
+    for (;;) {
+        if (end > begin && text[end - 1] == ' ') {
+            --end;
+        } else if (end - begin >= 2 && text.substr(end - 2, 2) == kFullWidthBlank &&
+                   find_text(text.substr(begin, end - begin), kFullWidthBlank, end - begin - 2) == end - begin - 2) {
+            // Only a full-width blank that is a whole character (not the tail of another one) counts.
+            end -= 2;
+        } else {
+            break;
+        }
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+namespace {
+constexpr bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}  // namespace
+
+std::string trim_whitespace(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_whitespace(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && is_whitespace(text[end - 1])) {
+        --end;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+bool is_blank(std::string_view text) {
+    for (char c : text) {
+        if (!is_whitespace(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string text_between(std::string_view text, std::string_view front, std::string_view back) {
+    using namespace literals;
+    const std::string& placeholder = "#引号"_gbk;
+    const std::string front_marker = replace_all(front, placeholder, "\"");
+    const std::string back_marker = replace_all(back, placeholder, "\"");
+    const std::size_t front_pos = find_text(text, front_marker, 0, true);
+    if (front_pos == npos) {
+        return {};
+    }
+    const std::string_view rest = text.substr(front_pos + front_marker.size());
+    const std::size_t back_pos = find_text(rest, back_marker, 0, true);
+    if (back_pos == npos) {
+        return {};
+    }
+    return std::string(rest.substr(0, back_pos));
+}
+
+std::string zeros_to_blanks(std::string_view bytes) {
+    std::string text(bytes);
+    for (char& c : text) {
+        if (c == '\0') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::string_view up_to_first_zero(std::string_view bytes) {
+    const std::size_t zero = bytes.find('\0');
+    return zero == std::string_view::npos ? bytes : bytes.substr(0, zero);
+}
+
+std::vector<std::string> split_text(std::string_view text, std::string_view separator) {
+    std::vector<std::string> pieces;
+    if (separator.empty()) {
+        pieces.emplace_back(text);
+        return pieces;
+    }
+    std::size_t start = 0;
+    std::size_t pos = find_text(text, separator, 0);
+    while (pos != npos) {
+        pieces.emplace_back(text.substr(start, pos - start));
+        start = pos + separator.size();
+        pos = find_text(text, separator, start);
+    }
+    pieces.emplace_back(text.substr(start));
+    return pieces;
+}
+
+std::int64_t text_to_int(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && is_whitespace(text[pos])) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        const int digit = text[pos] - '0';
+        value = (value > (kMax - digit) / 10) ? kMax : value * 10 + digit;
+        ++pos;
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace quorvane::common

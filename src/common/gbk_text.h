@@ -1,0 +1,81 @@
+// Text helpers for the system's internal text: byte strings in code page 936 (GBK).
+//
+// Every text inside the core is a std::string of GBK bytes. Lengths and positions count bytes. A search
+// never reports a match that starts on the second byte of a double-byte character, and searches without
+// regard to case fold the ASCII letters only. These helpers are the one place that knows those rules;
+// no other folder re-implements them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::common {
+
+inline constexpr std::size_t npos = std::string::npos;
+
+// True for a byte that opens a double-byte GBK character (0x81 to 0xFE).
+constexpr bool is_lead_byte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+// Returns the position of the first occurrence of `needle` in `text` at or after `from`, or npos.
+// Candidate positions step over double-byte characters, starting from the beginning of `text` (so a
+// `from` that lands on a trailing byte moves on to the next character start). An empty needle is found
+// at `from` when `from` <= size.
+std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from = 0,
+                      bool ignore_case = false);
+
+// Like find_text, without regard to ASCII case.
+inline std::size_t find_text_nocase(std::string_view text, std::string_view needle, std::size_t from = 0) {
+    return find_text(text, needle, from, true);
+}
+
+// Position of the last occurrence of `needle` that starts on a character boundary, or npos.
+std::size_t find_last_text(std::string_view text, std::string_view needle, bool ignore_case = false);
+
+inline bool contains_text(std::string_view text, std::string_view needle, bool ignore_case = false) {
+    return find_text(text, needle, 0, ignore_case) != npos;
+}
+
+// Replaces every occurrence of `from` by `to`, left to right without overlap; `to` is used literally.
+// An empty `from` leaves the text unchanged.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to,
+                        bool ignore_case = false);
+
+// Removes every occurrence of `needle`.
+inline std::string remove_all(std::string_view text, std::string_view needle, bool ignore_case = false) {
+    return replace_all(text, needle, {}, ignore_case);
+}
+
+// ASCII-only case mapping; bytes of double-byte characters are left alone.
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+bool equals_nocase(std::string_view a, std::string_view b);
+
+// Removes half-width blanks (0x20) and full-width blanks (A1 A1) from both ends.
+std::string trim_blanks(std::string_view text);
+// Removes spaces, tabs, CR and LF from both ends.
+std::string trim_whitespace(std::string_view text);
+// True when the text holds only spaces, tabs, CR and LF (or nothing).
+bool is_blank(std::string_view text);
+
+// The text between two markers: finds `front` without regard to case, takes the rest after it, finds
+// `back` in that rest (again without regard to case) and returns what stands before it, untrimmed.
+// In both markers the placeholder "#引号" stands for one double-quote character. Empty when either
+// marker is missing.
+std::string text_between(std::string_view text, std::string_view front, std::string_view back);
+
+// Page bytes become text by replacing every zero byte with a blank.
+std::string zeros_to_blanks(std::string_view bytes);
+// The text up to (not including) the first zero byte.
+std::string_view up_to_first_zero(std::string_view bytes);
+
+// Splits at every occurrence of `separator` (character-aware); keeps empty pieces.
+std::vector<std::string> split_text(std::string_view text, std::string_view separator);
+
+// Reads a leading decimal integer the way the original tool read numbers from text: leading blanks are
+// skipped, an optional sign, then digits; anything else yields 0. Saturates instead of overflowing.
+std::int64_t text_to_int(std::string_view text);
+
+}  // namespace quorvane::common

@@ -1,0 +1,31 @@
+// The initial state of the program's forms that the logic relies on: first texts and captions, the
+// buttons that start disabled, and the items of the combo box. The Qt forms carry the same values; the
+// headless surface starts from this table.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "ui/window_surface.h"
+
+namespace quorvane::ui {
+
+struct TextDefault {
+    ControlId control;
+    TextProperty property;
+    std::string_view utf8_value;
+};
+
+struct FlagDefault {
+    ControlId control;
+    FlagProperty property;
+    bool value;
+};
+
+const std::vector<TextDefault>& text_defaults();
+const std::vector<FlagDefault>& flag_defaults();
+
+// The items of 组合框1, in order (UTF-8): index 0 is picture-failure mode 1, and so on.
+const std::vector<std::string_view>& picture_failure_items();
+
+}  // namespace quorvane::ui

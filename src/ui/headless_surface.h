@@ -1,0 +1,127 @@
+// HeadlessSurface: an in-memory model of every window's controls, for the command-line program and the
+// tests. It keeps text, caption, flags, numbers, list-view rows and selections, log text and which windows
+// are open, and answers modal windows, file dialogs and message boxes from scripts that the owner sets.
+//
+// Thread-safe: one mutex guards the model. Handlers and scripts (clicks, window scripts, observers) run on
+// the calling thread with the mutex released, so they may call back into the surface.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/window_surface.h"
+
+namespace quorvane::ui {
+
+class HeadlessSurface : public WindowSurface {
+public:
+    struct Message {
+        std::string text;   // GBK
+        std::string title;  // GBK; "信息：" when the caller gave none
+        MessageIcon icon = MessageIcon::Information;
+    };
+    using WindowScript = std::function<void(HeadlessSurface&)>;
+
+    // Starts with the initial values of the program's forms (form_defaults.h).
+    HeadlessSurface();
+
+    // --- WindowSurface ---
+    std::string read_text(ControlId control, TextProperty property = TextProperty::Text) override;
+    void write_text(ControlId control, std::string_view value, TextProperty property = TextProperty::Text) override;
+    bool read_flag(ControlId control, FlagProperty property) override;
+    void write_flag(ControlId control, FlagProperty property, bool value) override;
+    int read_number(ControlId control, NumberProperty property) override;
+    void write_number(ControlId control, NumberProperty property, int value) override;
+    bool window_visible(std::string_view window) override;
+    void show_window(std::string_view window, bool visible) override;
+    void restore_window(std::string_view window) override;
+    void open_window(std::string_view window, bool modal) override;
+    void close_window(std::string_view window) override;
+    bool window_open(std::string_view window) override;
+    void message_box(std::string_view text, std::string_view title = {},
+                     MessageIcon icon = MessageIcon::Information) override;
+    void process_events() override;
+    std::optional<std::string> file_dialog(ControlId dialog, FileDialogMode mode) override;
+    void popup_menu(ControlId menu) override;
+    void click(ControlId button) override;
+    void set_clipboard_text(std::string_view text) override;
+    void open_with_shell(std::string_view address) override;
+    void set_timer(std::string_view window, int period_ms, std::function<void()> handler) override;
+    int row_count(ControlId list) override;
+    std::string cell_text(ControlId list, int row, int column) override;
+    void set_cell_text(ControlId list, int row, int column, std::string_view text) override;
+    int insert_row(ControlId list) override;
+    void delete_row(ControlId list, int row) override;
+    void delete_all_rows(ControlId list) override;
+    std::vector<int> selected_rows(ControlId list) override;
+    void select_row(ControlId list, int row) override;
+    int current_row(ControlId list) override;
+    void append_text(ControlId box, std::string_view text) override;
+
+    // --- Scripting and inspection ---
+
+    // The handler that click() of this button runs (the window's own click handler).
+    void set_click_handler(ControlId button, std::function<void()> handler);
+    // Runs whenever the window is opened. For a modal window open_window() returns after the script; a
+    // modal window that the script left open is closed then, as if the user had dismissed it.
+    void on_window_opened(std::string_view window, WindowScript script);
+    // The next answer of the file dialog (FIFO); with no answer queued the dialog is cancelled.
+    void queue_file_dialog_answer(ControlId dialog, std::optional<std::string> path);
+    // Observers, called after the model has changed.
+    void on_message_box(std::function<void(const Message&)> observer);
+    void on_append_text(std::function<void(ControlId, std::string_view)> observer);
+
+    // The items of a combo box; writing its SelectedIndex sets its Text to the item (or empty for -1).
+    void set_combo_items(ControlId combo, std::vector<std::string> items);
+    // Deselects a row (the user's click elsewhere).
+    void deselect_row(ControlId list, int row);
+
+    std::vector<Message> messages() const;
+    std::string clipboard_text() const;
+    std::vector<std::string> opened_addresses() const;
+    std::vector<std::string> shown_menus() const;
+    // Fires every timer set on the window once (tests drive timers by hand).
+    void fire_timers(std::string_view window);
+
+private:
+    struct ControlState {
+        std::map<TextProperty, std::string> texts;
+        std::map<FlagProperty, bool> flags;
+        std::map<NumberProperty, int> numbers;
+        std::vector<std::string> combo_items;
+    };
+    struct Row {
+        std::vector<std::string> cells;
+        bool selected = false;
+    };
+    struct WindowState {
+        bool open = false;
+        bool visible = false;
+        bool minimized = false;
+    };
+    using Key = std::pair<std::string, std::string>;
+    static Key key_of(ControlId control) { return {std::string(control.window), std::string(control.control)}; }
+
+    mutable std::mutex mutex_;
+    std::map<Key, ControlState> controls_;
+    std::map<Key, std::vector<Row>> lists_;
+    std::map<std::string, WindowState, std::less<>> windows_;
+    std::map<Key, std::function<void()>> click_handlers_;
+    std::map<std::string, WindowScript, std::less<>> window_scripts_;
+    std::map<Key, std::deque<std::optional<std::string>>> dialog_answers_;
+    std::multimap<std::string, std::function<void()>, std::less<>> timers_;
+    std::vector<Message> messages_;
+    std::vector<std::function<void(const Message&)>> message_observers_;
+    std::vector<std::function<void(ControlId, std::string_view)>> append_observers_;
+    std::string clipboard_;
+    std::vector<std::string> opened_addresses_;
+    std::vector<std::string> shown_menus_;
+};
+
+}  // namespace quorvane::ui

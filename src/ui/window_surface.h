@@ -1,0 +1,109 @@
+// WindowSurface: what the program's logic needs of a window toolkit.
+//
+// Windows and controls are addressed by name (ui/control_names.h). Every operation may be called from any
+// thread; an implementation carries it out on its window thread while the caller waits. Callers must not
+// hold a lock of their own across a call. Texts are GBK (code page 936); implementations convert at
+// their edge. The desktop program implements this with Qt widgets (QtSurface); the command-line program
+// and the tests use HeadlessSurface, an in-memory model.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/control_names.h"
+
+namespace quorvane::ui {
+
+enum class TextProperty {
+    Text,     // the text of an edit box, label or combo box
+    Caption,  // the caption of a button, check box or window
+    Picture,  // the name of a picture resource shown by a panel
+};
+
+enum class FlagProperty {
+    Checked,
+    Disabled,
+    Visible,
+};
+
+enum class NumberProperty {
+    CurrentPage,    // page container
+    SelectedIndex,  // combo box; -1 when no item is current
+    Height,         // pixels
+};
+
+enum class MessageIcon { Information, Warning };
+
+enum class FileDialogMode { Open, Save };
+
+class WindowSurface {
+public:
+    virtual ~WindowSurface() = default;
+
+    // Control properties. Reading a property that was never written gives its form's initial value (empty
+    // text, false, 0).
+    virtual std::string read_text(ControlId control, TextProperty property = TextProperty::Text) = 0;
+    virtual void write_text(ControlId control, std::string_view value, TextProperty property = TextProperty::Text) = 0;
+    virtual bool read_flag(ControlId control, FlagProperty property) = 0;
+    virtual void write_flag(ControlId control, FlagProperty property, bool value) = 0;
+    virtual int read_number(ControlId control, NumberProperty property) = 0;
+    virtual void write_number(ControlId control, NumberProperty property, int value) = 0;
+
+    // Windows. A window's own visibility and normal/restored state.
+    virtual bool window_visible(std::string_view window) = 0;
+    virtual void show_window(std::string_view window, bool visible) = 0;
+    virtual void restore_window(std::string_view window) = 0;
+
+    // Creates the window from its form and shows it. When modal, the call returns only once the window
+    // has been closed again.
+    virtual void open_window(std::string_view window, bool modal) = 0;
+    virtual void close_window(std::string_view window) = 0;
+    virtual bool window_open(std::string_view window) = 0;
+
+    // An OK box. An empty title shows "信息：".
+    virtual void message_box(std::string_view text, std::string_view title = {},
+                             MessageIcon icon = MessageIcon::Information) = 0;
+
+    // Handles pending window events, then returns. A no-op where there is no event loop.
+    virtual void process_events() = 0;
+
+    // Shows the file dialog with its filter and default extension; the chosen path, or nothing when the
+    // user cancelled.
+    virtual std::optional<std::string> file_dialog(ControlId dialog, FileDialogMode mode) = 0;
+
+    // Shows a pop-up menu at the mouse; its items call their handlers.
+    virtual void popup_menu(ControlId menu) = 0;
+
+    // As if the user clicked the button, on the window thread.
+    virtual void click(ControlId button) = 0;
+
+    virtual void set_clipboard_text(std::string_view text) = 0;
+    // Opens an address or a path with its associated program.
+    virtual void open_with_shell(std::string_view address) = 0;
+    // Calls the handler on the window thread every period.
+    virtual void set_timer(std::string_view window, int period_ms, std::function<void()> handler) = 0;
+
+    // List view (report style). Rows and columns are 0-based.
+    virtual int row_count(ControlId list) = 0;
+    // The empty text for a missing row or column.
+    virtual std::string cell_text(ControlId list, int row, int column) = 0;
+    virtual void set_cell_text(ControlId list, int row, int column, std::string_view text) = 0;
+    // Appends an empty row and returns its index.
+    virtual int insert_row(ControlId list) = 0;
+    virtual void delete_row(ControlId list, int row) = 0;
+    virtual void delete_all_rows(ControlId list) = 0;
+    // The selected rows, ascending.
+    virtual std::vector<int> selected_rows(ControlId list) = 0;
+    // Adds the row to the selection.
+    virtual void select_row(ControlId list, int row) = 0;
+    // The first selected row, or -1.
+    virtual int current_row(ControlId list) = 0;
+
+    // Log box: puts the text at the end and scrolls to it.
+    virtual void append_text(ControlId box, std::string_view text) = 0;
+};
+
+}  // namespace quorvane::ui
