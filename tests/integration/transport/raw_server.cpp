@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -153,8 +154,11 @@ void RawServer::serve(int socket, int connection) {
             break;
         }
         if (reply.endless) {
-            std::string filler(65536, 'x');
+            std::string filler(reply.trickle ? 1024 : 65536, 'x');
             while (!stopping_ && send_all(socket, filler)) {
+                if (reply.trickle) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
             }
             break;
         }

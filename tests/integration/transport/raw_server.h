@@ -24,6 +24,7 @@ struct RawReply {
     bool close = false;     // close the connection after sending
     bool silent = false;    // send nothing and hold the connection open until the client leaves
     bool endless = false;   // after `bytes`, send filler until the client leaves
+    bool trickle = false;   // with `endless`: one kilobyte every 10 ms instead of as fast as possible
 };
 
 // A complete response with a Content-Length; `headers` are extra lines, each ending in CR LF.
