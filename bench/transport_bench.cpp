@@ -21,18 +21,19 @@ constexpr int kWorkers = 5;
 constexpr int kRequestsPerRound = 1000;
 
 class BodyServer {
-public:
+  public:
     BodyServer() : body_(20 * 1024, 'b') {
         server_.set_keep_alive_max_count(100000);
         // Without it the server holds back the body until the client acknowledges the header bytes.
         server_.set_tcp_nodelay(true);
-        server_.Get("/openapi/offer.get", [this](const httplib::Request& request, httplib::Response& response) {
-            {
-                std::lock_guard lock(mutex_);
-                peers_.emplace(request.remote_addr, request.remote_port);
-            }
-            response.set_content(body_, "text/xml");
-        });
+        server_.Get("/openapi/offer.get",
+                    [this](const httplib::Request& request, httplib::Response& response) {
+                        {
+                            std::lock_guard lock(mutex_);
+                            peers_.emplace(request.remote_addr, request.remote_port);
+                        }
+                        response.set_content(body_, "text/xml");
+                    });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
@@ -40,7 +41,9 @@ public:
         server_.stop();
         thread_.join();
     }
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/openapi/offer.get?id="; }
+    std::string address() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/openapi/offer.get?id=";
+    }
     // Connections opened since the last call (each connection has its own client port).
     std::size_t take_connections() {
         std::lock_guard lock(mutex_);
@@ -49,7 +52,7 @@ public:
         return count;
     }
 
-private:
+  private:
     std::string body_;
     httplib::Server server_;
     int port_ = 0;
@@ -80,14 +83,20 @@ void BM_ApiGets(benchmark::State& state) {
         }
         connections += server.take_connections();
     }
-    state.counters["requests_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kRequestsPerRound), benchmark::Counter::kIsRate);
+    state.counters["requests_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * kRequestsPerRound), benchmark::Counter::kIsRate);
     state.counters["connections_per_1000"] =
         benchmark::Counter(static_cast<double>(connections) / static_cast<double>(state.iterations()));
     state.counters["failures"] = benchmark::Counter(failures.load());
 }
 
-BENCHMARK(BM_ApiGets)->ArgName("reuse")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApiGets)
+    ->ArgName("reuse")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

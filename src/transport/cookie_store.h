@@ -53,7 +53,9 @@ class CookieStore {
     // secure cookies only for a secure request. Empty when none matches.
     std::string cookie_header_for(std::string_view host, std::string_view path, bool secure) const;
 
-    // Called on the network thread after the stored cookies changed (checked at most every 250 ms).
+    // Called on the network thread after the stored cookies changed (checked at most every 250 ms). The
+    // listener must return promptly and must not wait for another thread (it may call this store, or post
+    // work to the window thread); the network stands still while it runs.
     void set_change_listener(std::function<void()> listener);
     // Writes the cookie file now when the cookies changed since it was last written.
     void flush();

@@ -1,4 +1,5 @@
 // fetch_page and fetch_api: requests under a time-out.
+#include <algorithm>
 #include <chrono>
 
 #include "common/encoding.h"

@@ -75,8 +75,9 @@ PreparedRequest prepare_api_request(const HttpRequestSpec& spec) {
     if (request.post) {
         request.body = spec.body;
     }
-    if (!common::remove_all(spec.proxy, " ").empty()) {
-        request.proxy_url = "http://" + spec.proxy;
+    std::string proxy = common::remove_all(spec.proxy, " ");
+    if (!proxy.empty()) {
+        request.proxy_url = "http://" + proxy;
     }
     if (!common::remove_all(spec.user_name, " ").empty()) {
         request.user_name = spec.user_name;

@@ -69,7 +69,7 @@ RawReply by_path(const RawRequest& request) {
 }
 
 class Bodies : public ::testing::Test {
-protected:
+  protected:
     RawServer server{by_path};
     Transport transport;
     ui::HeadlessSurface surface;
@@ -144,11 +144,11 @@ TEST_F(Bodies, SynchronousRequestHeadersAndWriteBacks) {
     EXPECT_EQ(method, "GET");
     EXPECT_EQ(referer, address);
     EXPECT_EQ(cookie_text, "x=1; a=1");
-    EXPECT_EQ(server.last_request().head, "GET /logo.xml HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                              std::to_string(server.port()) + "\r\nReferer: " + address +
-                                              "\r\nAccept: " + std::string(kPlainAcceptTypes) +
-                                              "\r\nAccept-Language: zh-cn\r\n"
-                                              "Content-Type: application/x-www-form-urlencoded\r\n\r\n");
+    EXPECT_EQ(server.last_request().head,
+              "GET /logo.xml HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                  "\r\nReferer: " + address + "\r\nAccept: " + std::string(kPlainAcceptTypes) +
+                  "\r\nAccept-Language: zh-cn\r\n"
+                  "Content-Type: application/x-www-form-urlencoded\r\n\r\n");
 
     method = "POST";
     referer = "http://elsewhere.example/";

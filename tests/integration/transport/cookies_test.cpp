@@ -43,14 +43,15 @@ RawReply by_path(const RawRequest& request) {
         return reply_ok("api", "Set-Cookie: api=9; path=/\r\n");
     }
     if (request.head.starts_with("GET /login ")) {
-        RawReply reply = reply_ok("moved", "Set-Cookie: login=yes; Path=/\r\nLocation: /home\r\n", "302 Found");
+        RawReply reply =
+            reply_ok("moved", "Set-Cookie: login=yes; Path=/\r\nLocation: /home\r\n", "302 Found");
         return reply;
     }
     return reply_ok("page");
 }
 
 class Cookies : public ::testing::Test {
-protected:
+  protected:
     quorvane::testing::TempDir folder;
     std::string cookie_file = folder.str() + "/cookies.txt";
     RawServer server{by_path};

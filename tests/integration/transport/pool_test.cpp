@@ -23,7 +23,8 @@ int connections_for_100_requests(bool reuse) {
     for (int worker = 0; worker < 5; ++worker) {
         workers.emplace_back([&] {
             for (int i = 0; i < 20; ++i) {
-                if (transport.fetch_api(server.base() + "/openapi/offer.get?id=" + std::to_string(i)).size() == 2000) {
+                if (transport.fetch_api(server.base() + "/openapi/offer.get?id=" + std::to_string(i))
+                        .size() == 2000) {
                     ++complete;
                 }
             }
@@ -56,7 +57,9 @@ TEST(MalformedAddresses, NeitherCrashNorHangNorSendWhatTheyMustNot) {
         {"http://127.0.0.1:70000/", ""},
         {"http://127.0.0 .1/", ""},
         {std::string("http://127.0.\x01.1/"), ""},
-        {server.base() + "/a\x01" "b", ""},
+        {server.base() + "/a\x01"
+                         "b",
+         ""},
         {server.base() + "/a\r\nX-Injected: 1", ""},
         {server.base() + "/a b", "ok"},
         {server.base() + "/" + std::string(100 * 1024, 'l'), "ok"},
@@ -74,11 +77,13 @@ TEST(MalformedAddresses, NeitherCrashNorHangNorSendWhatTheyMustNot) {
         std::string method;
         std::string referer;
         EXPECT_EQ(transport.com_http_request(c.address, method, referer), c.body) << c.address.substr(0, 60);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.address.substr(0, 60);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3))
+            << c.address.substr(0, 60);
     }
     for (const RawRequest& request : server.requests()) {
         EXPECT_EQ(request.head.find("X-Injected"), std::string::npos);
-        EXPECT_TRUE(request.head.starts_with("GET /a%20b HTTP/1.1\r\n") || request.head.starts_with("GET /lll"))
+        EXPECT_TRUE(request.head.starts_with("GET /a%20b HTTP/1.1\r\n") ||
+                    request.head.starts_with("GET /lll"))
             << request.head.substr(0, 60);
     }
     EXPECT_EQ(server.requests().size(), 8u);

@@ -79,7 +79,9 @@ RawServer::~RawServer() {
     }
 }
 
-std::string RawServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string RawServer::base() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 std::vector<RawRequest> RawServer::requests() const {
     std::lock_guard lock(mutex_);

@@ -20,18 +20,18 @@ struct RawRequest {
 };
 
 struct RawReply {
-    std::string bytes;      // sent as they are
-    bool close = false;     // close the connection after sending
-    bool silent = false;    // send nothing and hold the connection open until the client leaves
-    bool endless = false;   // after `bytes`, send filler until the client leaves
-    bool trickle = false;   // with `endless`: one kilobyte every 10 ms instead of as fast as possible
+    std::string bytes;     // sent as they are
+    bool close = false;    // close the connection after sending
+    bool silent = false;   // send nothing and hold the connection open until the client leaves
+    bool endless = false;  // after `bytes`, send filler until the client leaves
+    bool trickle = false;  // with `endless`: one kilobyte every 10 ms instead of as fast as possible
 };
 
 // A complete response with a Content-Length; `headers` are extra lines, each ending in CR LF.
 RawReply reply_ok(std::string_view body, std::string_view headers = {}, std::string_view status = "200 OK");
 
 class RawServer {
-public:
+  public:
     using Handler = std::function<RawReply(const RawRequest&)>;
     explicit RawServer(Handler handler);
     ~RawServer();
@@ -45,7 +45,7 @@ public:
     std::vector<RawRequest> requests() const;
     RawRequest last_request() const;
 
-private:
+  private:
     void accept_loop();
     void serve(int socket, int connection);
 

@@ -26,7 +26,7 @@ long long since(Clock::time_point start) {
 }
 
 class CountingSurface : public ui::HeadlessSurface {
-public:
+  public:
     void process_events() override { ++rounds; }
     std::atomic<int> rounds{0};
 };
@@ -44,7 +44,7 @@ bool back_to(int threads) {
 }
 
 class Timeouts : public ::testing::Test {
-protected:
+  protected:
     RawServer silent{[](const RawRequest&) {
         RawReply reply;
         reply.silent = true;

@@ -2,6 +2,7 @@
 // caller's headers and cookies.
 #include <gtest/gtest.h>
 
+#include "common/gbk_text.h"
 #include "raw_server.h"
 #include "transport/header_text.h"
 #include "transport/transport.h"
@@ -12,11 +13,15 @@ namespace {
 
 using testing::RawServer;
 
-std::string page_accept() { return std::string(kPageAcceptLine); }
-std::string api_accept() { return "Accept: " + std::string(kPlainAcceptTypes) + "\r\n"; }
+std::string page_accept() {
+    return std::string(kPageAcceptLine);
+}
+std::string api_accept() {
+    return "Accept: " + std::string(kPlainAcceptTypes) + "\r\n";
+}
 
 class WireFormat : public ::testing::Test {
-protected:
+  protected:
     RawServer server{[](const testing::RawRequest&) { return testing::reply_ok("body"); }};
     Transport transport;
 
@@ -24,45 +29,62 @@ protected:
     std::string address(std::string_view path) const { return server.base() + std::string(path); }
 };
 
-TEST_F(WireFormat, PageGetWithoutCallerHeaders) {
-    HttpRequestSpec spec;
-    spec.address = address("/a?b=1");
-    spec.method = "GET";
-    HttpResult result = transport.run_request(spec, Profile::Page);
-    EXPECT_EQ(result.body, "body");
-    EXPECT_EQ(server.last_request().head, "GET /a?b=1 HTTP/1.1\r\n" + host_line() + "User-Agent: " +
-                                              std::string(kPageAgent) + "\r\n" + page_accept() + "Referer: " +
-                                              spec.address + "\r\nAccept-Language: zh-cn\r\n\r\n");
-}
+// One exchange and the head the server must see: the request line and the Host line, then `after_host`
+// with "$ADDR" standing for the request's address.
+struct HeadCase {
+    const char* what;
+    Profile profile;
+    const char* method;
+    const char* path;
+    const char* body;
+    const char* extra_headers;
+    const char* cookies;
+    const char* request_line;
+    std::string after_host;
+};
 
-TEST_F(WireFormat, PagePostWithCookiesKeepsEveryLineAfterTheCookieLine) {
-    HttpRequestSpec spec;
-    spec.address = address("/form");
-    spec.method = "POST";
-    spec.body = "x=1&y=2";
-    spec.cookies = "sid=7";
-    transport.run_request(spec, Profile::Page);
-    testing::RawRequest request = server.last_request();
-    EXPECT_EQ(request.head, "POST /form HTTP/1.1\r\n" + host_line() + "User-Agent: " + std::string(kPageAgent) +
-                                "\r\n" + page_accept() + "Referer: " + spec.address +
-                                "\r\nAccept-Language: zh-cn\r\nCookie: sid=7\r\n"
-                                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\n");
-    EXPECT_EQ(request.body, "x=1&y=2");
-}
-
-TEST_F(WireFormat, PageCallerHeadersReplaceDefaults) {
-    HttpRequestSpec spec;
-    spec.address = address("/p");
-    spec.method = "POST";
-    spec.body = "abc";
-    spec.extra_headers =
-        "User-Agent: Tester/1.0\r\nAccept-Language: en\r\nRefererNo\r\nContent-Type: text/plain\r\n";
-    transport.run_request(spec, Profile::Page);
-    // "Accept" is found inside "Accept-Language": no Accept line; the marker suppresses the Referer line and
-    // leaves an empty line behind, which is dropped.
-    EXPECT_EQ(server.last_request().head, "POST /p HTTP/1.1\r\n" + host_line() +
-                                              "User-Agent: Tester/1.0\r\nAccept-Language: en\r\n"
-                                              "Content-Type: text/plain\r\nContent-Length: 3\r\n\r\n");
+TEST_F(WireFormat, ExactHeadsOfBothProfiles) {
+    const std::string page_agent = "User-Agent: " + std::string(kPageAgent) + "\r\n";
+    const std::string api_agent = "User-Agent: " + std::string(kApiAgent) + "\r\n";
+    const HeadCase cases[] = {
+        {"page GET, no caller headers", Profile::Page, "GET", "/a?b=1", "", "", "", "GET /a?b=1",
+         page_agent + page_accept() + "Referer: $ADDR\r\nAccept-Language: zh-cn\r\n\r\n"},
+        // The empty line after the Cookie line does not end the head: the Content lines still follow.
+        {"page POST with cookies", Profile::Page, "POST", "/form", "x=1&y=2", "", "sid=7", "POST /form",
+         page_agent + page_accept() +
+             "Referer: $ADDR\r\nAccept-Language: zh-cn\r\nCookie: sid=7\r\n"
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\n"},
+        // "Accept" is found inside "Accept-Language", so no Accept line; the marker suppresses the Referer
+        // line and leaves an empty line behind, which is dropped.
+        {"page POST with the caller's headers", Profile::Page, "POST", "/p", "abc",
+         "User-Agent: Tester/1.0\r\nAccept-Language: en\r\nRefererNo\r\nContent-Type: text/plain\r\n", "",
+         "POST /p",
+         "User-Agent: Tester/1.0\r\nAccept-Language: en\r\nContent-Type: text/plain\r\nContent-Length: "
+         "3\r\n\r\n"},
+        {"API GET with cookies and an Accept-Language line", Profile::Api, "", "/openapi/x?y=1", "",
+         "Accept-Language: en\r\n", "k=v", "GET /openapi/x?y=1",
+         api_agent + "Cookie: k=v\r\nAccept-Language: en\r\n" + api_accept() + "Referer: $ADDR\r\n\r\n"},
+        // The API profile appends its Content-Length line even after the caller's own.
+        {"API POST with the caller's Content-Length", Profile::Api, "post", "/api", "q=1",
+         "Content-Length: 3\r\n", "", "POST /api",
+         api_agent + "Content-Length: 3\r\n" + api_accept() +
+             "Referer: $ADDR\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+             "Content-Length: 3\r\n\r\n"},
+    };
+    for (const HeadCase& c : cases) {
+        HttpRequestSpec spec;
+        spec.address = address(c.path);
+        spec.method = c.method;
+        spec.body = c.body;
+        spec.extra_headers = c.extra_headers;
+        spec.cookies = c.cookies;
+        EXPECT_EQ(transport.run_request(spec, c.profile).body, "body") << c.what;
+        testing::RawRequest request = server.last_request();
+        EXPECT_EQ(request.head, std::string(c.request_line) + " HTTP/1.1\r\n" + host_line() +
+                                    common::replace_all(c.after_host, "$ADDR", spec.address))
+            << c.what;
+        EXPECT_EQ(request.body, c.body) << c.what;
+    }
 }
 
 TEST_F(WireFormat, PostWithEmptyBodyCarriesNoContentLines) {
@@ -75,33 +97,6 @@ TEST_F(WireFormat, PostWithEmptyBodyCarriesNoContentLines) {
         EXPECT_TRUE(head.starts_with("POST /empty HTTP/1.1\r\n")) << head;
         EXPECT_EQ(head.find("Content-"), std::string::npos) << head;
     }
-}
-
-TEST_F(WireFormat, ApiGetWithCookiesAndAcceptLanguageOnly) {
-    HttpRequestSpec spec;
-    spec.address = address("/openapi/x?y=1");
-    spec.extra_headers = "Accept-Language: en\r\n";
-    spec.cookies = "k=v";
-    HttpResult result = transport.run_request(spec, Profile::Api);
-    EXPECT_EQ(result.body, "body");
-    EXPECT_EQ(server.last_request().head, "GET /openapi/x?y=1 HTTP/1.1\r\n" + host_line() + "User-Agent: " +
-                                              std::string(kApiAgent) + "\r\nCookie: k=v\r\nAccept-Language: en\r\n" +
-                                              api_accept() + "Referer: " + spec.address + "\r\n\r\n");
-}
-
-TEST_F(WireFormat, ApiPostAlwaysAppendsContentLength) {
-    HttpRequestSpec spec;
-    spec.address = address("/api");
-    spec.method = "post";
-    spec.body = "q=1";
-    spec.extra_headers = "Content-Length: 3\r\n";
-    transport.run_request(spec, Profile::Api);
-    testing::RawRequest request = server.last_request();
-    EXPECT_EQ(request.head, "POST /api HTTP/1.1\r\n" + host_line() + "User-Agent: " + std::string(kApiAgent) +
-                                "\r\nContent-Length: 3\r\n" + api_accept() + "Referer: " + spec.address +
-                                "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                                "Content-Length: 3\r\n\r\n");
-    EXPECT_EQ(request.body, "q=1");
 }
 
 TEST_F(WireFormat, MethodsOutsideTheProfileSendNothing) {

@@ -12,6 +12,7 @@ namespace quorvane::transport {
 namespace {
 
 struct TargetCase {
+    Profile profile;
     const char* address;
     const char* host;
     long port;
@@ -20,43 +21,32 @@ struct TargetCase {
     bool valid;
 };
 
-TEST(PageTarget, HostPortPathAndScheme) {
+TEST(RequestTarget, HostPortPathAndSchemeOfBothProfiles) {
     const TargetCase cases[] = {
-        {"http://Shop.Example.COM:8080/a?b=1", "shop.example.com", 8080, "/a?b=1", false, true},
-        {"http://shop.example.com", "shop.example.com", 80, "/", false, true},
-        {"https://secure.example.com/x", "secure.example.com", 443, "/x", true, true},
+        {Profile::Page, "http://Shop.Example.COM:8080/a?b=1", "shop.example.com", 8080, "/a?b=1", false,
+         true},
+        {Profile::Page, "http://shop.example.com", "shop.example.com", 80, "/", false, true},
+        {Profile::Page, "https://secure.example.com/x", "secure.example.com", 443, "/x", true, true},
         // "https://" anywhere makes the request secure; every "https://" is removed before the host is cut.
-        {"http://a.example.com/go?to=https://b.example.com/", "a.example.com", 443, "/go?to=https://b.example.com/",
-         true, true},
-        {"http://h.example.com:/p", "h.example.com", 80, "/p", false, true},
-        {"http://h.example.com:99999999999/p", "h.example.com", -1, "/p", false, false},
-        {"http://:8080/p", "", 8080, "//:8080/p", false, false},
-        {"http:///p", "", 80, "///p", false, false},
-        {"http://bad host/p", "bad host", 80, "/p", false, false},
-        {"http://h.example.com/a\r\nX: 1", "h.example.com", 80, "/a\r\nX: 1", false, false},
-    };
-    for (const TargetCase& c : cases) {
-        RequestTarget target = page_target(c.address);
-        EXPECT_EQ(target.host, c.host) << c.address;
-        EXPECT_EQ(target.port, c.port) << c.address;
-        EXPECT_EQ(target.object_path, c.path) << c.address;
-        EXPECT_EQ(target.secure, c.secure) << c.address;
-        EXPECT_EQ(target.valid, c.valid) << c.address;
-    }
-}
-
-TEST(ApiTarget, HostPortPathHttpOnly) {
-    const TargetCase cases[] = {
-        {"http://GW.example.com:8790/openapi/p?x=1", "gw.example.com", 8790, "/openapi/p?x=1", false, true},
-        {"gw.example.com/openapi", "gw.example.com", 80, "/openapi", false, true},
-        {"http://gw.example.com", "gw.example.com", 80, "/", false, true},
+        {Profile::Page, "http://a.example.com/go?to=https://b.example.com/", "a.example.com", 443,
+         "/go?to=https://b.example.com/", true, true},
+        {Profile::Page, "http://h.example.com:/p", "h.example.com", 80, "/p", false, true},
+        {Profile::Page, "http://h.example.com:99999999999/p", "h.example.com", -1, "/p", false, false},
+        {Profile::Page, "http://:8080/p", "", 8080, "//:8080/p", false, false},
+        {Profile::Page, "http:///p", "", 80, "///p", false, false},
+        {Profile::Page, "http://bad host/p", "bad host", 80, "/p", false, false},
+        {Profile::Page, "http://h.example.com/a\r\nX: 1", "h.example.com", 80, "/a\r\nX: 1", false, false},
+        {Profile::Api, "http://GW.example.com:8790/openapi/p?x=1", "gw.example.com", 8790, "/openapi/p?x=1",
+         false, true},
+        {Profile::Api, "gw.example.com/openapi", "gw.example.com", 80, "/openapi", false, true},
+        {Profile::Api, "http://gw.example.com", "gw.example.com", 80, "/", false, true},
         // Only "http://" is understood: an https address reads as the host "https" on the default port.
-        {"https://gw.example.com/x", "https", 80, "//gw.example.com/x", false, true},
-        {"http://gw.example.com:0/", "gw.example.com", 80, "/", false, true},
-        {"http://gw.example.com:70000/", "gw.example.com", -1, "/", false, false},
+        {Profile::Api, "https://gw.example.com/x", "https", 80, "//gw.example.com/x", false, true},
+        {Profile::Api, "http://gw.example.com:0/", "gw.example.com", 80, "/", false, true},
+        {Profile::Api, "http://gw.example.com:70000/", "gw.example.com", -1, "/", false, false},
     };
     for (const TargetCase& c : cases) {
-        RequestTarget target = api_target(c.address);
+        RequestTarget target = c.profile == Profile::Page ? page_target(c.address) : api_target(c.address);
         EXPECT_EQ(target.host, c.host) << c.address;
         EXPECT_EQ(target.port, c.port) << c.address;
         EXPECT_EQ(target.object_path, c.path) << c.address;
@@ -83,8 +73,9 @@ HttpRequestSpec spec_with(std::string extra, std::string cookies = {}, std::stri
 TEST(HeaderText, AcceptLanguageOnlyGetsNoPageAcceptButAnApiAccept) {
     HttpRequestSpec spec = spec_with("Accept-Language: en\r\n");
     EXPECT_EQ(page_header_text(spec, false), "Accept-Language: en\r\nReferer: http://h.example.com/p\r\n");
-    EXPECT_EQ(api_header_text(spec, false), "Accept-Language: en\r\nAccept: " + std::string(kPlainAcceptTypes) +
-                                                "\r\nReferer: http://h.example.com/p\r\n");
+    EXPECT_EQ(api_header_text(spec, false),
+              "Accept-Language: en\r\nAccept: " + std::string(kPlainAcceptTypes) +
+                  "\r\nReferer: http://h.example.com/p\r\n");
 }
 
 TEST(HeaderText, PageCookieLineEndsInAnEmptyLineThatHeaderLinesDrop) {
@@ -168,7 +159,8 @@ TEST(CookieText, PageFormatNeedsTheExactPrefixSomewhereInTheBlock) {
 
 TEST(SetCookie, AttributesAndDomainRules) {
     Cookie cookie;
-    ASSERT_TRUE(parse_set_cookie("www.shop.example", "sid=42; Path=/m; Max-Age=60; Secure; HttpOnly", 1000, cookie));
+    ASSERT_TRUE(
+        parse_set_cookie("www.shop.example", "sid=42; Path=/m; Max-Age=60; Secure; HttpOnly", 1000, cookie));
     EXPECT_EQ(cookie.domain, "www.shop.example");
     EXPECT_FALSE(cookie.include_subdomains);
     EXPECT_EQ(cookie.path, "/m");
@@ -176,8 +168,9 @@ TEST(SetCookie, AttributesAndDomainRules) {
     EXPECT_TRUE(cookie.secure);
     EXPECT_TRUE(cookie.http_only);
 
-    ASSERT_TRUE(parse_set_cookie("www.shop.example", "d=1; domain=.Shop.example; expires=Wed, 01 Jan 2031 00:00:00 GMT",
-                                 1000, cookie));
+    ASSERT_TRUE(parse_set_cookie("www.shop.example",
+                                 "d=1; domain=.Shop.example; expires=Wed, 01 Jan 2031 00:00:00 GMT", 1000,
+                                 cookie));
     EXPECT_EQ(cookie.domain, ".shop.example");
     EXPECT_TRUE(cookie.include_subdomains);
     EXPECT_EQ(cookie.expires, 1924992000);
