@@ -13,6 +13,7 @@
 #include "common/files.h"
 #include "common/gbk_text.h"
 #include "transport/network_loop.h"
+#include "transport/request_target.h"
 #include "transport/transfer.h"
 
 namespace quorvane::transport {
@@ -71,7 +72,7 @@ bool parse_set_cookie(std::string_view host, std::string_view set_cookie_value, 
     cookie.name = trim_whitespace(std::string_view(pieces[0]).substr(0, equals));
     cookie.value = trim_whitespace(std::string_view(pieces[0]).substr(equals + 1));
     cookie.domain = ascii_lower(host);
-    if (cookie.name.empty() || cookie.domain.empty() || has_field_breaking_bytes(cookie.name) ||
+    if (cookie.name.empty() || !is_usable_host(cookie.domain) || has_field_breaking_bytes(cookie.name) ||
         has_field_breaking_bytes(cookie.value)) {
         return false;
     }
@@ -294,9 +295,8 @@ bool CookieStore::set_cookie(std::string_view host, std::string_view set_cookie_
 }
 
 bool CookieStore::add_cookie(const Cookie& cookie) {
-    if (cookie.domain.empty() || cookie.name.empty() || has_field_breaking_bytes(cookie.domain) ||
-        has_field_breaking_bytes(cookie.path) || has_field_breaking_bytes(cookie.name) ||
-        has_field_breaking_bytes(cookie.value)) {
+    if (!is_usable_host(cookie.domain) || cookie.name.empty() || has_field_breaking_bytes(cookie.path) ||
+        has_field_breaking_bytes(cookie.name) || has_field_breaking_bytes(cookie.value)) {
         return false;
     }
     std::string line = netscape_line(cookie);

@@ -15,18 +15,6 @@ bool is_host_byte(unsigned char byte) {
     return std::isalnum(byte) != 0 || byte == '-' || byte == '.' || byte == '_';
 }
 
-bool is_usable_host(std::string_view host) {
-    if (host.empty()) {
-        return false;
-    }
-    for (unsigned char byte : host) {
-        if (!is_host_byte(byte)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string object_path_after_host(std::string_view address, std::string_view host) {
     std::size_t host_at = common::find_text_nocase(address, host);
     if (host_at == npos) {
@@ -47,6 +35,18 @@ void check_validity(RequestTarget& target, std::string_view address) {
 }
 
 }  // namespace
+
+bool is_usable_host(std::string_view host) {
+    if (host.empty()) {
+        return false;
+    }
+    for (unsigned char byte : host) {
+        if (!is_host_byte(byte)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 long port_from_text(std::string_view text) {
     std::int64_t number = common::text_to_int(text);

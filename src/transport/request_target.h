@@ -28,6 +28,9 @@ RequestTarget page_target(std::string_view address);
 // the number after ":", or 80.
 RequestTarget api_target(std::string_view address);
 
+// True for a non-empty host name made of ASCII letters, digits, "-", "." and "_" only.
+bool is_usable_host(std::string_view host);
+
 // A port text that reads as 0 (empty or not a number) means the default port 80, as the original network
 // layer treated port 0.
 long port_from_text(std::string_view text);
