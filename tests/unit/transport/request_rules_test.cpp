@@ -90,6 +90,19 @@ TEST(HeaderText, PageCookieLineEndsInAnEmptyLineThatHeaderLinesDrop) {
     EXPECT_EQ(lines[4], "Content-Length: 3");
 }
 
+TEST(HeaderText, ALeadByteAtTheEndOfALineCannotHideItsLineEnd) {
+    HttpRequestSpec spec = spec_with({}, "a=1");
+    spec.address = "http://h.example.com/p\x9C";
+    std::vector<std::string> lines = header_lines(page_header_text(spec, false));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "Referer: http://h.example.com/p\x9C");
+    EXPECT_EQ(lines[3], "Cookie: a=1");
+
+    std::vector<ReceivedCookie> received;
+    EXPECT_EQ(page_cookie_text("Set-Cookie: a=\x9C\r\nSet-Cookie: b=2; path=/\r\n", received), ";b=2;");
+    EXPECT_EQ(received.size(), 2u);
+}
+
 TEST(HeaderText, RefererMarkerIsFoundInAnyCaseButRemovedOnlyWhenWrittenExactly) {
     EXPECT_EQ(page_header_text(spec_with("X: refererno\r\n"), false),
               "X: refererno\r\n" + std::string(kPageAcceptLine) + "Accept-Language: zh-cn\r\n");
