@@ -12,6 +12,7 @@
 
 #include "common/files.h"
 #include "common/gbk_text.h"
+#include "transport/header_text.h"
 #include "transport/network_loop.h"
 #include "transport/request_target.h"
 #include "transport/transfer.h"
@@ -63,7 +64,7 @@ bool path_matches(std::string_view cookie_path, std::string_view request_path) {
 
 bool parse_set_cookie(std::string_view host, std::string_view set_cookie_value, std::int64_t now,
                       Cookie& cookie) {
-    std::vector<std::string> pieces = common::split_text(set_cookie_value, ";");
+    std::vector<std::string> pieces = split_bytes(set_cookie_value, ";");
     std::size_t equals = pieces.empty() ? std::string::npos : pieces[0].find('=');
     if (equals == std::string::npos) {
         return false;
@@ -143,7 +144,7 @@ bool parse_netscape_line(std::string_view line, Cookie& cookie) {
         cookie.http_only = true;
         line.remove_prefix(10);
     }
-    std::vector<std::string> fields = common::split_text(line, "\t");
+    std::vector<std::string> fields = split_bytes(line, "\t");
     if (line.starts_with('#') || fields.size() < 6 || fields.size() > 7) {
         return false;
     }
@@ -259,7 +260,7 @@ CookieStore::CookieStore(NetworkLoop& loop, std::string cookie_file)
         curl_easy_setopt(state.helper.get(), CURLOPT_SHARE, state.share);
         std::string text;
         if (!state.file.empty() && common::read_file(state.file, text)) {
-            for (const std::string& line : common::split_text(text, "\n")) {
+            for (const std::string& line : split_bytes(text, "\n")) {
                 Cookie cookie;
                 if (parse_netscape_line(trim_whitespace(line), cookie)) {
                     state.add_line(netscape_line(cookie));

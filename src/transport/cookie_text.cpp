@@ -29,7 +29,7 @@ std::string page_cookie_text(std::string_view header_block, std::vector<Received
     if (!common::contains_text(header_block, "Set-Cookie: ")) {
         return text;
     }
-    for (const std::string& line : split_at_crlf(header_block)) {
+    for (const std::string& line : split_bytes(header_block, "\r\n")) {
         if (!common::contains_text(line, "Set-Cookie: ", true)) {
             continue;
         }
@@ -52,7 +52,7 @@ void append_plain_cookie_text(std::string_view header_block, std::string& cookie
     if (!common::contains_text(header_block, "Set-Cookie:")) {
         return;
     }
-    for (const std::string& line : split_at_crlf(header_block)) {
+    for (const std::string& line : split_bytes(header_block, "\r\n")) {
         if (!common::contains_text(line, "Set-Cookie")) {
             continue;
         }
@@ -73,7 +73,7 @@ void append_plain_cookie_text(std::string_view header_block, std::string& cookie
 
 std::vector<ReceivedCookie> api_received_cookies(std::string_view header_block) {
     std::vector<ReceivedCookie> received;
-    for (const std::string& line : split_at_crlf(header_block)) {
+    for (const std::string& line : split_bytes(header_block, "\r\n")) {
         ReceivedCookie cookie;
         if (common::contains_text(line, "Set-Cookie") && split_cookie_line(line, cookie)) {
             received.push_back(std::move(cookie));

@@ -78,21 +78,21 @@ std::string api_header_text(const HttpRequestSpec& spec, bool post) {
     return text;
 }
 
-std::vector<std::string> split_at_crlf(std::string_view text) {
+std::vector<std::string> split_bytes(std::string_view text, std::string_view separator) {
     std::vector<std::string> pieces;
     while (true) {
-        std::size_t end = text.find("\r\n");
+        std::size_t end = text.find(separator);
         pieces.emplace_back(text.substr(0, end));
         if (end == std::string_view::npos) {
             return pieces;
         }
-        text.remove_prefix(end + 2);
+        text.remove_prefix(end + separator.size());
     }
 }
 
 std::vector<std::string> header_lines(std::string_view text) {
     std::vector<std::string> lines;
-    for (std::string& piece : split_at_crlf(text)) {
+    for (std::string& piece : split_bytes(text, "\r\n")) {
         if (!piece.empty()) {
             lines.push_back(std::move(piece));
         }

@@ -49,8 +49,10 @@ std::string api_header_text(const HttpRequestSpec& spec, bool post);
 // profile's Cookie line cannot end the header block early.
 std::vector<std::string> header_lines(std::string_view text);
 
-// Cuts at every CR LF, keeping empty pieces. Byte by byte: CR and LF are protocol bytes, never the second
-// byte of a GBK character, so a text that ends in a lone lead byte (a cut address) cannot hide a line end.
-std::vector<std::string> split_at_crlf(std::string_view text);
+// Cuts at every occurrence of the separator, keeping empty pieces. Byte by byte, unlike the GBK-aware
+// text search: the separators of the protocol and of the cookie file (CR LF, tab, ";") are never the
+// second byte of a GBK character, so a text that ends in a lone lead byte (a cut address, a mangled cookie
+// name) cannot hide one.
+std::vector<std::string> split_bytes(std::string_view text, std::string_view separator);
 
 }  // namespace quorvane::transport

@@ -202,6 +202,12 @@ TEST(SetCookie, NetscapeLineRoundTrip) {
     ASSERT_TRUE(parse_netscape_line(line, back));
     EXPECT_EQ(netscape_line(back), line);
     EXPECT_FALSE(parse_netscape_line("# Netscape HTTP Cookie File", back));
+
+    // A name that ends in a lone GBK lead byte keeps its tab separators.
+    ASSERT_TRUE(parse_set_cookie("h.example", "\xEB=1; path=/", 0, cookie));
+    ASSERT_TRUE(parse_netscape_line(netscape_line(cookie), back));
+    EXPECT_EQ(back.name, "\xEB");
+    EXPECT_EQ(back.value, "1");
 }
 
 }  // namespace
