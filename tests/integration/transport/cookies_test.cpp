@@ -42,6 +42,12 @@ RawReply by_path(const RawRequest& request) {
     if (request.head.starts_with("GET /api-set ")) {
         return reply_ok("api", "Set-Cookie: api=9; path=/\r\n");
     }
+    if (request.head.starts_with("GET /three ")) {
+        return reply_ok("three", "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=; path=/\r\nSet-Cookie: c=3\r\n");
+    }
+    if (request.head.starts_with("GET /long ")) {
+        return reply_ok("long", "X-Filler: " + std::string(5000, 'f') + "\r\nSet-Cookie: late=1; path=/\r\n");
+    }
     if (request.head.starts_with("GET /login ")) {
         RawReply reply =
             reply_ok("moved", "Set-Cookie: login=yes; Path=/\r\nLocation: /home\r\n", "302 Found");
@@ -112,6 +118,36 @@ TEST_F(Cookies, ApiRequestsStoreOnlyWhenAsked) {
     EXPECT_EQ(sent_cookies(), "k=v; sid=abc");
     page(transport, "/other");
     EXPECT_EQ(sent_cookies(), "api=9; sid=abc");  // the network layer sends newer cookies first
+}
+
+TEST_F(Cookies, CookieTextsOfBothProfilesFromTheWire) {
+    Transport transport({cookie_file});
+    std::string page_text;
+    PageFetchOptions page_options;
+    page_options.cookie_text = &page_text;
+    page(transport, "/three", page_options);
+    EXPECT_EQ(page_text, "a=1;b=;;");
+
+    std::string api_text;
+    ApiFetchOptions api_options;
+    api_options.cookie_text = &api_text;
+    transport.fetch_api(server.base() + "/three", api_options);
+    EXPECT_EQ(api_text, "a=1");
+}
+
+TEST_F(Cookies, AHeaderBlockBeyond2048BytesIsReadWhole) {
+    Transport transport({cookie_file});
+    std::string page_text;
+    std::string header_block;
+    PageFetchOptions options;
+    options.cookies = "own=1";  // the cookies come from the header block alone
+    options.cookie_text = &page_text;
+    options.header_block = &header_block;
+    page(transport, "/long", options);
+    EXPECT_GT(header_block.size(), 5000u);
+    EXPECT_EQ(page_text, "late=1;");
+    page(transport, "/other");
+    EXPECT_EQ(sent_cookies(), "late=1");
 }
 
 TEST_F(Cookies, CookiesOfARedirectHopAreKeptAndRedirectsCanBeRefused) {

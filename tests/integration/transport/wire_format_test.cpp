@@ -99,6 +99,39 @@ TEST_F(WireFormat, PostWithEmptyBodyCarriesNoContentLines) {
     }
 }
 
+TEST(WireFormatExtras, ApiCredentialsAnswerAChallengeAndAreNotSentBefore) {
+    RawServer server{[](const testing::RawRequest& request) {
+        if (request.head.find("\r\nAuthorization: Basic dXNlcjpwdw==\r\n") != std::string::npos) {
+            return testing::reply_ok("secret");
+        }
+        return testing::reply_ok("who?", "WWW-Authenticate: Basic realm=\"gw\"\r\n", "401 Unauthorized");
+    }};
+    Transport transport;
+    ApiFetchOptions options;
+    options.user_name = "user";
+    options.password = "pw";
+    EXPECT_EQ(transport.fetch_api(server.base() + "/private", options), "secret");
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].head.find("Authorization"), std::string::npos);
+}
+
+TEST(WireFormatExtras, ProxiesCarryHttpRequestsOfBothProfiles) {
+    RawServer proxy{[](const testing::RawRequest&) { return testing::reply_ok("via proxy"); }};
+    Transport transport;
+    ui::HeadlessSurface surface;
+    std::string address = "http://shop.example.invalid/list";
+    PageFetchOptions page;
+    page.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+    EXPECT_EQ(transport.fetch_page(surface, address, page), "via proxy");
+    EXPECT_TRUE(proxy.last_request().head.starts_with("GET http://shop.example.invalid/list HTTP/1.1\r\n"))
+        << proxy.last_request().head;
+    ApiFetchOptions api;
+    api.proxy = " 127.0.0.1:" + std::to_string(proxy.port());
+    EXPECT_EQ(transport.fetch_api("http://gw.example.invalid/openapi", api), "via proxy");
+    EXPECT_TRUE(proxy.last_request().head.starts_with("GET http://gw.example.invalid/openapi HTTP/1.1\r\n"))
+        << proxy.last_request().head;
+}
+
 TEST_F(WireFormat, MethodsOutsideTheProfileSendNothing) {
     HttpRequestSpec spec;
     spec.address = address("/x");
