@@ -1,6 +1,8 @@
 #include "transport/cookie_store.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -231,16 +233,28 @@ struct CookieStore::State {
         }
     }
 
+    // The cookies are the user's logins: the file is readable by its owner only, from its first byte on.
     void write_atomically(const std::string& text) {
-        std::string temporary = file + ".tmp";
-        if (!common::write_file(temporary, text)) {
+        std::filesystem::path temporary = common::native_path(file + ".tmp");
+        int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
             return;
         }
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            ssize_t written = ::write(descriptor, rest.data(), rest.size());
+            if (written <= 0) {
+                break;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        bool complete = ::close(descriptor) == 0 && rest.empty();
         std::error_code error;
-        std::filesystem::permissions(common::native_path(temporary),
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::replace, error);
-        std::filesystem::rename(common::native_path(temporary), common::native_path(file), error);
+        if (complete) {
+            std::filesystem::rename(temporary, common::native_path(file), error);
+        } else {
+            std::filesystem::remove(temporary, error);
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "common/files.h"
@@ -197,6 +198,9 @@ TEST_F(Cookies, TheCookieFileFollowsChangesAndSurvivesARestart) {
         }
         EXPECT_NE(text.find("127.0.0.1\tFALSE\t/\tFALSE\t"), std::string::npos) << text;
         EXPECT_NE(text.find("\tkeep\t1"), std::string::npos) << text;
+        auto permissions = std::filesystem::status(cookie_file).permissions();
+        EXPECT_EQ(permissions & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
     Transport second({cookie_file});
     page(second, "/other");
