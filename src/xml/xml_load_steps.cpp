@@ -1,6 +1,7 @@
 #include "xml/xml_load_steps.h"
 
 #include <chrono>
+#include <cstring>
 #include <random>
 
 #include "common/gbk_text.h"
@@ -12,6 +13,16 @@ constexpr std::string_view kCdataOpener = "<![CDATA[";
 constexpr std::string_view kCdataCloser = "]]>";
 constexpr int kMarkerDraws = 100;
 constexpr int kMarkerLetters = 5;
+
+// Position of `needle` in `haystack` at or after `from`, or npos.
+std::size_t find_bytes(std::string_view haystack, std::string_view needle, std::size_t from) {
+    if (from > haystack.size()) {
+        return std::string_view::npos;
+    }
+    const void* hit = memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+    return hit == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
+}
 
 char ascii_lower_byte(char byte) { return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte; }
 
@@ -100,42 +111,40 @@ std::string draw_marker(std::string_view document, const LetterSource& letters) 
         for (int letter = 1; letter <= kMarkerLetters; ++letter) {
             marker[static_cast<std::size_t>(letter)] = source.next();
         }
-        if (document.find(marker) == std::string_view::npos) {
+        if (find_bytes(document, marker, 0) == std::string_view::npos) {
             return marker;
         }
     }
     return {};
 }
 
-bool protect_cdata(std::string_view document, std::string_view marker, std::string& protected_text,
-                   std::vector<std::string_view>& sections) {
-    protected_text.clear();
-    sections.clear();
-    std::size_t opener = document.find(kCdataOpener);
+bool protect_cdata(std::string_view document, std::string_view marker, ProtectedDocument& out) {
+    out = ProtectedDocument();
+    std::size_t opener = find_bytes(document, kCdataOpener, 0);
     if (opener == std::string_view::npos) {
         return true;
     }
-    protected_text.reserve(document.size());
+    out.text.reserve(document.size());
     std::size_t copied = 0;
     while (opener != std::string_view::npos) {
         const std::size_t content = opener + kCdataOpener.size();
-        const std::size_t closer = document.find(kCdataCloser, content);
+        const std::size_t closer = find_bytes(document, kCdataCloser, content);
         if (closer == std::string_view::npos) {
-            protected_text.clear();
-            sections.clear();
+            out = ProtectedDocument();
             return false;
         }
-        sections.push_back(document.substr(content, closer - content));
-        protected_text.append(document.substr(copied, opener - copied));
-        protected_text.append(marker);
-        protected_text.push_back(',');
-        protected_text.append(std::to_string(sections.size()));
-        protected_text.push_back('.');
+        out.sections.push_back(document.substr(content, closer - content));
+        out.text.append(document.substr(copied, opener - copied));
+        out.placeholders.push_back(out.text.size());
+        out.text.append(marker);
+        out.text.push_back(',');
+        out.text.append(std::to_string(out.sections.size()));
+        out.text.push_back('.');
         copied = closer + kCdataCloser.size();
         // The placeholder holds no "<", so the next section can only start after this one's "]]>".
-        opener = document.find(kCdataOpener, copied);
+        opener = find_bytes(document, kCdataOpener, copied);
     }
-    protected_text.append(document.substr(copied));
+    out.text.append(document.substr(copied));
     return true;
 }
 

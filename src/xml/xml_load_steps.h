@@ -30,12 +30,17 @@ bool converts_from_utf8(std::string_view document, bool force_utf8);
 // the clock supplies the letters.
 std::string draw_marker(std::string_view document, const LetterSource& letters);
 
+// A document whose CDATA sections are replaced by placeholders.
+struct ProtectedDocument {
+    std::string text;                        // the changed document; empty when it had no section
+    std::vector<std::string_view> sections;  // contents of the sections, views into the original document
+    std::vector<std::size_t> placeholders;   // where each placeholder starts in `text`
+};
+
 // Replaces every CDATA section "<![CDATA[...]]>" by the placeholder marker "," n "." (n = 1, 2, ... in
-// document order). `sections` receives the contents as views into `document`; `protected_text` the
-// changed document, left empty when there is no section (the document is then used as it is). Returns
+// document order). Without any section `out` stays empty and the document is used as it is. Returns
 // false for a section without "]]>".
-bool protect_cdata(std::string_view document, std::string_view marker, std::string& protected_text,
-                   std::vector<std::string_view>& sections);
+bool protect_cdata(std::string_view document, std::string_view marker, ProtectedDocument& out);
 
 // An element text holding a placeholder becomes the content of its section (any other text beside it is
 // dropped); a text without one, or with a number outside 1..sections, stays as it is.

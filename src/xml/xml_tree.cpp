@@ -97,10 +97,11 @@ void cut_tokens(std::string_view tag, std::vector<std::string_view>& tokens) {
 // Builds a tree from a protected document: one pass over its segments with a stack of open elements.
 class TreeBuilder {
 public:
-    TreeBuilder(XmlTree& tree, std::string_view marker, const std::vector<std::string_view>& sections)
-        : tree_(tree), marker_(marker), sections_(sections) {}
+    TreeBuilder(XmlTree& tree, std::string_view marker, const ProtectedDocument& cdata)
+        : tree_(tree), marker_(marker), cdata_(cdata) {}
 
     bool parse(std::string_view document, bool quote_aware) {
+        document_ = document.data();
         return split_segments(document, quote_aware, [this](std::string_view segment) { return take(segment); });
     }
 
@@ -108,42 +109,39 @@ public:
     std::int32_t finish() const { return completed_; }
 
 private:
-    // An element whose end tag has not come yet. Its stored children are chained as in StoredNode.
-    struct OpenElement {
-        XmlTree::Span name;
-        XmlTree::Span text;
-        std::uint32_t first_attribute = 0;
-        std::uint32_t attribute_count = 0;
-        std::int32_t first_child = 0;
-        std::int32_t last_child = 0;
-        std::int32_t child_count = 0;
-    };
+    // An element whose end tag has not come yet keeps its future record on the stack; its stored
+    // children are already chained to it.
+    using OpenElement = XmlTree::StoredNode;
 
     bool take(std::string_view segment) {
         if (segment.empty() || segment.front() == '?' || segment.front() == '!' || is_blank(segment)) {
             return true;
         }
-        const std::size_t tag_end = segment.rfind('>');
-        if (tag_end == std::string_view::npos) {
+        const void* last_gt = memrchr(segment.data(), '>', segment.size());
+        if (last_gt == nullptr) {
             return false;
         }
+        const std::size_t tag_end = static_cast<std::size_t>(static_cast<const char*>(last_gt) - segment.data());
         const bool slash_before_end = tag_end > 0 && segment[tag_end - 1] == '/';
         if (segment.front() == '/') {
             return !slash_before_end && close(segment);
         }
-        OpenElement element;
+        if (slash_before_end) {
+            // An empty-element tag completes at once; text after it is dropped.
+            if (!parse_start_tag(segment.substr(0, tag_end), tree_.nodes_.emplace_back())) {
+                return false;
+            }
+            link_to_innermost(++completed_);
+            return true;
+        }
+        OpenElement& element = open_.emplace_back();
         if (!parse_start_tag(segment.substr(0, tag_end), element)) {
             return false;
         }
-        if (slash_before_end) {
-            store(element);  // an empty-element tag completes at once; text after it is dropped
-            return true;
-        }
-        const std::string_view text = restore_cdata(segment.substr(tag_end + 1), marker_, sections_);
+        const std::string_view text = restore(segment.substr(tag_end + 1));
         if (!is_blank(text)) {  // a blank text is stored empty
             element.text = append(text);
         }
-        open_.push_back(element);
         return true;
     }
 
@@ -167,39 +165,54 @@ private:
         if (matched != expected.size()) {
             return false;
         }
-        const OpenElement element = open_.back();
-        open_.pop_back();
-        store(element);
+        store_innermost();
         return true;
     }
 
-    // Appends a completed element to the node table as number N and to the children of the innermost
-    // open element (children of the document container go nowhere), and gives its children their parent.
-    void store(const OpenElement& element) {
+    // Completion appends an element to the node table as number N, gives its children their parent, and
+    // chains it to the innermost element still open (children of the document container go nowhere).
+    void store_innermost() {
+        const std::int32_t number = store(open_.back());
+        open_.pop_back();
+        link_to_innermost(number);
+    }
+
+    std::int32_t store(const XmlTree::StoredNode& element) {
         const std::int32_t number = ++completed_;
-        XmlTree::StoredNode stored;
-        stored.name = element.name;
-        stored.text = element.text;
-        stored.first_attribute = element.first_attribute;
-        stored.attribute_count = element.attribute_count;
-        stored.first_child = element.first_child;
-        stored.last_child = element.last_child;
-        stored.child_count = element.child_count;
         for (std::int32_t child = element.first_child; child != 0; child = tree_.node(child).next_sibling) {
             tree_.node(child).parent = number;
         }
-        if (!open_.empty()) {
-            OpenElement& parent = open_.back();
-            stored.previous_sibling = parent.last_child;
-            if (parent.last_child != 0) {
-                tree_.node(parent.last_child).next_sibling = number;
-            } else {
-                parent.first_child = number;
-            }
-            parent.last_child = number;
-            ++parent.child_count;
+        tree_.nodes_.push_back(element);
+        return number;
+    }
+
+    void link_to_innermost(std::int32_t number) {
+        if (open_.empty()) {
+            return;
         }
-        tree_.nodes_.push_back(stored);
+        OpenElement& parent = open_.back();
+        tree_.node(number).previous_sibling = parent.last_child;
+        if (parent.last_child != 0) {
+            tree_.node(parent.last_child).next_sibling = number;
+        } else {
+            parent.first_child = number;
+        }
+        parent.last_child = number;
+        ++parent.child_count;
+    }
+
+    // restore_cdata for a text in which a placeholder starts; other texts (the placeholders' positions
+    // are known, and the marker occurs nowhere else) are left alone without a search.
+    std::string_view restore(std::string_view text) {
+        const std::size_t begin = static_cast<std::size_t>(text.data() - document_);
+        const std::vector<std::size_t>& placeholders = cdata_.placeholders;
+        while (next_placeholder_ < placeholders.size() && placeholders[next_placeholder_] < begin) {
+            ++next_placeholder_;
+        }
+        if (next_placeholder_ == placeholders.size() || placeholders[next_placeholder_] >= begin + text.size()) {
+            return text;
+        }
+        return restore_cdata(text, marker_, cdata_.sections);
     }
 
     // Reads the name and attributes of a start or empty-element tag (the bytes before its last ">").
@@ -252,7 +265,9 @@ private:
 
     XmlTree& tree_;
     std::string_view marker_;
-    const std::vector<std::string_view>& sections_;
+    const ProtectedDocument& cdata_;
+    const char* document_ = nullptr;
+    std::size_t next_placeholder_ = 0;
     std::vector<OpenElement> open_;  // above the document container, which is never stored
     std::int32_t completed_ = 0;
     std::vector<std::string_view> tokens_;
@@ -277,20 +292,19 @@ bool XmlTree::load(std::string_view document, bool force_utf8, bool quote_aware)
     if (marker.empty()) {
         return false;
     }
-    std::string protected_text;
-    std::vector<std::string_view> sections;
-    if (!protect_cdata(document, marker, protected_text, sections)) {
+    ProtectedDocument cdata;
+    if (!protect_cdata(document, marker, cdata)) {
         return false;
     }
-    const std::string_view parsed = sections.empty() ? document : std::string_view(protected_text);
+    const std::string_view parsed = cdata.sections.empty() ? document : std::string_view(cdata.text);
     // The stored bytes never exceed the parsed text plus the sections' contents (each used at most once).
     std::size_t stored_bound = parsed.size();
-    for (std::string_view section : sections) {
+    for (std::string_view section : cdata.sections) {
         stored_bound += section.size();
     }
     arena_.reserve(stored_bound);
 
-    TreeBuilder builder(*this, marker, sections);
+    TreeBuilder builder(*this, marker, cdata);
     if (!builder.parse(parsed, quote_aware)) {
         clear();
         return false;
