@@ -57,12 +57,16 @@ std::string offer_element(std::size_t seed) {
     }
     x += "</imageList><skuArray>";
     for (int i = 0; i < 200; ++i) {
-        x += "<skuArray><specId>" + std::to_string(1000000 + i) + "</specId><price>" + std::to_string(10 + i) +
-             ".50</price><retailPrice>" + std::to_string(20 + i) + ".00</retailPrice><amountOnSale>" +
-             std::to_string(100 + i) + "</amountOnSale><attributes><attributeName>" + chinese(6, i) +
-             "</attributeName><attributeValue>" + chinese(24, i) + "</attributeValue></attributes><attributes>"
-             "<attributeName>" + chinese(6, i + 1) + "</attributeName><attributeValue>" + chinese(400, i + 2) +
-             "</attributeValue></attributes><skuId>" + std::to_string(3000000000LL + i) + "</skuId></skuArray>";
+        x += "<skuArray><specId>" + std::to_string(1000000 + i) + "</specId><price>" +
+             std::to_string(10 + i) + ".50</price><retailPrice>" + std::to_string(20 + i) +
+             ".00</retailPrice><amountOnSale>" + std::to_string(100 + i) +
+             "</amountOnSale><attributes><attributeName>" + chinese(6, i) +
+             "</attributeName><attributeValue>" + chinese(24, i) +
+             "</attributeValue></attributes><attributes>"
+             "<attributeName>" +
+             chinese(6, i + 1) + "</attributeName><attributeValue>" + chinese(400, i + 2) +
+             "</attributeValue></attributes><skuId>" + std::to_string(3000000000LL + i) +
+             "</skuId></skuArray>";
     }
     x += "</skuArray><productFeatureList>";
     for (int i = 0; i < 60; ++i) {
@@ -75,7 +79,8 @@ std::string offer_element(std::size_t seed) {
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 std::string offer_response() {
-    return kDeclaration + "<rsp><Responses><Response><Result><success>true</success><total>1</total><result>" +
+    return kDeclaration +
+           "<rsp><Responses><Response><Result><success>true</success><total>1</total><result>" +
            offer_element(1) + "</result></Result></Response></Responses></rsp>";
 }
 
@@ -118,48 +123,38 @@ void BM_ConvertOnly(benchmark::State& state) {
     label(state, utf8);
 }
 
+// Loads the bytes into one tree per run; a GBK document declared gb2312 measures the parse alone.
+void tree_loads(benchmark::State& state, const std::string& bytes) {
+    XmlTree tree;
+    for (auto _ : state) {
+        if (!tree.load(bytes, true, true)) {
+            state.SkipWithError("load failed");
+        }
+    }
+    label(state, bytes);
+}
+
+void pugixml_parses(benchmark::State& state, const std::string& bytes) {
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8)) {
+            state.SkipWithError("pugixml failed");
+        }
+    }
+    label(state, bytes);
+}
+
 void BM_ParseOnly(benchmark::State& state) {
-    const std::string& gbk = converted_document(static_cast<int>(state.range(0)));
-    XmlTree tree;
-    for (auto _ : state) {
-        if (!tree.load(gbk, true, true)) {
-            state.SkipWithError("load failed");
-        }
-    }
-    label(state, gbk);
+    tree_loads(state, converted_document(static_cast<int>(state.range(0))));
 }
-
 void BM_PugixmlParseConverted(benchmark::State& state) {
-    const std::string& gbk = converted_document(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        if (!doc.load_buffer(gbk.data(), gbk.size(), pugi::parse_default, pugi::encoding_utf8)) {
-            state.SkipWithError("pugixml failed");
-        }
-    }
-    label(state, gbk);
+    pugixml_parses(state, converted_document(static_cast<int>(state.range(0))));
 }
-
 void BM_WholeLoad(benchmark::State& state) {
-    const std::string& utf8 = document(static_cast<int>(state.range(0)));
-    XmlTree tree;
-    for (auto _ : state) {
-        if (!tree.load(utf8, true, true)) {
-            state.SkipWithError("load failed");
-        }
-    }
-    label(state, utf8);
+    tree_loads(state, document(static_cast<int>(state.range(0))));
 }
-
 void BM_PugixmlParse(benchmark::State& state) {
-    const std::string& utf8 = document(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        if (!doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8)) {
-            state.SkipWithError("pugixml failed");
-        }
-    }
-    label(state, utf8);
+    pugixml_parses(state, document(static_cast<int>(state.range(0))));
 }
 
 // Heap bytes a loaded tree keeps, against the document's size (the counters are the figures; the timing
@@ -194,8 +189,10 @@ void BM_TreeMemory(benchmark::State& state) {
 void BM_WalkThousandElements(benchmark::State& state) {
     std::string xml = kDeclaration + "<rsp><Responses><Response><Result><result><toReturn><skuArray>";
     for (int i = 0; i < 1000; ++i) {
-        xml += "<skuArray><specId>" + std::to_string(i) + "</specId><price>1.50</price><attributes>"
-               "<attributeName>颜色</attributeName><attributeValue>红色</attributeValue></attributes></skuArray>";
+        xml += "<skuArray><specId>" + std::to_string(i) +
+               "</specId><price>1.50</price><attributes>"
+               "<attributeName>颜色</attributeName><attributeValue>红色</attributeValue></attributes></"
+               "skuArray>";
     }
     xml += "</skuArray></toReturn></result></Result></Response></Responses></rsp>";
     const std::string list = "rsp/Responses/Response/Result/result/toReturn/skuArray";

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool quote_aware = (data[0] & 2) != 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    std::vector<std::string> paths = {"@1",    "@1/@1", "@1/@2/@1", "@#0/@1", "@#1", "@#2/@1", "@",
+    std::vector<std::string> paths = {"@1",    "@1/@1", "@1/@2/@1", "@#0/@1", "@#1",  "@#2/@1", "@",
                                       "@1//x", "/@1",   "@1/",      "",       "@#-1", "@1/@0"};
     const std::size_t nul = bytes.find('\0');
     if (nul != std::string_view::npos) {

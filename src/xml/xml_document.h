@@ -17,7 +17,7 @@
 namespace quorvane::xml {
 
 class XmlDocument {
-public:
+  public:
     // XmlTree::load. Callers reading API responses pass true for both flags.
     bool load(std::string_view document, bool force_utf8, bool quote_aware) {
         return tree_.load(document, force_utf8, quote_aware);
@@ -45,7 +45,7 @@ public:
     const XmlTree& tree() const { return tree_; }
     XmlTree& tree() { return tree_; }
 
-private:
+  private:
     XmlTree tree_;
 };
 

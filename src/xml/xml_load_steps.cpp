@@ -14,17 +14,36 @@ constexpr std::string_view kCdataCloser = "]]>";
 constexpr int kMarkerDraws = 100;
 constexpr int kMarkerLetters = 5;
 
-// Position of `needle` in `haystack` at or after `from`, or npos.
-std::size_t find_bytes(std::string_view haystack, std::string_view needle, std::size_t from) {
-    if (from > haystack.size()) {
+// Position of `needle` in `haystack` at or after `from`, or npos. Candidates are found by the needle's
+// byte at `anchor`, which the caller picks among the rare ones ("!" rather than "<" for a CDATA opener).
+std::size_t find_bytes(std::string_view haystack, std::string_view needle, std::size_t from,
+                       std::size_t anchor = 0) {
+    const char* const begin = haystack.data();
+    const char* const end = begin + haystack.size();
+    if (from > haystack.size() || needle.size() > haystack.size() - from) {
         return std::string_view::npos;
     }
-    const void* hit = memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
-    return hit == nullptr ? std::string_view::npos
-                          : static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
+    const char* const last_start = end - needle.size();
+    for (const char* scan = begin + from + anchor;;) {
+        const void* hit =
+            std::memchr(scan, needle[anchor], static_cast<std::size_t>(last_start + anchor + 1 - scan));
+        if (hit == nullptr) {
+            return std::string_view::npos;
+        }
+        const char* start = static_cast<const char*>(hit) - anchor;
+        if (std::memcmp(start, needle.data(), needle.size()) == 0) {
+            return static_cast<std::size_t>(start - begin);
+        }
+        scan = static_cast<const char*>(hit) + 1;
+        if (scan > last_start + anchor) {
+            return std::string_view::npos;
+        }
+    }
 }
 
-char ascii_lower_byte(char byte) { return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte; }
+char ascii_lower_byte(char byte) {
+    return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
 
 // First position of an ASCII word in the bytes, without regard to ASCII case; npos when absent. The
 // document may still be UTF-8 here, so this is a plain byte search.
@@ -51,7 +70,7 @@ std::size_t find_word_nocase(std::string_view bytes, std::string_view lower_word
 // The letters of a marker come from a generator seeded from the clock at each draw sequence, unless a
 // source is given.
 class MarkerLetters {
-public:
+  public:
     explicit MarkerLetters(const LetterSource& source) : source_(source) {
         if (!source_) {
             generator_.seed(static_cast<std::uint_fast32_t>(
@@ -63,7 +82,7 @@ public:
         return static_cast<char>('A' + value % 26);
     }
 
-private:
+  private:
     const LetterSource& source_;
     std::minstd_rand generator_;
     std::uniform_int_distribution<int> letter_{0, 25};
@@ -120,7 +139,7 @@ std::string draw_marker(std::string_view document, const LetterSource& letters) 
 
 bool protect_cdata(std::string_view document, std::string_view marker, ProtectedDocument& out) {
     out = ProtectedDocument();
-    std::size_t opener = find_bytes(document, kCdataOpener, 0);
+    std::size_t opener = find_bytes(document, kCdataOpener, 0, 1);
     if (opener == std::string_view::npos) {
         return true;
     }
@@ -142,7 +161,7 @@ bool protect_cdata(std::string_view document, std::string_view marker, Protected
         out.text.push_back('.');
         copied = closer + kCdataCloser.size();
         // The placeholder holds no "<", so the next section can only start after this one's "]]>".
-        opener = find_bytes(document, kCdataOpener, copied);
+        opener = find_bytes(document, kCdataOpener, copied, 1);
     }
     out.text.append(document.substr(copied));
     return true;

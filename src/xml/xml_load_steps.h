@@ -60,7 +60,8 @@ bool split_segments(std::string_view document, bool quote_aware, OnSegment&& on_
             return std::string_view::npos;
         }
         const void* hit = std::memchr(begin + from, byte, size - from);
-        return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - begin);
+        return hit == nullptr ? std::string_view::npos
+                              : static_cast<std::size_t>(static_cast<const char*>(hit) - begin);
     };
     constexpr std::size_t kNone = std::string_view::npos;
     std::size_t segment_start = 0;

@@ -25,7 +25,8 @@ std::int32_t XmlTree::find_number(std::string_view path) const {
     std::int32_t position = -1;
     for (std::size_t start = 0;;) {
         const std::size_t slash = path.find('/', start);
-        position = resolve_step(position, path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        position = resolve_step(position,
+                                path.substr(start, slash == std::string_view::npos ? slash : slash - start));
         if (position == -1) {
             return -1;
         }

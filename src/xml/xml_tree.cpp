@@ -9,7 +9,9 @@
 namespace quorvane::xml {
 namespace {
 
-constexpr bool is_whitespace(char byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
+constexpr bool is_whitespace(char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
 
 bool is_blank(std::string_view bytes) {
     for (char byte : bytes) {
@@ -62,7 +64,8 @@ void remove_space_around_equals(std::string_view tag, std::string& out, std::str
 
 bool has_space_around_equals(std::string_view tag) {
     for (std::size_t pos = tag.find('='); pos != std::string_view::npos; pos = tag.find('=', pos + 1)) {
-        if ((pos > 0 && is_whitespace(tag[pos - 1])) || (pos + 1 < tag.size() && is_whitespace(tag[pos + 1]))) {
+        if ((pos > 0 && is_whitespace(tag[pos - 1])) ||
+            (pos + 1 < tag.size() && is_whitespace(tag[pos + 1]))) {
             return true;
         }
     }
@@ -96,19 +99,20 @@ void cut_tokens(std::string_view tag, std::vector<std::string_view>& tokens) {
 
 // Builds a tree from a protected document: one pass over its segments with a stack of open elements.
 class TreeBuilder {
-public:
+  public:
     TreeBuilder(XmlTree& tree, std::string_view marker, const ProtectedDocument& cdata)
         : tree_(tree), marker_(marker), cdata_(cdata) {}
 
     bool parse(std::string_view document, bool quote_aware) {
         document_ = document.data();
-        return split_segments(document, quote_aware, [this](std::string_view segment) { return take(segment); });
+        return split_segments(document, quote_aware,
+                              [this](std::string_view segment) { return take(segment); });
     }
 
     // The root becomes the last element completed; elements still open are dropped.
     std::int32_t finish() const { return completed_; }
 
-private:
+  private:
     // An element whose end tag has not come yet keeps its future record on the stack; its stored
     // children are already chained to it.
     using OpenElement = XmlTree::StoredNode;
@@ -121,7 +125,8 @@ private:
         if (last_gt == nullptr) {
             return false;
         }
-        const std::size_t tag_end = static_cast<std::size_t>(static_cast<const char*>(last_gt) - segment.data());
+        const std::size_t tag_end =
+            static_cast<std::size_t>(static_cast<const char*>(last_gt) - segment.data());
         const bool slash_before_end = tag_end > 0 && segment[tag_end - 1] == '/';
         if (segment.front() == '/') {
             return !slash_before_end && close(segment);
@@ -209,7 +214,8 @@ private:
         while (next_placeholder_ < placeholders.size() && placeholders[next_placeholder_] < begin) {
             ++next_placeholder_;
         }
-        if (next_placeholder_ == placeholders.size() || placeholders[next_placeholder_] >= begin + text.size()) {
+        if (next_placeholder_ == placeholders.size() ||
+            placeholders[next_placeholder_] >= begin + text.size()) {
             return text;
         }
         return restore_cdata(text, marker_, cdata_.sections);
@@ -247,7 +253,8 @@ private:
     }
 
     XmlTree::Span append(std::string_view bytes) {
-        XmlTree::Span span{static_cast<std::uint32_t>(tree_.arena_.size()), static_cast<std::uint32_t>(bytes.size())};
+        XmlTree::Span span{static_cast<std::uint32_t>(tree_.arena_.size()),
+                           static_cast<std::uint32_t>(bytes.size())};
         tree_.arena_.append(bytes);
         return span;
     }
@@ -396,10 +403,10 @@ std::int32_t XmlTree::release_subtree(std::int32_t number) {
             current = node(current).first_child;
             continue;
         }
-        while (current != number && node(current).next_sibling == 0) {
+        while (current != number && current != 0 && node(current).next_sibling == 0) {
             current = node(current).parent;
         }
-        current = current == number ? 0 : node(current).next_sibling;
+        current = (current == number || current == 0) ? 0 : node(current).next_sibling;
     }
     return node(number).child_count;
 }
@@ -414,9 +421,13 @@ std::string XmlTree::name_of(std::int32_t number) const {
     return live(number) ? std::string(view(node(number).name)) : std::string();
 }
 
-std::string_view XmlTree::text_view(std::int32_t number) const { return view(node(number).text); }
+std::string_view XmlTree::text_view(std::int32_t number) const {
+    return view(node(number).text);
+}
 
-std::int32_t XmlTree::child_count_of(std::int32_t number) const { return node(number).child_count; }
+std::int32_t XmlTree::child_count_of(std::int32_t number) const {
+    return node(number).child_count;
+}
 
 std::vector<std::int32_t> XmlTree::children_of(std::int32_t number) const {
     std::vector<std::int32_t> children;

@@ -27,8 +27,8 @@ struct XmlAttribute {
 
 // One element, as handed out by get_node and find_node. Changing it changes nothing in the tree.
 struct XmlNode {
-    std::string name;                     // as written, byte for byte
-    std::string text;                     // character data after the start tag; empty when blank
+    std::string name;                      // as written, byte for byte
+    std::string text;                      // character data after the start tag; empty when blank
     std::vector<XmlAttribute> attributes;  // document order, duplicate names kept
     std::vector<std::int32_t> children;    // child element numbers, document order
     std::int32_t parent = 0;               // 0 for a top-level element
@@ -39,7 +39,7 @@ struct XmlNode {
 using LetterSource = std::function<std::uint32_t()>;
 
 class XmlTree {
-public:
+  public:
     XmlTree() = default;
 
     // Replaces the whole content by the parsed document. `force_utf8` converts from UTF-8 unless the
@@ -109,7 +109,7 @@ public:
     // Replaces the clock-seeded generator behind the CDATA marker (tests use it to force collisions).
     void set_letter_source(LetterSource letters) { letters_ = std::move(letters); }
 
-private:
+  private:
     friend class TreeBuilder;
 
     // A byte range of arena_.
@@ -144,10 +144,10 @@ private:
     std::int32_t first_child_named(std::int32_t number, std::string_view name) const;
     std::int32_t nth_child(std::int32_t number, std::int64_t position) const;
 
-    std::vector<StoredNode> nodes_;      // node number n is nodes_[n - 1]
+    std::vector<StoredNode> nodes_;  // node number n is nodes_[n - 1]
     std::vector<AttributeSlot> attributes_;
-    std::string arena_;                  // every name, text and attribute byte of the loaded document
-    std::string marker_;                 // CDATA placeholder marker of the last load
+    std::string arena_;   // every name, text and attribute byte of the loaded document
+    std::string marker_;  // CDATA placeholder marker of the last load
     std::int32_t root_ = 0;
     LetterSource letters_;
 };

@@ -1,10 +1,11 @@
 // Path queries and the document accessors, on the small document of repeated items.
+#include "xml/xml_document.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "xml/xml_document.h"
 #include "xml_test_support.h"
 
 namespace quorvane::xml {
@@ -14,7 +15,7 @@ constexpr const char* kItems = "<r><item><v>1</v></item><item><v>2</v></item></r
 // Node numbers of kItems: 1 v(1), 2 item, 3 v(2), 4 item, 5 r.
 
 class ItemsDocument : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(document.load(kItems, true, true)); }
     XmlDocument document;
 };
@@ -24,7 +25,9 @@ struct PathCase {
     std::int32_t number;  // -1 when the path finds nothing
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << '"' << c.path << '"';
+}
 
 class PathTable : public ItemsDocument, public ::testing::WithParamInterface<PathCase> {};
 
@@ -41,22 +44,19 @@ TEST_P(PathTable, ResolvesEveryStepForm) {
     EXPECT_EQ(document.text_at(c.path), expected.text) << c.path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, PathTable,
-                         ::testing::Values(PathCase{"r/item/v", 1}, PathCase{"@1/item/v", 1},
-                                           PathCase{"R/item/v", -1},  // names are case-sensitive
-                                           PathCase{"r/@2/v", 3}, PathCase{"r/@3/v", -1},
-                                           PathCase{"r/@0/v", -1}, PathCase{"@2/item", -1},
-                                           PathCase{"@#0/item/v", 1}, PathCase{"@#4/v", 3},
-                                           PathCase{"@#3", 3}, PathCase{"@#9", -1}, PathCase{"@#-1/v", -1},
-                                           PathCase{"@#00/item", -1}, PathCase{"r", 5}, PathCase{"@1", 5},
-                                           PathCase{"@#0", 5}, PathCase{"r/item/v/", 1},
-                                           PathCase{"r/item/v//", -1}, PathCase{"/r/item/v", -1},
-                                           PathCase{"r//item/v", -1}, PathCase{"", -1}, PathCase{"/", -1},
-                                           PathCase{"@", -1}, PathCase{"r/@", -1}, PathCase{"r/x", -1},
-                                           PathCase{"r/item/v/x", -1}, PathCase{"item", -1}),
-                         [](const ::testing::TestParamInfo<PathCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PathTable,
+    ::testing::Values(PathCase{"r/item/v", 1}, PathCase{"@1/item/v", 1},
+                      PathCase{"R/item/v", -1},  // names are case-sensitive
+                      PathCase{"r/@2/v", 3}, PathCase{"r/@3/v", -1}, PathCase{"r/@0/v", -1},
+                      PathCase{"@2/item", -1}, PathCase{"@#0/item/v", 1}, PathCase{"@#4/v", 3},
+                      PathCase{"@#3", 3}, PathCase{"@#9", -1}, PathCase{"@#-1/v", -1},
+                      PathCase{"@#00/item", -1}, PathCase{"r", 5}, PathCase{"@1", 5}, PathCase{"@#0", 5},
+                      PathCase{"r/item/v/", 1}, PathCase{"r/item/v//", -1}, PathCase{"/r/item/v", -1},
+                      PathCase{"r//item/v", -1}, PathCase{"", -1}, PathCase{"/", -1}, PathCase{"@", -1},
+                      PathCase{"r/@", -1}, PathCase{"r/x", -1}, PathCase{"r/item/v/x", -1},
+                      PathCase{"item", -1}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(ItemsDocument, TextsCountsAndNames) {
     EXPECT_EQ(document.text_at("r/item/v"), "1");

@@ -5,8 +5,8 @@
 
 #include "common/gbk_literal.h"
 #include "xml/xml_load_steps.h"
-#include "xml_test_support.h"
 #include "xml/xml_tree.h"
+#include "xml_test_support.h"
 
 namespace quorvane::xml {
 namespace {
@@ -22,7 +22,9 @@ struct LoadCase {
     std::string tree;  // describe() of the result; checked only when the load succeeds
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class LoadTable : public ::testing::TestWithParam<LoadCase> {};
 
@@ -59,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"entities undecoded", "<a>&lt;b&gt;&amp;</a>", true, true, "1:a[&lt;b&gt;&amp;] root=1"},
         LoadCase{"spaces around '='", "<a x = \"1\" y=\"2\"/>", true, true, "1:a{x=1,y=2} root=1"},
         LoadCase{"tabs and line breaks around '='", "<a x\t=\r\n\"1\"/>", true, true, "1:a{x=1} root=1"},
-        LoadCase{"'=' spacing inside quotes removed too", "<a x=\"p = q\"/>", true, true, "1:a{x=p=q} root=1"},
+        LoadCase{"'=' spacing inside quotes removed too", "<a x=\"p = q\"/>", true, true,
+                 "1:a{x=p=q} root=1"},
         LoadCase{"single quotes stay", "<a x='1'/>", true, true, "1:a{x='1'} root=1"},
         LoadCase{"duplicate attributes kept", "<a k=\"1\" k=\"2\"/>", true, true, "1:a{k=1,k=2} root=1"},
         LoadCase{"quoted space inside a value", "<a k=\"1 2\"></a>", true, true, "1:a{k=1 2} root=1"},
@@ -90,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"line break between name and attribute", "<a\nx=\"1\"></a>", true, false, ""},
         LoadCase{"space left by the '=' pass order", "<a x \t= \"1\"/>", true, false, ""},
         LoadCase{"unterminated CDATA", "<a><![CDATA[x</a>", true, false, ""},
+        LoadCase{"closer before the opener", "<a>]]><![CDATA[x</a>", true, false, ""},
+        LoadCase{"empty CDATA", "<r><a><![CDATA[]]></a><b><![CDATA[ ]]>t</b></r>", true, true,
+                 "1:a^3; 2:b^3; 3:r(1,2) root=3"},
+        LoadCase{"CDATA section ending the document", "<a/><![CDATA[x]]>", true, true, "1:a root=1"},
         LoadCase{"document ends at its first NUL", std::string("<a>1</a>\0<b>", 12), true, true,
                  "1:a[1] root=1"}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return "case" + std::to_string(info.index); });
@@ -110,7 +117,9 @@ struct EncodingCase {
     bool converts;
 };
 
-void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class EncodingTable : public ::testing::TestWithParam<EncodingCase> {};
 
@@ -128,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     Declarations, EncodingTable,
     ::testing::Values(
         EncodingCase{"declared UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false, true},
-        EncodingCase{"declared utf-8, spaced", "<?xml version=\"1.0\" Encoding = \" Utf-8 \" ?>", false, true},
+        EncodingCase{"declared utf-8, spaced", "<?xml version=\"1.0\" Encoding = \" Utf-8 \" ?>", false,
+                     true},
         EncodingCase{"declared gb2312", "<?xml version=\"1.0\" encoding=\"gb2312\"?>", false, false},
         EncodingCase{"gb2312 never converts", "<?xml version=\"1.0\" encoding=\"GB2312\"?>", true, false},
         EncodingCase{"other encoding, not forced", "<?xml version=\"1.0\" encoding=\"gbk\"?>", false, false},
@@ -158,7 +168,8 @@ TEST(XmlLoad, MarkerRedrawnWhileItOccursAndRefusedAfterHundredDraws) {
     const std::string document = "<a>@AAAAA</a>";
     int draws = 0;
     XmlTree tree;
-    tree.set_letter_source([&draws] { return static_cast<std::uint32_t>(draws++ / 5); });  // AAAAA, BBBBB, ...
+    tree.set_letter_source(
+        [&draws] { return static_cast<std::uint32_t>(draws++ / 5); });  // AAAAA, BBBBB, ...
     ASSERT_TRUE(tree.load(document, true, true));
     EXPECT_EQ(draws, 10);
     XmlNode node;
