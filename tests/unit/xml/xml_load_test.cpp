@@ -157,6 +157,14 @@ TEST(XmlLoad, ConversionKeepsMarkupAndCdata) {
     EXPECT_EQ(describe(tree), "1:d[<p>" + "描述"_gbk + "</p>]^2; 2:r{k=" + "值"_gbk + "}(1) root=2");
 }
 
+TEST(XmlLoad, CharactersWithoutGbkFormAndInvalidBytesBecomeQuestionMarks) {
+    XmlTree tree;
+    ASSERT_TRUE(tree.load("<a>\xF0\x9F\x98\x80\xFF" + std::string("中") + "</a>", true, true));
+    XmlNode node;
+    ASSERT_TRUE(tree.get_node(0, node));
+    EXPECT_EQ(node.text, "??" + "中"_gbk);
+}
+
 TEST(XmlLoad, CdataPlaceholderOutsideTextStaysVisible) {
     XmlTree tree;
     tree.set_letter_source([] { return 0u; });  // marker "@AAAAA"
