@@ -408,7 +408,7 @@ std::int32_t XmlTree::release_subtree(std::int32_t number) {
         }
         current = (current == number || current == 0) ? 0 : node(current).next_sibling;
     }
-    return node(number).child_count;
+    return live(number) ? node(number).child_count : 0;
 }
 
 std::string XmlTree::name_of(std::int32_t number) const {
@@ -422,15 +422,18 @@ std::string XmlTree::name_of(std::int32_t number) const {
 }
 
 std::string_view XmlTree::text_view(std::int32_t number) const {
-    return view(node(number).text);
+    return live(number) ? view(node(number).text) : std::string_view();
 }
 
 std::int32_t XmlTree::child_count_of(std::int32_t number) const {
-    return node(number).child_count;
+    return live(number) ? node(number).child_count : 0;
 }
 
 std::vector<std::int32_t> XmlTree::children_of(std::int32_t number) const {
     std::vector<std::int32_t> children;
+    if (!live(number)) {
+        return children;
+    }
     children.reserve(static_cast<std::size_t>(node(number).child_count));
     for (std::int32_t child = node(number).first_child; child != 0; child = node(child).next_sibling) {
         children.push_back(child);
@@ -439,6 +442,9 @@ std::vector<std::int32_t> XmlTree::children_of(std::int32_t number) const {
 }
 
 bool XmlTree::first_attribute(std::int32_t number, std::string_view name, std::string& value) const {
+    if (!live(number)) {
+        return false;
+    }
     const StoredNode& stored = node(number);
     for (std::uint32_t i = 0; i < stored.attribute_count; ++i) {
         const AttributeSlot& attribute = attributes_[stored.first_attribute + i];

@@ -98,7 +98,8 @@ class XmlTree {
     // rejects it.
     std::int32_t resolve_step(std::int32_t position, std::string_view step) const;
 
-    // Views of a live node's contents, valid until the tree changes. The caller checks the number first.
+    // Views of a node's contents, valid until the tree changes; empty (0, false) for a number that is not
+    // a live node.
     std::string_view text_view(std::int32_t number) const;
     std::int32_t child_count_of(std::int32_t number) const;
     // The child numbers of a live node, in document order.
