@@ -408,7 +408,7 @@ std::int32_t XmlTree::release_subtree(std::int32_t number) {
         }
         current = (current == number || current == 0) ? 0 : node(current).next_sibling;
     }
-    return live(number) ? node(number).child_count : 0;
+    return node(number).child_count;
 }
 
 std::string XmlTree::name_of(std::int32_t number) const {
