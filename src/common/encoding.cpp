@@ -46,7 +46,8 @@ ThreadConverters& converters() {
 }
 
 bool is_ascii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Converts between two code pages through ICU's pivot buffer. The output starts at `initial_size`
@@ -147,13 +148,21 @@ std::string gbk_to_utf8(std::string_view gbk) {
     return convert(c.utf8.get(), c.gbk.get(), gbk, gbk.size() * 2 + 16);
 }
 
-std::u16string gbk_to_utf16(std::string_view gbk) { return to_utf16(converters().gbk.get(), gbk); }
+std::u16string gbk_to_utf16(std::string_view gbk) {
+    return to_utf16(converters().gbk.get(), gbk);
+}
 
-std::string utf16_to_gbk(std::u16string_view utf16) { return from_utf16(converters().gbk.get(), utf16); }
+std::string utf16_to_gbk(std::u16string_view utf16) {
+    return from_utf16(converters().gbk.get(), utf16);
+}
 
-std::u16string utf8_to_utf16(std::string_view utf8) { return to_utf16(converters().utf8.get(), utf8); }
+std::u16string utf8_to_utf16(std::string_view utf8) {
+    return to_utf16(converters().utf8.get(), utf8);
+}
 
-std::string utf16_to_utf8(std::u16string_view utf16) { return from_utf16(converters().utf8.get(), utf16); }
+std::string utf16_to_utf8(std::u16string_view utf16) {
+    return from_utf16(converters().utf8.get(), utf16);
+}
 
 std::string gbk_to_utf16le_bytes(std::string_view gbk) {
     auto& c = converters();
@@ -177,8 +186,8 @@ std::string big5_to_simplified_gbk(std::string_view big5) {
         // Simplified forms are never longer than their traditional originals; leave room all the same.
         text.resize(text.size() * 2 + 16);
         UErrorCode status = U_ZERO_ERROR;
-        utrans_transUChars(simplifier.get(), text.data(), &length, static_cast<int32_t>(text.size()), 0, &limit,
-                           &status);
+        utrans_transUChars(simplifier.get(), text.data(), &length, static_cast<int32_t>(text.size()), 0,
+                           &limit, &status);
         if (U_SUCCESS(status)) {
             text.resize(static_cast<std::size_t>(length));
         } else {

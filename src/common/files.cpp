@@ -13,7 +13,7 @@ namespace {
 
 // Closes a POSIX file descriptor on every path.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) {
@@ -30,15 +30,19 @@ public:
         return fd < 0 || ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
 }  // namespace
 
-std::filesystem::path native_path(std::string_view gbk_path) { return std::filesystem::path(gbk_to_utf8(gbk_path)); }
+std::filesystem::path native_path(std::string_view gbk_path) {
+    return std::filesystem::path(gbk_to_utf8(gbk_path));
+}
 
-std::string gbk_path_text(const std::filesystem::path& path) { return utf8_to_gbk(path.string()); }
+std::string gbk_path_text(const std::filesystem::path& path) {
+    return utf8_to_gbk(path.string());
+}
 
 bool read_file(std::string_view gbk_path, std::string& bytes) {
     FileDescriptor file(::open(native_path(gbk_path).c_str(), O_RDONLY | O_CLOEXEC));
@@ -65,7 +69,8 @@ bool read_file(std::string_view gbk_path, std::string& bytes) {
 }
 
 bool write_file(std::string_view gbk_path, std::string_view bytes) {
-    FileDescriptor file(::open(native_path(gbk_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    FileDescriptor file(
+        ::open(native_path(gbk_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (file.get() < 0) {
         return false;
     }

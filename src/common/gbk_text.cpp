@@ -7,7 +7,9 @@
 namespace quorvane::common {
 namespace {
 
-constexpr char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool matches_at(std::string_view text, std::size_t pos, std::string_view needle, bool ignore_case) {
     if (!ignore_case) {
@@ -143,7 +145,8 @@ std::string trim_blanks(std::string_view text) {
         if (end > begin && text[end - 1] == ' ') {
             --end;
         } else if (end - begin >= 2 && text.substr(end - 2, 2) == kFullWidthBlank &&
-                   find_text(text.substr(begin, end - begin), kFullWidthBlank, end - begin - 2) == end - begin - 2) {
+                   find_text(text.substr(begin, end - begin), kFullWidthBlank, end - begin - 2) ==
+                       end - begin - 2) {
             // Only a full-width blank that is a whole character (not the tail of another one) counts.
             end -= 2;
         } else {
@@ -154,7 +157,9 @@ std::string trim_blanks(std::string_view text) {
 }
 
 namespace {
-constexpr bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool is_whitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 }  // namespace
 
 std::string trim_whitespace(std::string_view text) {

@@ -17,7 +17,9 @@ namespace quorvane::common {
 inline constexpr std::size_t npos = std::string::npos;
 
 // True for a byte that opens a double-byte GBK character (0x81 to 0xFE).
-constexpr bool is_lead_byte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+constexpr bool is_lead_byte(unsigned char byte) {
+    return byte >= 0x81 && byte <= 0xFE;
+}
 
 // Returns the position of the first occurrence of `needle` in `text` at or after `from`, or npos.
 // Candidate positions step over double-byte characters, starting from the beginning of `text` (so a

@@ -19,9 +19,11 @@ std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
 }  // namespace
 
 std::int64_t seconds_since_epoch_utc8(const std::tm& local_time) {
-    const std::int64_t days = days_from_civil(local_time.tm_year + 1900, static_cast<unsigned>(local_time.tm_mon + 1),
-                                              static_cast<unsigned>(local_time.tm_mday));
-    const std::int64_t seconds = days * 86400 + local_time.tm_hour * 3600 + local_time.tm_min * 60 + local_time.tm_sec;
+    const std::int64_t days =
+        days_from_civil(local_time.tm_year + 1900, static_cast<unsigned>(local_time.tm_mon + 1),
+                        static_cast<unsigned>(local_time.tm_mday));
+    const std::int64_t seconds =
+        days * 86400 + local_time.tm_hour * 3600 + local_time.tm_min * 60 + local_time.tm_sec;
     return seconds - 8 * 3600;
 }
 
@@ -39,7 +41,9 @@ LocalNow local_now() {
     return result;
 }
 
-std::int64_t second_stamp() { return seconds_since_epoch_utc8(local_now().time); }
+std::int64_t second_stamp() {
+    return seconds_since_epoch_utc8(local_now().time);
+}
 
 std::int64_t millisecond_stamp() {
     const LocalNow now = local_now();

@@ -24,11 +24,13 @@ inline constexpr std::string_view kExitConfirm = "ExitConfirmWindow";  // "退�
 
 // Main window.
 namespace main_window {
-constexpr ControlId control(std::string_view name) { return {windows::kMain, name}; }
-inline constexpr ControlId kHeaderLabel = control("透明标签3");        // carries the navigation bar
+constexpr ControlId control(std::string_view name) {
+    return {windows::kMain, name};
+}
+inline constexpr ControlId kHeaderLabel = control("透明标签3");  // carries the navigation bar
 inline constexpr ControlId kBanner = control("画板8");
 inline constexpr ControlId kHint = control("透明标签14");
-inline constexpr ControlId kPages = control("高级选择夹1");            // pages 开始, 采集, 配置, 帮助
+inline constexpr ControlId kPages = control("高级选择夹1");  // pages 开始, 采集, 配置, 帮助
 inline constexpr ControlId kStatusBar = control("状态条1");
 inline constexpr ControlId kAddressBox = control("编辑框1");
 inline constexpr ControlId kAddressCaption = control("透明标签1");
@@ -39,32 +41,32 @@ inline constexpr ControlId kChangeSavePathButton = control("添加到列表2"); 
 inline constexpr ControlId kSavePathDialog = control("通用对话框1");
 inline constexpr ControlId kListFileDialog = control("通用对话框2");
 inline constexpr ControlId kItemList = control("超级列表框1");
-inline constexpr ControlId kCountCaption = control("透明标签2");       // "宝贝数："
+inline constexpr ControlId kCountCaption = control("透明标签2");  // "宝贝数："
 inline constexpr ControlId kCountLabel = control("透明标签4");
-inline constexpr ControlId kDeleteButton = control("按钮6");           // "删除"
-inline constexpr ControlId kClearButton = control("按钮7");            // "清空"
-inline constexpr ControlId kImportButton = control("添加到列表1");     // "导入列表"
-inline constexpr ControlId kExportButton = control("按钮8");           // "导出列表"
-inline constexpr ControlId kStartButton = control("开始");             // "生成数据包"
+inline constexpr ControlId kDeleteButton = control("按钮6");        // "删除"
+inline constexpr ControlId kClearButton = control("按钮7");         // "清空"
+inline constexpr ControlId kImportButton = control("添加到列表1");  // "导入列表"
+inline constexpr ControlId kExportButton = control("按钮8");        // "导出列表"
+inline constexpr ControlId kStartButton = control("开始");          // "生成数据包"
 inline constexpr ControlId kPauseButton = control("暂停按钮");
 inline constexpr ControlId kStopButton = control("停止按钮");
-inline constexpr ControlId kCompletionButton = control("pms");         // opens the completion window
+inline constexpr ControlId kCompletionButton = control("pms");  // opens the completion window
 inline constexpr ControlId kSampleShopButton = control("按钮9");
-inline constexpr ControlId kLogPage = control("选择夹1");              // "操作记录"
-inline constexpr ControlId kLogBox = control("编辑框2");               // the operation log
+inline constexpr ControlId kLogPage = control("选择夹1");  // "操作记录"
+inline constexpr ControlId kLogBox = control("编辑框2");   // the operation log
 inline constexpr ControlId kLoginButton = control("按钮3");
 inline constexpr ControlId kHiddenBrowser = control("超文本浏览框3");
-inline constexpr ControlId kSettingsTab = control("选择夹2");          // "宝贝采集设置"
+inline constexpr ControlId kSettingsTab = control("选择夹2");             // "宝贝采集设置"
 inline constexpr ControlId kDescriptionPicturesBox = control("选择框6");  // "下载描述图片"
 inline constexpr ControlId kTaobaoSpaceOnlyBox = control("选择框7");      // "只下载淘宝空间图片"
 inline constexpr ControlId kPictureFailureCombo = control("组合框1");
-inline constexpr ControlId kKeepLinksRadio = control("单选框5");       // "不处理描述中的超链接"
-inline constexpr ControlId kRemoveLinksRadio = control("单选框4");     // "自动去除描述中超链接"
-inline constexpr ControlId kReplaceLinksRadio = control("单选框3");    // "将描述中超链接替换为："
+inline constexpr ControlId kKeepLinksRadio = control("单选框5");     // "不处理描述中的超链接"
+inline constexpr ControlId kRemoveLinksRadio = control("单选框4");   // "自动去除描述中超链接"
+inline constexpr ControlId kReplaceLinksRadio = control("单选框3");  // "将描述中超链接替换为："
 inline constexpr ControlId kLinkReplacementBox = control("编辑框4");
 inline constexpr ControlId kListingAssistantRadio = control("单选框1");  // "生成阿里巴巴商机助理数据包"
-inline constexpr ControlId kTaobaoAssistantRadio = control("单选框2");   // "生成淘宝助理5.X数据"
-inline constexpr ControlId kSaveOptionsButton = control("按钮4");      // "保存配置"
+inline constexpr ControlId kTaobaoAssistantRadio = control("单选框2");  // "生成淘宝助理5.X数据"
+inline constexpr ControlId kSaveOptionsButton = control("按钮4");       // "保存配置"
 inline constexpr ControlId kStartPageBrowser = control("超文本浏览框1");
 inline constexpr ControlId kHelpPageBrowser = control("超文本浏览框2");
 inline constexpr ControlId kIntroductionBox = control("编辑框7");

@@ -31,7 +31,8 @@ const std::vector<TextDefault>& text_defaults() {
         {m::kTaobaoAssistantRadio, Caption, "生成淘宝助理5.X数据"},
         {completion::kHeading, Text, "复制已经完成："},
         {page_range::kExplanation, Text,
-         "一次性列出宝贝太多有可能引起阿里锁定IP！请输入本次列出的宝贝的起始和结尾页码！建议间隔不超过35页！\r\n"},
+         "一次性列出宝贝太多有可能引起阿里锁定IP！请输入本次列出的宝贝的起始和结尾页码！建议间隔不超过35页！"
+         "\r\n"},
         {page_range::kFromCaption, Text, "从"},
         {page_range::kToCaption, Text, "至"},
         {page_range::kConfirmButton, Caption, "确定"},

@@ -77,7 +77,8 @@ void HeadlessSurface::write_number(ControlId control, NumberProperty property, i
         if (value < 0 || value >= static_cast<int>(state.combo_items.size())) {
             value = -1;
         }
-        state.texts[TextProperty::Text] = value < 0 ? std::string() : state.combo_items[static_cast<std::size_t>(value)];
+        state.texts[TextProperty::Text] =
+            value < 0 ? std::string() : state.combo_items[static_cast<std::size_t>(value)];
     }
     state.numbers[property] = value;
 }

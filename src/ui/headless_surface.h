@@ -20,7 +20,7 @@
 namespace quorvane::ui {
 
 class HeadlessSurface : public WindowSurface {
-public:
+  public:
     struct Message {
         std::string text;   // GBK
         std::string title;  // GBK; "信息：" when the caller gave none
@@ -33,7 +33,8 @@ public:
 
     // --- WindowSurface ---
     std::string read_text(ControlId control, TextProperty property = TextProperty::Text) override;
-    void write_text(ControlId control, std::string_view value, TextProperty property = TextProperty::Text) override;
+    void write_text(ControlId control, std::string_view value,
+                    TextProperty property = TextProperty::Text) override;
     bool read_flag(ControlId control, FlagProperty property) override;
     void write_flag(ControlId control, FlagProperty property, bool value) override;
     int read_number(ControlId control, NumberProperty property) override;
@@ -89,7 +90,7 @@ public:
     // Fires every timer set on the window once (tests drive timers by hand).
     void fire_timers(std::string_view window);
 
-private:
+  private:
     struct ControlState {
         std::map<TextProperty, std::string> texts;
         std::map<FlagProperty, bool> flags;
@@ -106,7 +107,9 @@ private:
         bool minimized = false;
     };
     using Key = std::pair<std::string, std::string>;
-    static Key key_of(ControlId control) { return {std::string(control.window), std::string(control.control)}; }
+    static Key key_of(ControlId control) {
+        return {std::string(control.window), std::string(control.control)};
+    }
 
     mutable std::mutex mutex_;
     std::map<Key, ControlState> controls_;

@@ -11,8 +11,8 @@ std::string log_time_text(const std::tm& t) {
     std::string text = std::to_string(t.tm_year + 1900) + "年"_gbk + std::to_string(t.tm_mon + 1) + "月"_gbk +
                        std::to_string(t.tm_mday) + "日"_gbk;
     if (t.tm_sec != 0) {
-        text += std::to_string(t.tm_hour) + "时"_gbk + std::to_string(t.tm_min) + "分"_gbk + std::to_string(t.tm_sec) +
-                "秒"_gbk;
+        text += std::to_string(t.tm_hour) + "时"_gbk + std::to_string(t.tm_min) + "分"_gbk +
+                std::to_string(t.tm_sec) + "秒"_gbk;
     } else if (t.tm_min != 0) {
         text += std::to_string(t.tm_hour) + "时"_gbk + std::to_string(t.tm_min) + "分"_gbk;
     } else if (t.tm_hour != 0) {
@@ -21,7 +21,9 @@ std::string log_time_text(const std::tm& t) {
     return text;
 }
 
-std::string log_time_now() { return log_time_text(common::local_now().time); }
+std::string log_time_now() {
+    return log_time_text(common::local_now().time);
+}
 
 void OperationLog::log_line(std::string_view text) {
     std::string line = log_time_now();
@@ -29,6 +31,8 @@ void OperationLog::log_line(std::string_view text) {
     surface_.append_text(main_window::kLogBox, line);
 }
 
-void OperationLog::append(std::string_view text) { surface_.append_text(main_window::kLogBox, text); }
+void OperationLog::append(std::string_view text) {
+    surface_.append_text(main_window::kLogBox, text);
+}
 
 }  // namespace quorvane::ui

@@ -18,7 +18,7 @@ std::string log_time_text(const std::tm& local_time);
 std::string log_time_now();
 
 class OperationLog {
-public:
+  public:
     explicit OperationLog(WindowSurface& surface) : surface_(surface) {}
 
     // Appends the current date-time text followed by `text`. Callers end `text` with "\r\n".
@@ -27,7 +27,7 @@ public:
     // Appends `text` as it is (callers that build the date-time piece themselves).
     void append(std::string_view text);
 
-private:
+  private:
     WindowSurface& surface_;
 };
 

@@ -40,13 +40,14 @@ enum class MessageIcon { Information, Warning };
 enum class FileDialogMode { Open, Save };
 
 class WindowSurface {
-public:
+  public:
     virtual ~WindowSurface() = default;
 
     // Control properties. Reading a property that was never written gives its form's initial value (empty
     // text, false, 0).
     virtual std::string read_text(ControlId control, TextProperty property = TextProperty::Text) = 0;
-    virtual void write_text(ControlId control, std::string_view value, TextProperty property = TextProperty::Text) = 0;
+    virtual void write_text(ControlId control, std::string_view value,
+                            TextProperty property = TextProperty::Text) = 0;
     virtual bool read_flag(ControlId control, FlagProperty property) = 0;
     virtual void write_flag(ControlId control, FlagProperty property, bool value) = 0;
     virtual int read_number(ControlId control, NumberProperty property) = 0;

@@ -7,7 +7,7 @@
 namespace quorvane::testing {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -17,7 +17,7 @@ public:
     // The folder as a core path text (UTF-8 names are GBK-converted by the caller where needed).
     std::string str() const { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,0 +1,36 @@
+// The process-wide state that the subsystems share. Created empty at start and alive until the process
+// ends; nothing of it is saved except through the settings file.
+//
+// The navigation bar and the tray icon are window objects; the desktop program keeps them beside its main
+// window rather than here, so this record stays free of any window toolkit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "credentials/credential_pool.h"
+#include "listing/listing_plan.h"
+#include "settings/options.h"
+
+namespace quorvane::generation {
+class GenerationRun;
+}
+
+namespace quorvane::app {
+
+struct AppState {
+    // Filled once at start-up by the credential bootstrap; read by the generation workers without a lock.
+    credentials::CredentialPool credentials;
+    // Written on the window thread only.
+    listing::ListingMode listing_mode;
+    listing::ListingPlan listing_plan;
+    // Derived from the save path when the program sets it (start-up, the "更改" button); read by workers.
+    std::string save_folder;
+    std::string base_name;
+    settings::Options options;
+    // The current (or last) generation run. Shared, because a stopped run's workers may still be unwinding
+    // when the next run starts.
+    std::shared_ptr<generation::GenerationRun> run;
+};
+
+}  // namespace quorvane::app

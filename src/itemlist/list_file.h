@@ -1,0 +1,24 @@
+// The list file: GBK text, one row per line, fields `name||offer_id||price||address`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "itemlist/item_row.h"
+
+namespace quorvane::itemlist {
+
+// Splits one line at every "||" (a "|" that is the second byte of a double-byte character is no part of a
+// separator). One empty field at the end of the line is dropped, so an empty line has no fields.
+std::vector<std::string> split_list_line(std::string_view line);
+
+// Reads the rows of a list file: lines end with LF (a CR before it is dropped; the last line needs no
+// line end); only lines with exactly four fields become rows, the others are skipped.
+std::vector<ItemRow> parse_list_file(std::string_view bytes);
+
+// Writes the rows, each line ending with CR LF, and strips half-width and full-width blanks from the very
+// beginning and end of the whole text.
+std::string format_list_file(const std::vector<ItemRow>& rows);
+
+}  // namespace quorvane::itemlist

@@ -1,0 +1,21 @@
+// The collection mode and the plan of a shop or category crawl.
+#pragma once
+
+#include <string>
+
+namespace quorvane::listing {
+
+// The current collection mode: empty until the user picks one, else "单品", "列表" or "店铺" (GBK).
+using ListingMode = std::string;
+
+enum class KeyKind : int { None = 0, Scid = 1, CatId = 2, WholeAddress = 3 };
+
+struct ListingPlan {
+    std::string shop_host;     // host of the shop
+    std::string category_key;  // list mode: the category's key
+    KeyKind key_kind = KeyKind::None;
+    int last_page = 0;   // last list page to read
+    int pages_done = 0;  // pages read so far; the crawl continues with page pages_done + 1
+};
+
+}  // namespace quorvane::listing

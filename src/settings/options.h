@@ -1,0 +1,27 @@
+// The two settings that are held as values (the others are read live from the settings page's controls).
+#pragma once
+
+#include <atomic>
+
+namespace quorvane::settings {
+
+enum class PackageFormat : int {
+    ListingAssistant = 4,  // the wholesale marketplace's own listing assistant (UTF-16LE, tab-separated)
+    TaobaoAssistant5 = 5,  // comma-separated, code page 936
+};
+
+// Written on the window thread when the settings are loaded or saved; read by the generation workers
+// without a lock, so each value is atomic.
+struct Options {
+    // 1 keep a failed description picture's address, 2 delete it, 3 download again then delete. 0 while
+    // unset (before the settings are loaded, or after an unknown stored value), which acts as 1.
+    std::atomic<int> picture_failure_mode{0};
+    std::atomic<PackageFormat> package_format{PackageFormat::TaobaoAssistant5};
+
+    int effective_picture_failure_mode() const {
+        const int mode = picture_failure_mode.load();
+        return mode >= 1 && mode <= 3 ? mode : 1;
+    }
+};
+
+}  // namespace quorvane::settings

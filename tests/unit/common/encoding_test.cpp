@@ -1,0 +1,69 @@
+#include "common/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace quorvane::common {
+namespace {
+
+TEST(Encoding, Utf8AndGbkRoundTrip) {
+    const std::string utf8 = "中文 ABC ￥ ≥";
+    const std::string gbk = utf8_to_gbk(utf8);
+    EXPECT_EQ(gbk, "\xD6\xD0\xCE\xC4 ABC \xA3\xA4 \xA1\xDD");
+    EXPECT_EQ(gbk_to_utf8(gbk), utf8);
+}
+
+TEST(Encoding, CodePage936Details) {
+    EXPECT_EQ(utf8_to_gbk("€"), "\x80");
+    // Characters GBK lacks become the default character.
+    EXPECT_EQ(utf8_to_gbk("a😀b"), "a?b");
+    EXPECT_EQ(utf8_to_gbk(""), "");
+    EXPECT_TRUE(gbk_can_encode(U'中'));
+    EXPECT_TRUE(gbk_can_encode(U'€'));
+    EXPECT_FALSE(gbk_can_encode(U'¥'));  // U+00A5 has no GBK form
+    EXPECT_FALSE(gbk_can_encode(U'😀'));
+}
+
+TEST(Encoding, Utf16) {
+    EXPECT_EQ(gbk_to_utf16("\xD6\xD0"
+                           "a"),
+              u"中a");
+    EXPECT_EQ(utf16_to_gbk(u"中a"),
+              "\xD6\xD0"
+              "a");
+    EXPECT_EQ(gbk_to_utf16le_bytes("\xD6\xD0"
+                                   "a"),
+              std::string("\x2D\x4E"
+                          "a\0",
+                          4));
+}
+
+TEST(Encoding, Big5ToSimplifiedGbk) {
+    // "中國" in Big5 becomes "中国" in GBK.
+    EXPECT_EQ(big5_to_simplified_gbk("\xA4\xA4\xB0\xEA"), "\xD6\xD0\xB9\xFA");
+    EXPECT_EQ(big5_to_simplified_gbk("abc"), "abc");
+}
+
+TEST(Encoding, ThreadsConvertIndependently) {
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 2000; ++i) {
+                if (gbk_to_utf8(utf8_to_gbk("线程中文" + std::to_string(i))) !=
+                    "线程中文" + std::to_string(i)) {
+                    ++failures[static_cast<std::size_t>(t)];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+}  // namespace
+}  // namespace quorvane::common

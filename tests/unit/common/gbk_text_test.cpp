@@ -1,0 +1,106 @@
+#include "common/gbk_text.h"
+
+#include <gtest/gtest.h>
+
+#include "common/gbk_literal.h"
+
+namespace quorvane::common {
+namespace {
+
+using namespace literals;
+
+// 0x81 0x41 is a double-byte GBK character whose second byte looks like the ASCII letter 'A'.
+const std::string kLeadThenA = "\x81\x41";
+
+TEST(FindText, NeverStartsOnTrailingByte) {
+    struct Case {
+        std::string text;
+        std::string needle;
+        bool ignore_case;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {kLeadThenA + "A", "A", false, 2},  // the 'A' inside the character is skipped
+        {kLeadThenA + "a", "A", true, 2},   // also without regard to case
+        {kLeadThenA, "A", false, npos},     // only a trailing byte matches
+        {"x" + kLeadThenA + "Ab", "Ab", false, 3},
+        {"abcABC", "abc", true, 0},
+        {"xyzABC", "abc", true, 3},
+        {"xyzABC", "abc", false, npos},
+        {"中文"_gbk, "文"_gbk, false, 2},
+        {"\xD0\xD6\xD0", "\xD6\xD0", false, npos},  // D0 D6 is one character; D6 D0 would straddle two
+        {"", "a", false, npos},
+        {"abc", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find_text(c.text, c.needle, 0, c.ignore_case), c.expected) << c.text << " / " << c.needle;
+    }
+}
+
+TEST(FindText, FromInsideACharacterMovesToTheNextCharacter) {
+    const std::string text = kLeadThenA + "A";
+    EXPECT_EQ(find_text(text, "A", 1), 2u);
+    EXPECT_EQ(find_text(text, "A", 3), npos);
+}
+
+TEST(FindText, CaseFoldingTouchesAsciiLettersOnly) {
+    // 0xC1 and 0xE1 differ by 0x20 like 'A' and 'a' do, but are not ASCII letters.
+    EXPECT_EQ(find_text("\xC1\xA1", "\xE1\xA1", 0, true), npos);
+    EXPECT_EQ(ascii_lower("AbC中"_gbk), "abc中"_gbk);
+    EXPECT_EQ(ascii_upper("aBc中"_gbk), "ABC中"_gbk);
+}
+
+TEST(ReplaceAll, ReplacesLeftToRightWithoutOverlapAndLiterally) {
+    EXPECT_EQ(replace_all("aaaa", "aa", "b"), "bb");
+    EXPECT_EQ(replace_all("x&amp;amp;y", "&amp;", " "), "x amp;y");
+    EXPECT_EQ(replace_all("a$1\\b", "a", "$&"), "$&$1\\b");
+    EXPECT_EQ(replace_all("HttP://x http://y", "http://", "h:", true), "h:x h:y");
+    EXPECT_EQ(replace_all(kLeadThenA + "A", "A", "-"), kLeadThenA + "-");
+    EXPECT_EQ(replace_all("abc", "", "x"), "abc");
+}
+
+TEST(Trim, BlanksAndWhitespace) {
+    const std::string full_width = "\xA1\xA1";
+    EXPECT_EQ(trim_blanks("  " + full_width + "a b" + full_width + " "), "a b");
+    // A1 A1 at the end that is the tail of "\xB0\xA1" followed by a lone A1 is not a full-width blank.
+    EXPECT_EQ(trim_blanks("x\xB0\xA1\xA1"), "x\xB0\xA1\xA1");
+    EXPECT_EQ(trim_blanks("\t a \r\n"), "\t a \r\n");
+    EXPECT_EQ(trim_whitespace("\t a \r\n"), "a");
+    EXPECT_TRUE(is_blank(" \t\r\n"));
+    EXPECT_FALSE(is_blank(" x "));
+}
+
+TEST(TextBetween, Table) {
+    struct Case {
+        std::string text, front, back, expected;
+    };
+    const Case cases[] = {
+        {"<title>Shop</title>", "<title>", "</title>", "Shop"},
+        {"<TITLE> Shop </Title>", "<title>", "</title>", " Shop "},  // case folded, untrimmed
+        {"no markers here", "<title>", "</title>", ""},
+        {"<title>unterminated", "<title>", "</title>", ""},
+        {"offer_id:\"123\",x", "offer_id:#引号"_gbk, "#引号,"_gbk, "123"},
+        {"a[1]b[2]", "[", "]", "1"},
+        // the front marker's 'A' as a trailing byte does not count; the real one follows
+        {kLeadThenA + "Ax=1;", "Ax=", ";", "1"},
+        {"http://shop.example/page", "http://", "/", "shop.example"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_between(c.text, c.front, c.back), c.expected) << c.text;
+    }
+}
+
+TEST(SplitAndNumbers, Table) {
+    EXPECT_EQ(split_text("a||b||", "||"), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(split_text("", "||"), (std::vector<std::string>{""}));
+    EXPECT_EQ(text_to_int(" 42x"), 42);
+    EXPECT_EQ(text_to_int("-7"), -7);
+    EXPECT_EQ(text_to_int("abc"), 0);
+    EXPECT_EQ(text_to_int(""), 0);
+    EXPECT_EQ(text_to_int("99999999999999999999999"), INT64_MAX);
+    EXPECT_EQ(zeros_to_blanks(std::string("a\0b", 3)), "a b");
+    EXPECT_EQ(up_to_first_zero(std::string_view("ab\0c", 4)), "ab");
+}
+
+}  // namespace
+}  // namespace quorvane::common

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "common/gbk_literal.h"
+#include "ui/headless_surface.h"
+#include "ui/operation_log.h"
+
+namespace quorvane::ui {
+namespace {
+
+using namespace common::literals;
+
+std::tm at(int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 3;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+TEST(LogTimeText, FourForms) {
+    struct Case {
+        int hour, minute, second;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {9, 5, 7, "2026年12月3日9时5分7秒"}, {9, 0, 7, "2026年12月3日9时0分7秒"},
+        {9, 5, 0, "2026年12月3日9时5分"},    {0, 5, 0, "2026年12月3日0时5分"},
+        {9, 0, 0, "2026年12月3日9时"},       {0, 0, 0, "2026年12月3日"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(common::gbk_to_utf8(log_time_text(at(c.hour, c.minute, c.second))), c.expected);
+    }
+}
+
+TEST(OperationLog, AppendsDatedLinesToTheLogBox) {
+    HeadlessSurface surface;
+    OperationLog log(surface);
+    log.log_line("  first\r\n");
+    log.log_line("  second\r\n");
+    const std::string text = surface.read_text(main_window::kLogBox);
+    EXPECT_NE(text.find("  first\r\n"), std::string::npos);
+    EXPECT_LT(text.find("first"), text.find("second"));
+    EXPECT_EQ(text.rfind("2", 0), 0u) << "every line starts with the date";
+}
+
+TEST(HeadlessSurface, ControlsWithTheSameNameInDifferentWindowsAreApart) {
+    HeadlessSurface surface;
+    surface.write_text(main_window::kCountLabel, "12");
+    surface.write_text(completion::kTotalLabel, "下载总数： 12"_gbk);
+    EXPECT_EQ(surface.read_text(main_window::kCountLabel), "12");
+    EXPECT_EQ(surface.read_text(completion::kTotalLabel), "下载总数： 12"_gbk);
+    EXPECT_EQ(main_window::kCountLabel.control, completion::kTotalLabel.control);
+}
+
+TEST(HeadlessSurface, StartsFromTheFormDefaults) {
+    HeadlessSurface surface;
+    EXPECT_EQ(surface.read_text(main_window::kAddressBox), "请输入宝贝地址"_gbk);
+    EXPECT_EQ(surface.read_text(main_window::kCountLabel), "0");
+    EXPECT_EQ(surface.read_text(main_window::kPauseButton, TextProperty::Caption), "暂停"_gbk);
+    EXPECT_EQ(surface.read_number(main_window::kPictureFailureCombo, NumberProperty::SelectedIndex), -1);
+    EXPECT_EQ(surface.read_text(main_window::kPictureFailureCombo), "");
+    surface.write_number(main_window::kPictureFailureCombo, NumberProperty::SelectedIndex, 1);
+    EXPECT_EQ(surface.read_text(main_window::kPictureFailureCombo), "删除图片"_gbk);
+    EXPECT_TRUE(surface.read_flag(main_window::kStopButton, FlagProperty::Disabled));
+    EXPECT_TRUE(surface.read_flag(main_window::kAddButton, FlagProperty::Visible));
+    EXPECT_FALSE(surface.read_flag(page_range::kMessage, FlagProperty::Visible));
+}
+
+TEST(HeadlessSurface, ScriptsAnswerModalWindowsAndDialogs) {
+    HeadlessSurface surface;
+    int clicks = 0;
+    surface.set_click_handler(page_range::kConfirmButton, [&] {
+        ++clicks;
+        surface.close_window(windows::kPageRange);
+    });
+    surface.on_window_opened(windows::kPageRange, [](HeadlessSurface& s) {
+        s.write_text(page_range::kFirstPageBox, "1");
+        s.click(page_range::kConfirmButton);
+    });
+    surface.open_window(windows::kPageRange, true);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(surface.window_open(windows::kPageRange));
+    EXPECT_EQ(surface.read_text(page_range::kFirstPageBox), "1");
+
+    EXPECT_FALSE(surface.file_dialog(main_window::kListFileDialog, FileDialogMode::Open));
+    surface.queue_file_dialog_answer(main_window::kListFileDialog, "/tmp/a.txt");
+    EXPECT_EQ(surface.file_dialog(main_window::kListFileDialog, FileDialogMode::Open), "/tmp/a.txt");
+
+    surface.message_box("x");
+    ASSERT_EQ(surface.messages().size(), 1u);
+    EXPECT_EQ(surface.messages()[0].title, "信息："_gbk);
+}
+
+TEST(HeadlessSurface, WorkerCallsInterleaveSafelyWithTheWindowThread) {
+    HeadlessSurface surface;
+    constexpr int kRowsPerThread = 2000;
+    std::atomic<bool> go{false};
+    auto worker = [&](const char* tag) {
+        while (!go) {
+        }
+        for (int i = 0; i < kRowsPerThread; ++i) {
+            const int row = surface.insert_row(main_window::kItemList);
+            surface.set_cell_text(main_window::kItemList, row, 0, tag);
+            surface.append_text(main_window::kLogBox, "x");
+            if (i % 3 == 0) {
+                surface.select_row(main_window::kItemList, row);
+            }
+            (void)surface.selected_rows(main_window::kItemList);
+        }
+    };
+    std::thread a(worker, "a");
+    std::thread b(worker, "b");
+    go = true;
+    for (int i = 0; i < 500; ++i) {
+        (void)surface.row_count(main_window::kItemList);
+        (void)surface.cell_text(main_window::kItemList, i, 0);
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(surface.row_count(main_window::kItemList), 2 * kRowsPerThread);
+    EXPECT_EQ(surface.read_text(main_window::kLogBox).size(), 2u * kRowsPerThread);
+}
+
+}  // namespace
+}  // namespace quorvane::ui
