@@ -22,23 +22,22 @@ struct PageRegexTraits : boost::regex_traits<char> {};
 using Regex = boost::basic_regex<char, PageRegexTraits>;
 using MatchIterator = boost::regex_iterator<const char*, char, PageRegexTraits>;
 
-}  // namespace
-
-std::int64_t page_regex_work_limit(std::size_t remaining) {
-    return std::max(kMinimumSteps, static_cast<std::int64_t>(remaining) * kStepsPerByte);
+// The work limit, in engine steps, of one search over `remaining` bytes.
+std::ptrdiff_t work_limit(std::ptrdiff_t remaining) {
+    return static_cast<std::ptrdiff_t>(std::max<std::int64_t>(kMinimumSteps, remaining * kStepsPerByte));
 }
 
+}  // namespace
 }  // namespace quorvane::pattern
 
 // The library's own estimate grows with the square of the pattern's length times the text's length, which
-// lets a hostile page run for minutes; this replaces it for our matcher only.
+// lets one hostile page hold a search for many seconds; this replaces it for our matcher only.
 namespace boost::BOOST_REGEX_DETAIL_NS {
 template <>
 void perl_matcher<
     const char*, std::allocator<boost::sub_match<const char*>>,
     quorvane::pattern::PageRegexTraits>::estimate_max_state_count(std::random_access_iterator_tag*) {
-    max_state_count = static_cast<std::ptrdiff_t>(
-        quorvane::pattern::page_regex_work_limit(static_cast<std::size_t>(std::distance(base, last))));
+    max_state_count = quorvane::pattern::work_limit(std::distance(base, last));
 }
 }  // namespace boost::BOOST_REGEX_DETAIL_NS
 

@@ -67,7 +67,4 @@ class PageRegex {
     std::unique_ptr<Expression> expression_;
 };
 
-// The work limit, in engine steps, of one search over `remaining` bytes. Exposed for the benchmark.
-std::int64_t page_regex_work_limit(std::size_t remaining);
-
 }  // namespace quorvane::pattern
