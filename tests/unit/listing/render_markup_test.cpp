@@ -140,5 +140,23 @@ TEST(RenderHtmlTest, TitleIsCollapsedAndInGbk) {
     EXPECT_EQ(render_html("<p>no title</p>").title, "");
 }
 
+// Like a browser, the parser's tree stops growing deeper at a limit: deeper elements become siblings under
+// the element at the limit, so a page of thousands of nested tags neither exhausts the stack nor vanishes.
+TEST(RenderHtmlTest, DeeplyNestedPageIsFlattenedBelowTheDepthLimit) {
+    std::string html;
+    for (int i = 0; i < 5000; ++i) {
+        html += "<div>";
+    }
+    html += "end";
+    const std::string markup = render_html(html).markup;
+    std::size_t opened = 0;
+    for (std::size_t at = markup.find("<DIV>"); at != std::string::npos; at = markup.find("<DIV>", at + 1)) {
+        ++opened;
+    }
+    EXPECT_EQ(opened, 5000u);
+    EXPECT_NE(markup.find("<DIV></DIV>\r\n<DIV></DIV>"), std::string::npos);
+    EXPECT_NE(markup.find("<DIV></DIV>end</DIV>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvane::listing
