@@ -27,15 +27,6 @@ TEST(PageRegexTest, PatternMatchingNothingGivesNoMatches) {
     EXPECT_EQ(regex.replace_all("no offers here", "y"), "no offers here");
 }
 
-TEST(PageRegexTest, LazyGroupStopsAtTheFirstPossibleEnd) {
-    PageRegex regex;
-    ASSERT_TRUE(regex.compile("href=\"(.*?)\"", false));
-    const std::string text = "href=\"a\" x=\"b\"";
-    const auto matches = regex.search_all(text);
-    ASSERT_EQ(matches.size(), 1u);
-    EXPECT_EQ(PageRegex::group_text(matches[0], text, 1), "a");
-}
-
 TEST(PageRegexTest, CaseFoldingOnlyWhenAsked) {
     PageRegex regex;
     ASSERT_TRUE(regex.compile("</A>"));

@@ -77,11 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "<DIV class=title>\r\n<A title=\"t\" href=\"http://s.test/offer/1.html\" target=_blank>"
                     "女装</a></DIV>\r\n<DIV class=attributes>x</DIV>",
                     {{"http://s.test/offer/1.html", "女装"}}},
-        PatternCase{"OrdinaryShopPrice",
-                    Mode::page,
-                    ">￥</span> <em>(.*?)</em>",
-                    "<SPAN class=p>￥</SPAN> <EM>12.50</EM><SPAN>￥</SPAN> <EM>3</EM>",
-                    {{"12.50"}, {"3"}}},
+        PatternCase{
+            "OrdinaryShopPrice",
+            Mode::page,
+            ">￥</span> <em>(.*?)</em>",
+            // "％" shares the yen sign's first byte and must not match it.
+            "<SPAN class=p>￥</SPAN> <EM>12.50</EM><SPAN>％</SPAN> <EM>9</EM><SPAN>￥</SPAN> <EM>3</EM>",
+            {{"12.50"}, {"3"}}},
         PatternCase{
             "WangpuShopOffer",
             Mode::page,
@@ -112,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ">￥</span>\n        \t<em>(.*?)</em>",
                     "<span class=\"p\">￥</span>\n        \t<em>8.80</em>",
                     {{"8.80"}}},
+        PatternCase{"LazyGroupStopsAtTheFirstPossibleEnd",
+                    Mode::page,
+                    "href=\"(.*?)\"",
+                    "href=\"a\" x=\"b\"",
+                    {{"a"}}},
         PatternCase{
             "HyperlinkTags", Mode::page, "<a(.+?)>|</a>", "x<A HREF=\"u\">y</A>z", {{" HREF=\"u\""}, {""}}},
         PatternCase{"HyperlinkAddress",
@@ -145,15 +152,6 @@ TEST(SystemPatternTest, ChineseCharactersComeBackAsTheirTwoGbkBytes) {
     EXPECT_EQ(regex.submatch(1, 1), "\xD6\xD0");
     EXPECT_EQ(regex.submatch(2, 1), "\xCE\xC4");
     EXPECT_EQ(regex.match_value(2), "\xCE\xC4");
-}
-
-TEST(SystemPatternTest, YenSignIsMatchedByteForByte) {
-    PageRegex regex;
-    ASSERT_TRUE(regex.compile(">\xA3\xA4</span> <em>(.*?)</em>", false));
-    const std::string text = "<span>\xA3\xA4</span> <em>1</em><span>\xA3\xA5</span> <em>2</em>";
-    const auto matches = regex.search_all(text);
-    ASSERT_EQ(matches.size(), 1u);
-    EXPECT_EQ(PageRegex::group_text(matches[0], text, 1), "1");
 }
 
 }  // namespace
