@@ -60,8 +60,11 @@ bool PageRegex::compile(std::string_view pattern, bool case_sensitive) {
         flags |= boost::regex_constants::icase;
     }
     try {
+        // The engine's parser reads one byte past a pattern that ends inside a set with a backslash; a
+        // string copy keeps its terminating zero right there.
+        const std::string source(pattern);
         auto compiled = std::make_unique<Expression>();
-        compiled->regex.assign(pattern.data(), pattern.data() + pattern.size(), flags);
+        compiled->regex.assign(source.data(), source.data() + source.size(), flags);
         expression_ = std::move(compiled);
         return true;
     } catch (const std::exception&) {

@@ -8,6 +8,11 @@
 namespace quorvane::pattern {
 namespace {
 
+// The engine's work limit per search, in its own steps (each some thousands of operations, about a
+// millisecond): far above what the description patterns need, short enough that a runaway pattern
+// cannot hold a worker.
+constexpr int32_t kTimeLimitSteps = 1000;
+
 std::string to_gbk(const icu::UnicodeString& text, int32_t start, int32_t end) {
     return common::utf16_to_gbk(std::u16string_view(
         reinterpret_cast<const char16_t*>(text.getBuffer()) + start, static_cast<std::size_t>(end - start)));
@@ -62,6 +67,8 @@ std::int32_t ScriptRegex::execute(std::string_view text) {
     if (U_FAILURE(status) || !matcher) {
         return 0;
     }
+    // A pattern that would loop or backtrack without end gives up instead (U_REGEX_TIME_OUT).
+    matcher->setTimeLimit(kTimeLimitSteps, status);
     const int32_t group_count = matcher->groupCount();
     // find() moves on past an empty match by itself, so every match is reported once.
     while (matcher->find(status) && U_SUCCESS(status)) {

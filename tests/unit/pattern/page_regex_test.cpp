@@ -54,6 +54,7 @@ TEST(PageRegexTest, InvalidPatternLeavesNoExpression) {
     PageRegex regex;
     ASSERT_TRUE(regex.compile("a"));
     EXPECT_FALSE(regex.compile("(unclosed"));
+    EXPECT_FALSE(regex.compile(std::string_view("([([\\x", 5)));  // ends in a set's backslash
     EXPECT_TRUE(regex.search_all("a").empty());
     EXPECT_EQ(regex.replace_all("a", "b"), "");
 }

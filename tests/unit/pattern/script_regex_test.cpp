@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quorvane::pattern {
 namespace {
 
@@ -61,6 +63,15 @@ TEST(ScriptRegexTest, OutOfRangeIndexesGiveEmptyText) {
     EXPECT_EQ(regex.submatch(2, 1), "");
     EXPECT_EQ(regex.submatch(1, 2), "");
     EXPECT_EQ(regex.match_value(2), "");
+}
+
+// Nested repetition over a long run without the closing "b" backtracks exponentially; the engine gives up
+// and the match found before stays.
+TEST(ScriptRegexTest, EngineGivingUpKeepsEarlierMatches) {
+    ScriptRegex regex;
+    ASSERT_TRUE(regex.create("x|(a+)+b"));
+    EXPECT_EQ(regex.execute("x" + std::string(40, 'a')), 1);
+    EXPECT_EQ(regex.match_value(1), "x");
 }
 
 }  // namespace
