@@ -140,6 +140,15 @@ TEST(RenderHtmlTest, TitleIsCollapsedAndInGbk) {
     EXPECT_EQ(render_html("<p>no title</p>").title, "");
 }
 
+// The crawler cuts list pages at the pager's marker, a quoted attribute value holding the pager's name.
+TEST(RenderHtmlTest, PagerMarkerAppearsInBothForms) {
+    const std::string pager = "<div class=\"pager\" data-config='{\"name\":\"分页器\"}'>1</div>";
+    for (const std::string doctype : {"", "<!DOCTYPE html>"}) {
+        const std::string markup = render_html(doctype + pager).markup;
+        EXPECT_NE(markup.find("分页器&quot"_gbk), std::string::npos) << markup;
+    }
+}
+
 // Like a browser, the parser's tree stops growing deeper at a limit: deeper elements become siblings under
 // the element at the limit, so a page of thousands of nested tags neither exhausts the stack nor vanishes.
 TEST(RenderHtmlTest, DeeplyNestedPageIsFlattenedBelowTheDepthLimit) {
