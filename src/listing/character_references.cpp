@@ -1,7 +1,9 @@
 #include "listing/character_references.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "common/encoding.h"
 
@@ -63,6 +65,10 @@ constexpr NamedReference kOtherNames[] = {
     {9829, "hearts"}, {9830, "diams"},
 };
 static_assert(std::size(kLatin1Names) + std::size(kOtherNames) + 4 == 252);
+static_assert(std::is_sorted(std::begin(kOtherNames), std::end(kOtherNames),
+                             [](const NamedReference& a, const NamedReference& b) {
+                                 return a.code_point < b.code_point;
+                             }));
 
 void append_reference(std::string& out, char32_t code_point) {
     const std::string_view name = html4_entity_name(code_point);
