@@ -97,14 +97,26 @@ BENCHMARK(BM_LargePageKeepsAllMatches)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// 100,000 title blocks and nothing that completes template 1: every candidate start would rescan the rest
-// of the page. Shape 0 is the bare marker; shape 1 carries a complete link each time, so only the closing
-// attributes block is missing and every attempt backtracks through four lazy groups.
+// 100,000 title blocks and nothing that completes a template: every candidate start would rescan the rest
+// of the page. Shape 0 is the bare legacy marker; shape 1 carries a complete link each time, so only the
+// closing attributes block is missing and every attempt backtracks through four lazy groups; shape 2 does
+// the same to templates 3 and 4 in the standards form.
 std::string hostile_page(int shape) {
-    const std::string block =
-        shape == 0
-            ? "class=title \r\n"
-            : "\r\n<DIV class=title ><A href=\"http://s.localhost/offer/1.html\" target=_blank>t</A></DIV>";
+    std::string block;
+    switch (shape) {
+        case 0:
+            block = "class=title \r\n";
+            break;
+        case 1:
+            block =
+                "\r\n<DIV class=title ><A href=\"http://s.localhost/offer/1.html\" target=_blank>t</A></DIV>";
+            break;
+        default:
+            block =
+                "\n<div class=\"image\"><a href=\"u\"></a></div><div class=\"title\">\n"
+                "<a href=\"http://s.localhost/offer/1.html\" target=\"_blank\">t</a></div>";
+            break;
+    }
     std::string markup = "<HTML><BODY>";
     for (int i = 0; i < 100000; ++i) {
         markup += block;
@@ -125,7 +137,7 @@ void BM_HostilePageAllTemplates(benchmark::State& state) {
     state.counters["page_bytes"] = static_cast<double>(markup.size());
     state.counters["matches"] = static_cast<double>(found);
 }
-BENCHMARK(BM_HostilePageAllTemplates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostilePageAllTemplates)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RenderListPage(benchmark::State& state) {
     const auto layout = static_cast<ListPageLayout>(state.range(0));

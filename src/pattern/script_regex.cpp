@@ -26,6 +26,8 @@ struct ScriptRegex::Engine {
 
 ScriptRegex::ScriptRegex() = default;
 ScriptRegex::~ScriptRegex() = default;
+ScriptRegex::ScriptRegex(ScriptRegex&&) noexcept = default;
+ScriptRegex& ScriptRegex::operator=(ScriptRegex&&) noexcept = default;
 
 bool ScriptRegex::create(std::string_view pattern, bool ignore_case, bool multiline, bool global) {
     engine_.reset();

@@ -21,6 +21,8 @@ class ScriptRegex {
   public:
     ScriptRegex();
     ~ScriptRegex();
+    ScriptRegex(ScriptRegex&&) noexcept;
+    ScriptRegex& operator=(ScriptRegex&&) noexcept;
     ScriptRegex(const ScriptRegex&) = delete;
     ScriptRegex& operator=(const ScriptRegex&) = delete;
 
