@@ -5,9 +5,9 @@
 // character is two bytes to it, and case folding touches only the ASCII letters.
 //
 // Every search runs under a work limit proportional to the length of the text still to be searched, so
-// that a pattern that would backtrack for minutes on a hostile page gives up quickly instead. Giving up is
-// not an error across this interface: the search keeps the matches found before it, replace_all yields
-// the empty text. The limit is far above what any match in a legitimate page costs.
+// that a pattern that would backtrack for many seconds on a hostile page gives up quickly instead. Giving up
+// is not an error across this interface: the search keeps the matches found before it, replace_all yields the
+// empty text. The limit is far above what any match in a legitimate page costs.
 #pragma once
 
 #include <cstddef>

@@ -44,7 +44,7 @@ bool ScriptRegex::create(std::string_view pattern, bool ignore_case, bool multil
         flags |= UREGEX_MULTILINE;
     }
     const std::u16string utf16 = common::gbk_to_utf16(pattern);
-    const icu::UnicodeString text(false, utf16.data(), static_cast<int32_t>(utf16.size()));
+    const icu::UnicodeString text(utf16.data(), static_cast<int32_t>(utf16.size()));
     UErrorCode status = U_ZERO_ERROR;
     UParseError parse_error{};
     std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(text, flags, parse_error, status));
