@@ -66,6 +66,14 @@ std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, v
         transfer->body_cap_exceeded_ = true;
         return 0;
     }
+    if (transfer->body_.empty()) {
+        // One allocation for a body of announced size (within the cap) instead of repeated doubling.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer->easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0 && static_cast<std::size_t>(announced) <= transfer->body_cap_) {
+            transfer->body_.reserve(static_cast<std::size_t>(announced));
+        }
+    }
     transfer->body_.append(data, length);
     return length;
 }

@@ -110,7 +110,7 @@ TEST_F(Bodies, AnEndlessBodyEndsAtTheCapOrTheTimeout) {
 }
 
 TEST_F(Bodies, PicturesHaveASmallerCapThanPages) {
-    EXPECT_EQ(api("/forty").size(), k40Megabytes.size());
+    EXPECT_EQ(api("/forty", 20).size(), k40Megabytes.size());
     EXPECT_EQ(transport.read_web_file(server.base() + "/forty"), "");
 }
 
