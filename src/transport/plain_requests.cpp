@@ -2,7 +2,9 @@
 // time-outs.
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "common/gbk_text.h"
 #include "transport/cookie_text.h"
@@ -19,7 +21,8 @@ using std::chrono::milliseconds;
 
 constexpr long kWebFileConnectSeconds = 15;
 constexpr long kWebFileTotalSeconds = 60;
-constexpr int kComDefaultTimeoutMs = 15000;
+constexpr std::int64_t kComDefaultTimeoutMs = 15000;
+constexpr std::int64_t kComLongestTimeoutSeconds = 24 * 3600;
 // The caller's own bound on top of the network library's time-outs, should those ever fail to fire.
 constexpr milliseconds kSafetyMargin{1000};
 
@@ -74,7 +77,10 @@ std::string Transport::com_http_request(std::string_view address, std::string& m
     if (!usable_address(address, url) || has_control_bytes(referer) || has_control_bytes(options.cookies)) {
         return {};
     }
-    int timeout_ms = options.timeout_seconds > 0 ? options.timeout_seconds * 1000 : kComDefaultTimeoutMs;
+    std::int64_t timeout_ms =
+        options.timeout_seconds > 0
+            ? std::min<std::int64_t>(options.timeout_seconds, kComLongestTimeoutSeconds) * 1000
+            : kComDefaultTimeoutMs;
 
     auto transfer = std::make_shared<Transfer>(kApiBodyCap);
     CURL* easy = transfer->easy();
