@@ -36,7 +36,7 @@ inline constexpr std::size_t kApiBodyCap = 64u << 20;
 inline constexpr std::size_t kPictureBodyCap = 32u << 20;
 
 struct TransportSettings {
-    std::string cookie_file;        // GBK path of the cookie file in the run directory; empty: memory only
+    std::string cookie_file{};      // GBK path of the cookie file in the run directory; empty: memory only
     int page_timeout_seconds = 60;  // fetch_page without a time-out of its own
     int api_timeout_seconds = 90;   // fetch_api without a time-out of its own, or with 0
     bool reuse_connections = true;  // off only to measure what keep-alive saves
