@@ -31,9 +31,10 @@ std::string get_from_sim(int port, const std::string& path) {
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     std::string answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-        const std::string request =
-            "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
-        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                    "\r\nConnection: close\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
             char buffer[4096];
             for (;;) {
                 pollfd entry{fd, POLLIN, 0};
@@ -62,7 +63,8 @@ int read_port(int fd) {
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     std::string line;
     while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return 0;
         }
@@ -126,7 +128,9 @@ SimProcess::SimProcess(const std::vector<std::string>& flags) {
 #endif
 }
 
-SimProcess::~SimProcess() { stop(); }
+SimProcess::~SimProcess() {
+    stop();
+}
 
 void SimProcess::stop() {
     if (pid_ <= 0) {
@@ -149,11 +153,17 @@ void SimProcess::stop() {
     pid_ = -1;
 }
 
-std::string SimProcess::main_host() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string SimProcess::main_host() const {
+    return "127.0.0.1:" + std::to_string(port_);
+}
 
-std::string SimProcess::config_base() const { return "http://" + main_host() + "/"; }
+std::string SimProcess::config_base() const {
+    return "http://" + main_host() + "/";
+}
 
-std::string SimProcess::host(const std::string& name) const { return name + ".localhost:" + std::to_string(port_); }
+std::string SimProcess::host(const std::string& name) const {
+    return name + ".localhost:" + std::to_string(port_);
+}
 
 std::string SimProcess::endpoints_section() const {
     const std::string answer = get_from_sim(port_, "/__endpoints");

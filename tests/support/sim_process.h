@@ -10,7 +10,7 @@
 namespace quorvane::testing {
 
 class SimProcess {
-public:
+  public:
     // `flags` are passed to the sim after "--port 0 --quiet", so a test may override either. When the
     // sim cannot be started, running() is false and port() is 0.
     explicit SimProcess(const std::vector<std::string>& flags = {});
@@ -33,7 +33,7 @@ public:
     // Ends the sim now (idempotent).
     void stop();
 
-private:
+  private:
     pid_t pid_ = -1;
     int port_ = 0;
 };

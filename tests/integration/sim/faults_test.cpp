@@ -42,7 +42,8 @@ TEST(SimFaults, FireAtTheirRatesAndLookAsDescribed) {
         ++seen[outcome_of(sim_get(sim, sim.host("img01.taobaocdn"), target))];
     }
     const std::string stats = sim_get(sim, sim.main_host(), "/__stats").body;
-    const auto resets = stat(stats, "reset"), errors = stat(stats, "status500"), truncations = stat(stats, "truncate");
+    const auto resets = stat(stats, "reset"), errors = stat(stats, "status500"),
+               truncations = stat(stats, "truncate");
     // Binomial spread for 400 draws stays well inside these bounds.
     EXPECT_NEAR(static_cast<double>(resets), 40, 22);
     EXPECT_NEAR(static_cast<double>(errors), 80, 30);
@@ -53,7 +54,8 @@ TEST(SimFaults, FireAtTheirRatesAndLookAsDescribed) {
 }
 
 TEST(SimFaults, SameRequestsGetTheSameFaultsInAnyOrder) {
-    const std::vector<std::string> flags = {"--seed", "3", "--faults", "reset=0.15,status500=0.15,truncate=0.15"};
+    const std::vector<std::string> flags = {"--seed", "3", "--faults",
+                                            "reset=0.15,status500=0.15,truncate=0.15"};
     SimProcess forward(flags), backward(flags);
     ASSERT_TRUE(forward.running() && backward.running());
     // Every target twice, so the per-target request count takes part in the decision too.
@@ -74,7 +76,8 @@ TEST(SimFaults, SameRequestsGetTheSameFaultsInAnyOrder) {
         second[{target, counts[target]++}] = outcome_of(sim_get(backward, backward.host("a"), target));
     }
     EXPECT_EQ(first, second);
-    const auto faulty = std::count_if(first.begin(), first.end(), [](const auto& e) { return e.second != Outcome::Ok; });
+    const auto faulty =
+        std::count_if(first.begin(), first.end(), [](const auto& e) { return e.second != Outcome::Ok; });
     EXPECT_GT(faulty, 10);
     EXPECT_LT(faulty, 110);
 }
@@ -95,7 +98,8 @@ TEST(SimFaults, HangAndBadXmlAndDelays) {
     EXPECT_NE(logo.body.find("</config>"), std::string::npos);  // only API answers are broken
     const Reply picture = sim_get(broken, broken.host("a"), "/img/main/x.gif");
     EXPECT_EQ(picture.body.rfind("GIF89a", 0), 0u);
-    const Reply api = sim_get(broken, broken.main_host(), "/openapi/param2/1/cn.alibaba.open/offer.get/x?offerId=1");
+    const Reply api =
+        sim_get(broken, broken.main_host(), "/openapi/param2/1/cn.alibaba.open/offer.get/x?offerId=1");
     EXPECT_EQ(api.status, 200);
     EXPECT_EQ(api.body.find("</error_response>"), std::string::npos);
     EXPECT_EQ(stat(sim_get(broken, broken.main_host(), "/__stats").body, "badxml"), 1u);

@@ -15,8 +15,8 @@ std::string target_of(const std::string& address) {
 std::vector<std::string> shop_offer_ids(const SimProcess& sim, int shop) {
     std::vector<std::string> ids;
     for (int page = 1; page <= 3; ++page) {
-        const Reply reply =
-            sim_get(sim, sim.host("shop" + std::to_string(shop)), "/page/offerlist.htm?&pageNum=" + std::to_string(page));
+        const Reply reply = sim_get(sim, sim.host("shop" + std::to_string(shop)),
+                                    "/page/offerlist.htm?&pageNum=" + std::to_string(page));
         const std::string text = reply.body.substr(0, reply.body.find("pagination"));
         for (const std::string& id : offer_ids_in(text)) {
             ids.push_back(id);
@@ -26,15 +26,17 @@ std::vector<std::string> shop_offer_ids(const SimProcess& sim, int shop) {
 }
 
 Reply fetch_offer(const SimProcess& sim, const std::string& id, const Pair& pair) {
-    return sim_get(sim, sim.main_host(),
-                   target_of(generation::build_signed_offer_address(id, pair.appkey, pair.appsecret, sim.main_host())));
+    return sim_get(
+        sim, sim.main_host(),
+        target_of(generation::build_signed_offer_address(id, pair.appkey, pair.appsecret, sim.main_host())));
 }
 
 TEST(SimGateway, CredentialDocumentRestoresToWorkingPairs) {
     SimProcess sim({"--credentials", "4", "--seed", "11"});
     ASSERT_TRUE(sim.running());
     // A doubled slash (base address ending in "/" joined with "/logo.xml") reaches the same document.
-    EXPECT_EQ(sim_get(sim, sim.main_host(), "//logo.xml").body, sim_get(sim, sim.main_host(), "/logo.xml").body);
+    EXPECT_EQ(sim_get(sim, sim.main_host(), "//logo.xml").body,
+              sim_get(sim, sim.main_host(), "/logo.xml").body);
 
     const std::vector<Pair> pairs = restored_credentials(sim);
     ASSERT_EQ(pairs.size(), 4u);
@@ -43,10 +45,12 @@ TEST(SimGateway, CredentialDocumentRestoresToWorkingPairs) {
         ASSERT_EQ(pair.appkey.size(), 7u);
         ASSERT_EQ(pair.appsecret.size(), 10u);
         for (const std::string* value : {&pair.appkey, &pair.appsecret}) {
-            EXPECT_NE(value->find_first_of("ghijklmnopqrstuvwxyzGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << *value;
+            EXPECT_NE(value->find_first_of("ghijklmnopqrstuvwxyzGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
+                << *value;
         }
         const Reply reply = fetch_offer(sim, offer, pair);
-        EXPECT_NE(reply.body.find("<offerId>" + offer + "</offerId>"), std::string::npos) << reply.body.substr(0, 300);
+        EXPECT_NE(reply.body.find("<offerId>" + offer + "</offerId>"), std::string::npos)
+            << reply.body.substr(0, 300);
     }
     // The stored texts are not the values themselves.
     const std::string document = sim_get(sim, sim.main_host(), "/logo.xml").body;
@@ -63,7 +67,9 @@ TEST(SimGateway, AnswersOfferOrErrorDocument) {
     const Reply good = fetch_offer(sim, offer, pairs[1]);
     ASSERT_TRUE(good.answered);
     EXPECT_EQ(good.status, 200);
-    EXPECT_EQ(good.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsp><Responses><Response><Result>", 0), 0u);
+    EXPECT_EQ(
+        good.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsp><Responses><Response><Result>", 0),
+        0u);
     EXPECT_NE(good.body.find("<result><toReturn><offerId>" + offer + "</offerId>"), std::string::npos);
 
     struct Case {
@@ -73,22 +79,31 @@ TEST(SimGateway, AnswersOfferOrErrorDocument) {
     };
     Pair wrong_secret = pairs[1];
     wrong_secret.appsecret[0] = wrong_secret.appsecret[0] == 'x' ? 'y' : 'x';
-    std::string tampered = generation::build_signed_offer_address(offer, pairs[1].appkey, pairs[1].appsecret, "h");
+    std::string tampered =
+        generation::build_signed_offer_address(offer, pairs[1].appkey, pairs[1].appsecret, "h");
     tampered.replace(tampered.find("offerId=") + 8, offer.size(), shop_offer_ids(sim, 2).at(1));
     const Case cases[] = {
-        {"wrong secret", generation::build_signed_offer_address(offer, wrong_secret.appkey, wrong_secret.appsecret, "h"), "1002"},
+        {"wrong secret",
+         generation::build_signed_offer_address(offer, wrong_secret.appkey, wrong_secret.appsecret, "h"),
+         "1002"},
         {"signed for another offer", tampered, "1002"},
-        {"unknown key", generation::build_signed_offer_address(offer, "Zzzzzzz", pairs[1].appsecret, "h"), "1001"},
-        {"rejected credential", generation::build_signed_offer_address(offer, pairs[0].appkey, pairs[0].appsecret, "h"), "1003"},
-        {"unknown offer", generation::build_signed_offer_address("123", pairs[2].appkey, pairs[2].appsecret, "h"), "1004"},
-        {"offer id with blanks", generation::build_signed_offer_address(" " + offer, pairs[2].appkey, pairs[2].appsecret, "h"), "1004"},
+        {"unknown key", generation::build_signed_offer_address(offer, "Zzzzzzz", pairs[1].appsecret, "h"),
+         "1001"},
+        {"rejected credential",
+         generation::build_signed_offer_address(offer, pairs[0].appkey, pairs[0].appsecret, "h"), "1003"},
+        {"unknown offer",
+         generation::build_signed_offer_address("123", pairs[2].appkey, pairs[2].appsecret, "h"), "1004"},
+        {"offer id with blanks",
+         generation::build_signed_offer_address(" " + offer, pairs[2].appkey, pairs[2].appsecret, "h"),
+         "1004"},
     };
     for (const Case& c : cases) {
         // A blank cannot stand in a request line; clients send it as %20, which the gateway decodes
         // before it checks the signature.
-        const Reply reply = sim_get(sim, sim.main_host(), common::replace_all(target_of(c.address), " ", "%20"));
-        EXPECT_EQ(reply.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error_response><code>" + c.code +
-                                       "</code><msg>",
+        const Reply reply =
+            sim_get(sim, sim.main_host(), common::replace_all(target_of(c.address), " ", "%20"));
+        EXPECT_EQ(reply.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error_response><code>" +
+                                       c.code + "</code><msg>",
                                    0),
                   0u)
             << c.what << ": " << reply.body;
@@ -107,16 +122,50 @@ TEST(SimGateway, OfferDocumentsCarryEveryElementTheGenerationReads) {
         }
     }
     // Every element the record, description and picture stages read, and the variety they must handle.
-    const char* expected[] = {
-        "<subject>", "<amount>", "<productUnitWeight>", "<productFeatureList><fid>", "<value>",
-        "<priceRanges><range>1-99</range><price>", "<range>≥100</range>", "<unit>", "<retailPrice><amount>",
-        "<skuArray><fid>", "<children><fid>", "<specId>", "<canBookCount>", "<saleCount>", "<saleCount></saleCount>",
-        "<skuPics><color><c3216_0>", "<skuPics><颜色>", "<amountOnSale>", "<postCategryId>", "<sendGoodsId>",
-        "<freightTemplateId>", "<termOfferProcess>", "<isSkuTradeSupported>true<",
-        "<isSkuTradeSupported>false<", "<isSkuTradeSupported>True<", "<details><![CDATA[<p", "<details>&lt;p",
-        "&amp;nbsp;", "&amp;ldquo;", "&quot;https://", "_.webp", "background=", "&lt;a href=", "taobao",
-        ".pics.localhost", "图片", "<imageList><size310x310URL>", "<originalImageURI>http://", "&amp;",
-        "&apos;", "*", "|", "<subject><![CDATA[", "?"};
+    const char* expected[] = {"<subject>",
+                              "<amount>",
+                              "<productUnitWeight>",
+                              "<productFeatureList><fid>",
+                              "<value>",
+                              "<priceRanges><range>1-99</range><price>",
+                              "<range>≥100</range>",
+                              "<unit>",
+                              "<retailPrice><amount>",
+                              "<skuArray><fid>",
+                              "<children><fid>",
+                              "<specId>",
+                              "<canBookCount>",
+                              "<saleCount>",
+                              "<saleCount></saleCount>",
+                              "<skuPics><color><c3216_0>",
+                              "<skuPics><颜色>",
+                              "<amountOnSale>",
+                              "<postCategryId>",
+                              "<sendGoodsId>",
+                              "<freightTemplateId>",
+                              "<termOfferProcess>",
+                              "<isSkuTradeSupported>true<",
+                              "<isSkuTradeSupported>false<",
+                              "<isSkuTradeSupported>True<",
+                              "<details><![CDATA[<p",
+                              "<details>&lt;p",
+                              "&amp;nbsp;",
+                              "&amp;ldquo;",
+                              "&quot;https://",
+                              "_.webp",
+                              "background=",
+                              "&lt;a href=",
+                              "taobao",
+                              ".pics.localhost",
+                              "图片",
+                              "<imageList><size310x310URL>",
+                              "<originalImageURI>http://",
+                              "&amp;",
+                              "&apos;",
+                              "*",
+                              "|",
+                              "<subject><![CDATA[",
+                              "?"};
     for (const char* piece : expected) {
         EXPECT_NE(all.find(piece), std::string::npos) << piece;
     }

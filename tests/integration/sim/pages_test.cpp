@@ -14,8 +14,8 @@ namespace {
 using common::utf8_to_gbk;
 
 std::string list_page(const SimProcess& sim, int shop, int page, const httplib::Headers& cookies = {}) {
-    return sim_get(sim, sim.host("shop" + std::to_string(shop)), "/page/offerlist.htm?&pageNum=" + std::to_string(page),
-                   cookies)
+    return sim_get(sim, sim.host("shop" + std::to_string(shop)),
+                   "/page/offerlist.htm?&pageNum=" + std::to_string(page), cookies)
         .body;
 }
 
@@ -47,7 +47,8 @@ TEST(SimPages, VirtualHostsServeTheirOwnPages) {
     }
     EXPECT_EQ(title_forms.size(), 2u);
     EXPECT_EQ(sim_get(sim, sim.host("detail"), "/offer/1.html").status, 404);
-    EXPECT_NE(sim.endpoints_section().find("security_check_host=" + sim.host("sec") + "\n"), std::string::npos);
+    EXPECT_NE(sim.endpoints_section().find("security_check_host=" + sim.host("sec") + "\n"),
+              std::string::npos);
 }
 
 TEST(SimPages, ListPagesCarryTheirMarkersAndPageCounts) {
@@ -59,10 +60,8 @@ TEST(SimPages, ListPagesCarryTheirMarkersAndPageCounts) {
         int pages;
     };
     const Case cases[] = {
-        {1, "<em class=page-count>", "</em>", 3},
-        {2, "<em class=\"page-count\">", "</em>", 3},
-        {3, "<em class=\"page-count\">", "</em>", 3},
-        {4, "<b class=ui-page-s-len>", "</b>", 3},
+        {1, "<em class=page-count>", "</em>", 3},     {2, "<em class=\"page-count\">", "</em>", 3},
+        {3, "<em class=\"page-count\">", "</em>", 3}, {4, "<b class=ui-page-s-len>", "</b>", 3},
         {5, "<em class=page-count>", "</em>", 37},
     };
     for (const Case& c : cases) {
@@ -70,7 +69,10 @@ TEST(SimPages, ListPagesCarryTheirMarkersAndPageCounts) {
         EXPECT_EQ(common::text_to_int(common::text_between(first, c.front, c.back)), c.pages) << c.shop;
         EXPECT_NE(first.find(utf8_to_gbk("分页器\"")), std::string::npos) << c.shop;
         // Offers of the last page, none past it; the recommended offer after the pager is never a shop offer.
-        EXPECT_FALSE(offer_ids_in(list_page(sim, c.shop, c.pages).substr(0, list_page(sim, c.shop, c.pages).find("pagination"))).empty());
+        EXPECT_FALSE(
+            offer_ids_in(
+                list_page(sim, c.shop, c.pages).substr(0, list_page(sim, c.shop, c.pages).find("pagination")))
+                .empty());
         const std::string past = list_page(sim, c.shop, c.pages + 1);
         EXPECT_TRUE(offer_ids_in(past.substr(0, past.find("pagination"))).empty()) << c.shop;
     }
@@ -110,7 +112,9 @@ TEST(SimPages, ListPagesLockUntilTheLoginCookieComes) {
     SimProcess sim({"--lock-after", "3", "--shops", "2"});
     ASSERT_TRUE(sim.running());
     for (int page = 1; page <= 3; ++page) {
-        EXPECT_EQ(sim_get(sim, sim.host("shop1"), "/page/offerlist.htm?&pageNum=" + std::to_string(page)).status, 200);
+        EXPECT_EQ(
+            sim_get(sim, sim.host("shop1"), "/page/offerlist.htm?&pageNum=" + std::to_string(page)).status,
+            200);
     }
     const Reply locked = sim_get(sim, sim.host("shop2"), "/page/offerlist.htm?&pageNum=1");
     EXPECT_EQ(locked.status, 302);
@@ -137,7 +141,10 @@ TEST(SimPages, ListPagesLockUntilTheLoginCookieComes) {
     }
     EXPECT_EQ(step.status, 200);
     EXPECT_TRUE(hosts_with_cookie.count(sim.host("shop2")));
-    EXPECT_EQ(sim_get(sim, sim.host("shop2"), "/page/offerlist.htm?&pageNum=2", {{"Cookie", "a=b; " + cookie}}).status, 200);
+    EXPECT_EQ(
+        sim_get(sim, sim.host("shop2"), "/page/offerlist.htm?&pageNum=2", {{"Cookie", "a=b; " + cookie}})
+            .status,
+        200);
     EXPECT_EQ(sim_get(sim, sim.host("shop2"), "/page/offerlist.htm?&pageNum=2").status, 302);
     EXPECT_EQ(sim_get(sim, sim.host("shop2"), "/page/offerlist.htm", {{"Cookie", cookie + "x"}}).status, 302);
 }

@@ -43,8 +43,8 @@ std::string Reply::header(const std::string& name) const {
     return found == headers.end() ? std::string() : found->second;
 }
 
-Reply sim_get(const SimProcess& sim, const std::string& host, const std::string& target, const httplib::Headers& extra,
-              int timeout_ms) {
+Reply sim_get(const SimProcess& sim, const std::string& host, const std::string& target,
+              const httplib::Headers& extra, int timeout_ms) {
     (void)kIgnoreSigpipe;
     httplib::Headers headers = extra;
     headers.emplace("Host", host);
@@ -52,7 +52,8 @@ Reply sim_get(const SimProcess& sim, const std::string& host, const std::string&
     return to_reply(client.Get(target.c_str(), headers));
 }
 
-Reply sim_post_form(const SimProcess& sim, const std::string& host, const std::string& target, const std::string& form) {
+Reply sim_post_form(const SimProcess& sim, const std::string& host, const std::string& target,
+                    const std::string& form) {
     auto client = client_for(sim, 5000);
     return to_reply(client.Post(target.c_str(), {{"Host", host}}, form, "application/x-www-form-urlencoded"));
 }
@@ -67,7 +68,8 @@ Reply sim_get_address(const SimProcess& sim, const std::string& address, int tim
 std::vector<Pair> restored_credentials(const SimProcess& sim) {
     const Reply reply = sim_get(sim, sim.main_host(), "/logo.xml");
     auto restore = [](const std::string& stored, std::size_t length, std::size_t k) {
-        const std::string tail = stored.size() >= length - k ? stored.substr(stored.size() - (length - k)) : stored;
+        const std::string tail =
+            stored.size() >= length - k ? stored.substr(stored.size() - (length - k)) : stored;
         return tail + stored.substr(0, k);
     };
     std::vector<Pair> pairs;

@@ -23,7 +23,8 @@ struct Reply {
 // GET of `target` (path and query, sent as they are) with the given Host header.
 Reply sim_get(const SimProcess& sim, const std::string& host, const std::string& target,
               const httplib::Headers& extra = {}, int timeout_ms = 5000);
-Reply sim_post_form(const SimProcess& sim, const std::string& host, const std::string& target, const std::string& form);
+Reply sim_post_form(const SimProcess& sim, const std::string& host, const std::string& target,
+                    const std::string& form);
 
 // GET of a full "http://host:port/..." address on the sim.
 Reply sim_get_address(const SimProcess& sim, const std::string& address, int timeout_ms = 5000);
