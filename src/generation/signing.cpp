@@ -4,6 +4,7 @@
 #include <openssl/hmac.h>
 
 #include "common/gbk_text.h"
+#include "generation/picture_helpers.h"
 
 namespace quorvane::generation {
 
@@ -31,14 +32,8 @@ std::string hmac_sha1_hex(std::string_view key, std::string_view message) {
              &digest_length) == nullptr) {
         return {};
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(digest_length * 2);
-    for (unsigned int i = 0; i < digest_length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0F]);
-    }
-    return hex;
+    return common::ascii_lower(
+        header_hex(std::string_view(reinterpret_cast<const char*>(digest), digest_length)));
 }
 
 std::string offer_signing_text(std::string_view offer_id, std::string_view appkey) {

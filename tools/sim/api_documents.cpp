@@ -1,34 +1,13 @@
 #include "api_documents.h"
 
+#include "markup.h"
+
 namespace quorvane::sim {
 
 namespace {
 
 std::string element(const std::string& name, const std::string& content) {
     return "<" + name + ">" + content + "</" + name + ">";
-}
-
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
 }
 
 std::string sku_leaf_elements(const SkuLeaf& sku) {
@@ -52,7 +31,7 @@ std::string offer_body(const Catalogue& catalogue, const Offer& offer) {
     std::string o;
     o += element("offerId", offer.id);
     o += element("isPrivate", "false");
-    o += element("detailsUrl", escape(catalogue.offer_address(offer)));
+    o += element("detailsUrl", escape_markup(catalogue.offer_address(offer)));
     o += element("type", "SALE");
     o += element("tradeType", "1");
     o += element("postCategryId", offer.category_id);
@@ -60,12 +39,13 @@ std::string offer_body(const Catalogue& catalogue, const Offer& offer) {
     o += element("memberId", "b2b-" + offer.id.substr(0, 10));
     o += "<subject>" + offer.subject_xml + "</subject>";
     o += "<details>" +
-         (offer.details_in_cdata ? "<![CDATA[" + offer.details_html + "]]>" : escape(offer.details_html)) +
+         (offer.details_in_cdata ? "<![CDATA[" + offer.details_html + "]]>"
+                                 : escape_markup(offer.details_html)) +
          "</details>";
     o += element("qualityLevel", "2");
     for (const std::string& picture : offer.gallery) {
-        o += "<imageList>" + element("size310x310URL", escape(picture) + ".310x310.jpg") +
-             element("originalImageURI", escape(picture)) + "</imageList>";
+        o += "<imageList>" + element("size310x310URL", escape_markup(picture) + ".310x310.jpg") +
+             element("originalImageURI", escape_markup(picture)) + "</imageList>";
     }
     for (const auto& [fid, value] : offer.features) {
         o += "<productFeatureList>" + element("fid", fid) + element("name", "属性" + fid) +
@@ -108,7 +88,7 @@ std::string offer_body(const Catalogue& catalogue, const Offer& offer) {
     if (!offer.sku_pics_name.empty()) {
         o += "<skuPics>";
         for (const auto& [key, picture] : offer.sku_pics) {
-            o += "<" + offer.sku_pics_name + ">" + element(key, escape(picture)) + "</" +
+            o += "<" + offer.sku_pics_name + ">" + element(key, escape_markup(picture)) + "</" +
                  offer.sku_pics_name + ">";
         }
         o += "</skuPics>";
@@ -144,7 +124,7 @@ std::string offer_document(const Catalogue& catalogue, const Offer& offer) {
 
 std::string error_document(const std::string& code, const std::string& message) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error_response>" + element("code", code) +
-           element("msg", escape(message)) + "</error_response>";
+           element("msg", escape_markup(message)) + "</error_response>";
 }
 
 std::string malformed_offer_document(const Catalogue& catalogue, const Offer& offer) {

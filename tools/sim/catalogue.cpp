@@ -3,27 +3,9 @@
 #include <array>
 #include <cstdio>
 
+#include "markup.h"
+
 namespace quorvane::sim {
-
-std::uint64_t mix64(std::uint64_t value) {
-    value += 0x9E3779B97F4A7C15ULL;
-    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    value = (value ^ (value >> 27)) * 0x94D049BB133111EBULL;
-    return value ^ (value >> 31);
-}
-
-std::uint64_t hash_text(std::uint64_t seed, std::string_view text) {
-    std::uint64_t hash = 0xCBF29CE484222325ULL ^ mix64(seed);
-    for (unsigned char c : text) {
-        hash = (hash ^ c) * 0x100000001B3ULL;
-    }
-    return mix64(hash);
-}
-
-std::uint64_t Random::next() {
-    state_ += 0x9E3779B97F4A7C15ULL;
-    return mix64(state_);
-}
 
 int Shop::page_count() const {
     return offers.empty() ? 0
@@ -71,32 +53,6 @@ std::string credential_text(Random& random, int length) {
         text.push_back(kAll[random.below(static_cast<int>(sizeof(kAll) - 1))]);
     }
     return text;
-}
-
-std::string xml_escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
 }
 
 const std::array<const char*, 10> kStyles = {"2024新款", "韩版", "纯棉", "加厚", "透气",
@@ -212,33 +168,18 @@ Offer Catalogue::make_offer(Random& random, int shop, const SimOptions& options)
 
     const std::string product = pick(random, kProducts);
     offer.title = std::string(pick(random, kStyles)) + product + " " + pick(random, kTrade);
-    std::string api_extra;
-    bool subject_cdata = false;
-    switch (random.below(10)) {
-        case 0:
-            offer.title += " 男&女";
-            break;
-        case 1:
-            offer.title += " Lady's";
-            break;
-        case 2:
-            offer.title += " *爆款*";
-            break;
-        case 3:
-            offer.title += " 大码|小码";
-            break;
-        case 4:
-            offer.title += " 特价?";
-            break;
-        case 5:
-            api_extra = " <新品>";
-            subject_cdata = true;
-            break;
-        default:
-            break;
+    // Some titles hold the characters that the title clean-up replaces; one in ten subjects holds a
+    // "<", which the open API can only send inside CDATA.
+    static const std::array<const char*, 5> kTitleQuirks = {" 男&女", " Lady's", " *爆款*", " 大码|小码",
+                                                            " 特价?"};
+    const int quirk = random.below(10);
+    if (quirk < static_cast<int>(kTitleQuirks.size())) {
+        offer.title += kTitleQuirks[static_cast<std::size_t>(quirk)];
     }
+    const bool subject_cdata = quirk == static_cast<int>(kTitleQuirks.size());
+    const std::string api_extra = subject_cdata ? " <新品>" : "";
     offer.subject_xml =
-        subject_cdata ? "<![CDATA[" + offer.title + api_extra + "]]>" : xml_escape(offer.title);
+        subject_cdata ? "<![CDATA[" + offer.title + api_extra + "]]>" : escape_markup(offer.title, true);
 
     const int cents = 500 + random.below(20000);
     offer.price = money(cents);
@@ -282,15 +223,13 @@ Offer Catalogue::make_offer(Random& random, int shop, const SimOptions& options)
         sku.value = value;
         sku.spec_id = hex32(random);
         const int sku_cents = cents + 100 * random.below(5);
-        if (!gaps || random.below(3) != 0) {
-            sku.price = money(sku_cents);
-        }
-        if (!gaps || random.below(3) != 0) {
-            sku.retail_price = money(sku_cents * 2);
-        }
-        if (!gaps || random.below(3) != 0) {
-            sku.can_book_count = std::to_string(random.below(1000));
-        }
+        // With gaps, each of these elements is missing from about a third of the SKUs.
+        auto sometimes = [&](std::string value) -> std::optional<std::string> {
+            return !gaps || random.below(3) != 0 ? std::optional(std::move(value)) : std::nullopt;
+        };
+        sku.price = sometimes(money(sku_cents));
+        sku.retail_price = sometimes(money(sku_cents * 2));
+        sku.can_book_count = sometimes(std::to_string(random.below(1000)));
         sku.sale_count = std::to_string(random.below(500));
         return sku;
     };

@@ -9,23 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "deterministic.h"
 #include "sim_options.h"
 
 namespace quorvane::sim {
-
-// Deterministic 64-bit hashing and random numbers.
-std::uint64_t mix64(std::uint64_t value);
-std::uint64_t hash_text(std::uint64_t seed, std::string_view text);
-
-class Random {
-  public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next();
-    int below(int bound) { return static_cast<int>(next() % static_cast<std::uint64_t>(bound)); }
-
-  private:
-    std::uint64_t state_;
-};
 
 struct Credential {
     std::string appkey;     // 7 characters

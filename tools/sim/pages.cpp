@@ -1,56 +1,34 @@
 #include "pages.h"
 
 #include "common/encoding.h"
+#include "markup.h"
 
 namespace quorvane::sim {
 
 namespace {
-
-std::string html_escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
 
 std::string page_head(PageStyle style, const std::string& title) {
     switch (style) {
         case PageStyle::Classic:
             return "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
                    "charset=gbk\">\n<title>" +
-                   html_escape(title) + "</title>\n</head>\n<body>\n";
+                   escape_markup(title) + "</title>\n</head>\n<body>\n";
         case PageStyle::ClassicFallback:
             return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html>\n<head>\n"
                    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n<title>" +
-                   html_escape(title) + "</title>\n</head>\n<body>\n";
+                   escape_markup(title) + "</title>\n</head>\n<body>\n";
         default:
             return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"gbk\">\n<title>" +
-                   html_escape(title) + "</title>\n</head>\n<body>\n";
+                   escape_markup(title) + "</title>\n</head>\n<body>\n";
     }
 }
 
 std::string offer_item(const Catalogue& catalogue, PageStyle style, const Offer& offer) {
-    const std::string address = html_escape(catalogue.offer_address(offer));
-    const std::string title = html_escape(offer.title);
+    const std::string address = escape_markup(catalogue.offer_address(offer));
+    const std::string title = escape_markup(offer.title);
     const std::string picture =
-        html_escape("http://img01.taobaocdn.localhost:" + std::to_string(catalogue.port()) + "/img/list/" +
-                    offer.id + ".jpg");
+        escape_markup("http://img01.taobaocdn.localhost:" + std::to_string(catalogue.port()) + "/img/list/" +
+                      offer.id + ".jpg");
     switch (style) {
         case PageStyle::Street:
             return "<li class=\"offer-item\">\n<div class=\"image\">\n    <a href=\"" + address +
@@ -114,11 +92,11 @@ std::string pager(const std::string& base_address, int page_number, int page_cou
     std::string text = "<div class=\"pagination\" data-config='{\"widget\":\"分页器\",\"current\":" +
                        std::to_string(page_number) + ",\"total\":" + std::to_string(page_count) + "}'>\n";
     if (page_number > 1) {
-        text += "<a class=\"prev\" href=\"" + html_escape(base_address + std::to_string(page_number - 1)) +
+        text += "<a class=\"prev\" href=\"" + escape_markup(base_address + std::to_string(page_number - 1)) +
                 "\">上一页</a>\n";
     }
     if (page_number < page_count) {
-        text += "<a class=\"next\" href=\"" + html_escape(base_address + std::to_string(page_number + 1)) +
+        text += "<a class=\"next\" href=\"" + escape_markup(base_address + std::to_string(page_number + 1)) +
                 "\">下一页</a>\n";
     }
     return text + "</div>\n";
@@ -130,7 +108,7 @@ std::string list_page(const Catalogue& catalogue, const Shop& shop, ListKind kin
     const int page_count =
         offers.empty() ? 0 : static_cast<int>((offers.size() + shop.page_size - 1) / shop.page_size);
     std::string html = page_head(shop.style, shop.name + " - " + heading);
-    html += "<div class=\"shop-header\"><h1>" + html_escape(shop.name) + "</h1></div>\n";
+    html += "<div class=\"shop-header\"><h1>" + escape_markup(shop.name) + "</h1></div>\n";
     html += count_markers(shop.style, kind, offers.size(), page_count);
     html += "<ul class=\"offer-list\">\n";
     for (std::size_t index : offers_on_page(offers, shop.page_size, page_number)) {
@@ -169,7 +147,7 @@ std::vector<std::size_t> offers_on_page(const std::vector<std::size_t>& offers, 
 std::string offer_page(const Catalogue& catalogue, const Offer& offer) {
     // Both title forms occur: "<title>" and, on every other offer, "<title >".
     const bool second_form = (offer.id.back() - '0') % 2 == 1;
-    const std::string title = html_escape(offer.title);
+    const std::string title = escape_markup(offer.title);
     std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"gbk\">\n" +
                        std::string(second_form ? "<title >" : "<title>") + title + "</title>\n";
     html += "<script type=\"text/javascript\">\nvar iDetailConfig = {\n  'catid':'" + offer.category_id +

@@ -3,18 +3,13 @@
 #include <array>
 #include <vector>
 
+#include "deterministic.h"
+
 namespace quorvane::sim {
 
 namespace {
 
 constexpr int kSide = 32;
-
-std::uint64_t mix(std::uint64_t value) {
-    value += 0x9E3779B97F4A7C15ULL;
-    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    value = (value ^ (value >> 27)) * 0x94D049BB133111EBULL;
-    return value ^ (value >> 31);
-}
 
 void put_u16_be(std::string& out, unsigned value) {
     out.push_back(static_cast<char>((value >> 8) & 0xFF));
@@ -99,11 +94,11 @@ std::string make_jpeg(std::uint64_t variant) {
     out += std::string(15, '\0');
     out.push_back('\0');
     // A comment of varied bytes brings the file to a few kilobytes, as real photos of a listing are.
-    const std::size_t comment_length = 1500 + mix(variant) % 1500;
+    const std::size_t comment_length = 1500 + mix64(variant) % 1500;
     out += "\xFF\xFE";
     put_u16_be(out, static_cast<unsigned>(comment_length + 2));
     for (std::size_t i = 0; i < comment_length; ++i) {
-        out.push_back(static_cast<char>('a' + mix(variant + i) % 26));
+        out.push_back(static_cast<char>('a' + mix64(variant + i) % 26));
     }
     out += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
 
@@ -111,7 +106,7 @@ std::string make_jpeg(std::uint64_t variant) {
     int previous = 0;
     for (int block = 0; block < (kSide / 8) * (kSide / 8); ++block) {
         // A flat block of grey p has the DC coefficient 8 * (p - 128); quantised by 16 that is (p - 128) / 2.
-        const int grey = static_cast<int>(mix(variant * 131 + static_cast<std::uint64_t>(block)) % 256);
+        const int grey = static_cast<int>(mix64(variant * 131 + static_cast<std::uint64_t>(block)) % 256);
         const int dc = (grey - 128) / 2;
         const int difference = dc - previous;
         previous = dc;
@@ -167,7 +162,7 @@ std::string make_png(std::uint64_t variant) {
     for (int y = 0; y < kSide; ++y) {
         raw.push_back('\0');  // filter: none
         for (int x = 0; x < kSide; ++x) {
-            const std::uint64_t cell = mix(variant * 977 + static_cast<std::uint64_t>((y / 4) * 8 + x / 4));
+            const std::uint64_t cell = mix64(variant * 977 + static_cast<std::uint64_t>((y / 4) * 8 + x / 4));
             raw.push_back(static_cast<char>(cell & 0xFF));
             raw.push_back(static_cast<char>((cell >> 8) & 0xFF));
             raw.push_back(static_cast<char>((cell >> 16) & 0xFF));
@@ -209,7 +204,7 @@ std::string make_gif(std::uint64_t variant) {
     out.push_back('\0');
     out.push_back('\0');
     for (int i = 0; i < kColours; ++i) {
-        const std::uint64_t colour = mix(variant * 613 + static_cast<std::uint64_t>(i));
+        const std::uint64_t colour = mix64(variant * 613 + static_cast<std::uint64_t>(i));
         out.push_back(static_cast<char>(colour & 0xFF));
         out.push_back(static_cast<char>((colour >> 8) & 0xFF));
         out.push_back(static_cast<char>((colour >> 16) & 0xFF));
@@ -242,7 +237,7 @@ std::string make_gif(std::uint64_t variant) {
             put_code(kClear);
         }
         const int x = pixel % kSide, y = pixel / kSide;
-        put_code(static_cast<std::uint32_t>(mix(variant + static_cast<std::uint64_t>((y / 8) * 4 + x / 8)) %
+        put_code(static_cast<std::uint32_t>(mix64(variant + static_cast<std::uint64_t>((y / 8) * 4 + x / 8)) %
                                             kColours));
     }
     put_code(kEnd);
