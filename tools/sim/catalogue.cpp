@@ -66,6 +66,29 @@ const std::array<const char*, 5> kUnits = {"件", "个", "条", "套", "双"};
 const std::array<const char*, 6> kMaterials = {"棉", "涤纶", "亚麻", "不锈钢", "塑料", "帆布"};
 const std::array<const char*, 4> kOrigins = {"广州", "义乌", "杭州", "深圳"};
 
+// The kinds of pictures a description shows, on a picture host that is ({host}) or is not in the retail
+// marketplace's picture space. The first six load; the last two fail (404, and a dropped connection).
+const std::array<std::pair<bool, const char*>, 8> kDescriptionPictures = {{
+    {true, "<p><img src=\"http://{host}/img/desc/{token}.jpg\" /></p>\n"},
+    {false, "<p><img alt=\"细节\" src=\"http://{host}/img/desc/{token}.png?w=750&h=750\" /></p>\n"},
+    {true, "<p><img src=\"https://{host}/img/desc/{token}.gif\"></p>\n"},
+    {true, "<p><img src=\"http://{host}/img/desc/{token}.jpg_.webp\"></p>\n"},
+    {false, "<p><img src=\"http://{host}/img/图片/{token}.jpg\"></p>\n"},
+    {true,
+     "<table width=\"750\" "
+     "background=\"http://{host}/img/bg/{token}.gif\"><tr><td>细节展示</td></tr></table>\n"},
+    {false, "<p><img src=\"http://{host}/img/gone/{token}.jpg\"></p>\n"},
+    {true, "<p><img src=\"http://{host}/img/drop/{token}.jpg\"></p>\n"},
+}};
+
+std::string fill_picture_markup(std::string markup, const std::string& host, const std::string& token) {
+    for (const auto& [placeholder, value] :
+         {std::pair<std::string, std::string>{"{host}", host}, {"{token}", token}}) {
+        markup.replace(markup.find(placeholder), placeholder.size(), value);
+    }
+    return markup;
+}
+
 }  // namespace
 
 Catalogue::Catalogue(const SimOptions& options, int port) : port_(port), seed_(options.seed) {
@@ -290,35 +313,9 @@ std::string Catalogue::make_details(Random& random, const Offer& offer, int pict
     for (int j = 0; j < picture_count; ++j) {
         const std::string token = offer.id + "_" + std::to_string(j);
         // With a fixed picture count (benchmarks) every picture loads; otherwise every kind occurs.
-        const int kind = random.below(all_load ? 6 : 8);
-        switch (kind) {
-            case 0:
-                html += "<p><img src=\"http://" + taobao + "/img/desc/" + token + ".jpg\" /></p>\n";
-                break;
-            case 1:
-                html += "<p><img alt=\"细节\" src=\"http://" + other + "/img/desc/" + token +
-                        ".png?w=750&h=750\" /></p>\n";
-                break;
-            case 2:
-                html += "<p><img src=\"https://" + taobao + "/img/desc/" + token + ".gif\"></p>\n";
-                break;
-            case 3:
-                html += "<p><img src=\"http://" + taobao + "/img/desc/" + token + ".jpg_.webp\"></p>\n";
-                break;
-            case 4:
-                html += "<p><img src=\"http://" + other + "/img/图片/" + token + ".jpg\"></p>\n";
-                break;
-            case 5:
-                html += "<table width=\"750\" background=\"http://" + taobao + "/img/bg/" + token +
-                        ".gif\"><tr><td>细节展示</td></tr></table>\n";
-                break;
-            case 6:
-                html += "<p><img src=\"http://" + other + "/img/gone/" + token + ".jpg\"></p>\n";
-                break;
-            default:
-                html += "<p><img src=\"http://" + taobao + "/img/drop/" + token + ".jpg\"></p>\n";
-                break;
-        }
+        const auto& [on_taobao, markup] =
+            kDescriptionPictures[static_cast<std::size_t>(random.below(all_load ? 6 : 8))];
+        html += fill_picture_markup(markup, on_taobao ? taobao : other, token);
     }
     html += "<p><a href=\"http://" + host("shop" + std::to_string(offer.shop == 0 ? 1 : offer.shop)) +
             "/\" target=\"_blank\">进入本店</a> <a href=\"" + offer_address(offer) + "\">查看详情</a></p>";
