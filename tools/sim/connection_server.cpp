@@ -66,6 +66,11 @@ bool ConnectionHandle::send_raw(std::string_view bytes) {
     return true;
 }
 
+bool ConnectionHandle::peer_closed() const {
+    pollfd entry{fd_, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 // httplib's view of one connection: buffered reads, writes that stop once a handler abandoned the
 // connection, and a count of the bytes sent.
 class ConnectionServer::Stream final : public httplib::Stream {

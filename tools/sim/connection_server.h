@@ -44,6 +44,8 @@ class ConnectionHandle {
         reset_ = true;
     }
     bool abandoned() const { return abandoned_; }
+    // True once the client has closed its side or the connection broke.
+    bool peer_closed() const;
     int fd() const { return fd_; }
 
   private:

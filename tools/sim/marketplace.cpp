@@ -163,12 +163,19 @@ bool Marketplace::apply_fault(Fault fault, httplib::Response& response, const st
                 connection->abandon_with_reset();
             }
             return true;
-        case Fault::Hang:
-            server_.wait_unless_stopped(kHangDuration);
+        case Fault::Hang: {
+            // Silence until the client gives up (or the sim stops), so a hang never holds a worker
+            // thread longer than the client waits.
+            const auto deadline = std::chrono::steady_clock::now() + kHangDuration;
+            while (std::chrono::steady_clock::now() < deadline &&
+                   !(connection && connection->peer_closed()) &&
+                   !server_.wait_unless_stopped(std::chrono::milliseconds(100))) {
+            }
             if (connection != nullptr) {
                 connection->abandon();
             }
             return true;
+        }
         case Fault::Status500:
             response.status = 500;
             response.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html");

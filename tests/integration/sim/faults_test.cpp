@@ -87,8 +87,9 @@ TEST(SimFaults, HangAndBadXmlAndDelays) {
     ASSERT_TRUE(hanging.running());
     const Reply hung = sim_get(hanging, hanging.host("a"), "/img/main/x.jpg", {}, 300);
     EXPECT_FALSE(hung.answered);
-    // A hanging request holds no other client up.
+    // A hanging request holds no other client up, and ends once its client has given up.
     EXPECT_EQ(sim_get(hanging, hanging.main_host(), "/logo.xml").status, 200);
+    EXPECT_EQ(stat(sim_get(hanging, hanging.main_host(), "/__stats").body, "hang"), 1u);
 
     SimProcess broken({"--faults", "badxml=1", "--latency-ms", "150", "--connect-latency-ms", "100"});
     ASSERT_TRUE(broken.running());
