@@ -170,9 +170,9 @@ void Catalogue::build_shops(const SimOptions& options) {
         }
         shops_.push_back(std::move(shop));
     }
-    // One offer that belongs to no shop's list: it is recommended below every pager.
+    // One offer of shop 1 that no list shows: it is recommended below every pager.
     const std::size_t decoy = offers_.size();
-    offers_.push_back(make_offer(random, 0, options));
+    offers_.push_back(make_offer(random, 1, options));
     for (Shop& shop : shops_) {
         shop.decoy_offer = decoy;
     }
@@ -317,7 +317,7 @@ std::string Catalogue::make_details(Random& random, const Offer& offer, int pict
             kDescriptionPictures[static_cast<std::size_t>(random.below(all_load ? 6 : 8))];
         html += fill_picture_markup(markup, on_taobao ? taobao : other, token);
     }
-    html += "<p><a href=\"http://" + host("shop" + std::to_string(offer.shop == 0 ? 1 : offer.shop)) +
+    html += "<p><a href=\"http://" + host("shop" + std::to_string(offer.shop)) +
             "/\" target=\"_blank\">进入本店</a> <a href=\"" + offer_address(offer) + "\">查看详情</a></p>";
     return html;
 }
