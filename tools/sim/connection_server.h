@@ -68,12 +68,12 @@ class ConnectionServer : public httplib::Server {
     int bind_loopback(int port);
     // Serves until stop(); returns false when the server was not bound.
     bool serve();
-    // Ends serve(): closes the listening socket and every connection. Callable from any thread and from
-    // a signal-free context only (it takes locks).
+    // Makes serve() close every connection and return. Callable from any thread, not from a signal
+    // handler (it takes a lock).
     void stop_serving();
     // Called once for each accepted connection, on the worker thread, before its first request.
     std::function<void()> on_new_connection;
-    // Wakes every handler that waits through wait_unless_stopped.
+    // Sleeps for `duration`, or less when stop_serving() is called meanwhile. True when stopping.
     bool wait_unless_stopped(std::chrono::milliseconds duration);
 
     std::uint64_t bytes_sent() const { return bytes_sent_.load(); }
