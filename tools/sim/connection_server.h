@@ -66,7 +66,7 @@ class ConnectionServer : public httplib::Server {
 
     // Binds 127.0.0.1:`port` (0 picks a free port). Returns the bound port, or -1.
     int bind_loopback(int port);
-    // Serves until stop(); returns false when the server was not bound.
+    // Serves until stop_serving(); returns false when the server was not bound.
     bool serve();
     // Makes serve() close every connection and return. Callable from any thread, not from a signal
     // handler (it takes a lock).
