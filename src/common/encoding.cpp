@@ -50,14 +50,16 @@ bool is_ascii(std::string_view bytes) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Converts between two code pages through ICU's pivot buffer.
-std::string convert(UConverter* target, UConverter* source, std::string_view input) {
+// Converts between two code pages through ICU's pivot buffer. The output starts at `initial_size`
+// bytes (zero-filled) and doubles whenever ICU runs out of room.
+std::string convert(UConverter* target, UConverter* source, std::string_view input,
+                    std::size_t initial_size) {
     if (input.empty() || target == nullptr || source == nullptr) {
         return {};
     }
     ucnv_reset(target);
     ucnv_reset(source);
-    std::string output(input.size() * 2 + 16, '\0');
+    std::string output(initial_size, '\0');
     UErrorCode status = U_ZERO_ERROR;
     char* out = output.data();
     const char* in = input.data();
@@ -133,7 +135,9 @@ std::string utf8_to_gbk(std::string_view utf8) {
         return std::string(utf8);
     }
     auto& c = converters();
-    return convert(c.gbk.get(), c.utf8.get(), utf8);
+    // GBK never takes more bytes than UTF-8 for the same text (and an invalid byte becomes one "?"), so
+    // the output fits in the input's size: no oversized buffer to clear for a large document.
+    return convert(c.gbk.get(), c.utf8.get(), utf8, utf8.size() + 16);
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
@@ -141,7 +145,7 @@ std::string gbk_to_utf8(std::string_view gbk) {
         return std::string(gbk);
     }
     auto& c = converters();
-    return convert(c.utf8.get(), c.gbk.get(), gbk);
+    return convert(c.utf8.get(), c.gbk.get(), gbk, gbk.size() * 2 + 16);
 }
 
 std::u16string gbk_to_utf16(std::string_view gbk) {
@@ -162,7 +166,7 @@ std::string utf16_to_utf8(std::u16string_view utf16) {
 
 std::string gbk_to_utf16le_bytes(std::string_view gbk) {
     auto& c = converters();
-    return convert(c.utf16le.get(), c.gbk.get(), gbk);
+    return convert(c.utf16le.get(), c.gbk.get(), gbk, gbk.size() * 2 + 16);
 }
 
 std::string big5_to_simplified_gbk(std::string_view big5) {

@@ -1,0 +1,51 @@
+#include "app/startup.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/files.h"
+#include "common/stamps.h"
+#include "generation/package_location.h"
+
+namespace quorvane::app {
+
+std::optional<std::string> resolve_run_directory(std::optional<std::string_view> home) {
+    std::filesystem::path directory;
+    if (home && !home->empty()) {
+        directory = std::filesystem::path(std::string(*home));
+    } else if (const char* env = std::getenv("QUORVANE_HOME"); env != nullptr && *env != '\0') {
+        directory = env;
+    } else {
+        const char* user_home = std::getenv("HOME");
+        directory =
+            std::filesystem::path(user_home != nullptr ? user_home : ".") / ".local/share/quorvane-tessaly";
+    }
+    std::error_code error;
+    directory = std::filesystem::absolute(directory, error).lexically_normal();
+    std::string gbk = common::gbk_path_text(directory);
+    while (gbk.size() > 1 && gbk.back() == '/') {
+        gbk.pop_back();
+    }
+    if (!common::make_directories(gbk)) {
+        return std::nullopt;
+    }
+    return gbk;
+}
+
+settings::Settings load_run_settings(std::string_view run_directory) {
+    return settings::load_settings(settings::options_file_path(run_directory));
+}
+
+std::string default_save_path(std::string_view run_directory) {
+    return common::join_path(run_directory, "aliT" + std::to_string(common::second_stamp()) + ".csv");
+}
+
+void apply_default_save_path(ui::WindowSurface& surface, std::string_view run_directory, AppState& state) {
+    const std::string path = default_save_path(run_directory);
+    surface.write_text(ui::main_window::kSavePathBox, path);
+    const generation::PackageLocation location = generation::derive_location(path);
+    state.save_folder = location.save_folder;
+    state.base_name = location.base_name;
+}
+
+}  // namespace quorvane::app

@@ -1,0 +1,50 @@
+#include "credentials/credential_bootstrap.h"
+
+#include "common/gbk_literal.h"
+#include "xml/xml_document.h"
+
+namespace quorvane::credentials {
+
+using namespace common::literals;
+
+std::string restore_value(std::string_view stored, std::size_t length, std::size_t rotation) {
+    const std::size_t tail_length = std::min(length - rotation, stored.size());
+    const std::size_t head_length = std::min(rotation, stored.size());
+    std::string restored(stored.substr(stored.size() - tail_length));
+    restored.append(stored.substr(0, head_length));
+    return restored;
+}
+
+CredentialPool read_credential_document(std::string_view body) {
+    CredentialPool pool;
+    xml::XmlDocument document;
+    document.load(body, true, true);
+    bool found = false;
+    const std::int32_t count = document.child_count("@1", found);
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const std::string path = "@1/@" + std::to_string(i);
+        std::string appkey;
+        std::string appsecret;
+        document.attribute_at(path, "appkey", appkey);
+        document.attribute_at(path, "appsecret", appsecret);
+        pool.push_back({restore_value(appkey, kAppKeyLength, kAppKeyRotation),
+                        restore_value(appsecret, kAppSecretLength, kAppSecretRotation)});
+    }
+    return pool;
+}
+
+std::string credential_document_address(std::string_view config_base) {
+    return std::string(config_base) + "/logo.xml";
+}
+
+CredentialPool load_credentials(ui::WindowSurface& surface, std::string_view config_base, const FetchBody& fetch) {
+    CredentialPool pool = read_credential_document(fetch(credential_document_address(config_base)));
+    if (pool.empty()) {
+        const std::string& failure = "预定信息 加载失败，请重新启动--"_gbk;
+        surface.write_text(ui::splash::kStatus, failure);
+        surface.message_box(failure, "提示"_gbk);
+    }
+    return pool;
+}
+
+}  // namespace quorvane::credentials

@@ -1,0 +1,22 @@
+// Where a package goes: the save path (the text of 编辑框3), the folder it names and the base name of
+// its file. The pictures go into the package folder, `save_folder` immediately followed by `base_name`.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvane::generation {
+
+struct PackageLocation {
+    std::string save_folder;  // the save path up to and including its last "/"
+    std::string base_name;    // the file name before its first "."; empty when it has none or starts with one
+};
+
+PackageLocation derive_location(std::string_view save_path);
+
+// `save_folder` followed by `base_name`, without a separator.
+inline std::string package_folder(const PackageLocation& location) {
+    return location.save_folder + location.base_name;
+}
+
+}  // namespace quorvane::generation

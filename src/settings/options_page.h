@@ -1,0 +1,21 @@
+// The settings page (配置 / 宝贝采集设置): loading the options file into its controls and Options at
+// start-up, and the "保存配置" button that writes them back.
+#pragma once
+
+#include <string_view>
+
+#include "settings/options.h"
+#include "ui/window_surface.h"
+
+namespace quorvane::settings {
+
+// Reads sections DL_PIC and SAVE into the check boxes, the combo box, the radio buttons, the replacement
+// box and `options`. A missing file or key takes its default.
+void load_options(ui::WindowSurface& surface, std::string_view options_path, Options& options);
+
+// Writes the page back, key by key as each value is decided, so an early stop (a validation message)
+// leaves the keys before it written. The "options" folder is created when missing. Ends with "已经保存！",
+// or, when a write failed, with a message naming the file.
+void save_options(ui::WindowSurface& surface, std::string_view options_path, Options& options);
+
+}  // namespace quorvane::settings

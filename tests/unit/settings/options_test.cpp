@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "common/files.h"
+#include "common/gbk_literal.h"
+#include "settings/options_page.h"
+#include "settings/profile_file.h"
+#include "settings/settings.h"
+#include "support/temp_dir.h"
+#include "ui/headless_surface.h"
+
+namespace quorvane::settings {
+namespace {
+
+using namespace common::literals;
+namespace m = ui::main_window;
+using ui::FlagProperty;
+
+TEST(ProfileFile, ReadsLikeTheProfileFunctions) {
+    const std::string text =
+        "; comment\r\n[dl_pic]\r\n download = 真 \r\nQCLLR=\"http://x\"\r\n\r\n[SAVE]\r\ntype=4\r\n"_gbk;
+    EXPECT_EQ(read_profile_string(text, "DL_PIC", "DOWNLOAD"), "真"_gbk);
+    EXPECT_EQ(read_profile_string(text, "DL_PIC", "qcllr"), "http://x");
+    EXPECT_EQ(read_profile_string(text, "SAVE", "type"), "4");
+    EXPECT_EQ(read_profile_string(text, "SAVE", "download"), "");
+    EXPECT_EQ(read_profile_string(text, "NONE", "type"), "");
+    EXPECT_EQ(read_profile_string("", "SAVE", "type"), "");
+}
+
+TEST(ProfileFile, WritingAKeyKeepsEveryOtherLine) {
+    const std::string text = "; keep me\r\n[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n";
+    EXPECT_EQ(write_profile_string(text, "a", "Y", "9"),
+              "; keep me\r\n[A]\r\nx=1\r\nY=9\r\n\r\n[B]\r\nz=3\r\n");
+    EXPECT_EQ(write_profile_string(text, "A", "w", "0"),
+              "; keep me\r\n[A]\r\nx=1\r\ny=2\r\nw=0\r\n\r\n[B]\r\nz=3\r\n");
+    EXPECT_EQ(write_profile_string(text, "C", "k", "v"), text + "[C]\r\nk=v\r\n");
+    EXPECT_EQ(write_profile_string("", "C", "k", "v"), "[C]\r\nk=v\r\n");
+    EXPECT_EQ(write_profile_string("[C]", "C", "k", "v"), "[C]\r\nk=v\r\n");
+}
+
+class OptionsPage : public ::testing::Test {
+  protected:
+    std::string path() const { return options_file_path(common::gbk_path_text(dir.path())); }
+    void write_file(const std::string& utf8) {
+        ASSERT_TRUE(common::make_directories(common::gbk_path_text(dir.path() / "options")));
+        ASSERT_TRUE(common::write_file(path(), common::utf8_to_gbk(utf8)));
+    }
+    std::string stored(std::string_view section, std::string_view key) {
+        return read_profile_file(path(), section, key);
+    }
+    bool checked(ui::ControlId control) { return surface.read_flag(control, FlagProperty::Checked); }
+    std::vector<std::string> message_texts() {
+        std::vector<std::string> texts;
+        for (const auto& message : surface.messages()) {
+            texts.push_back(common::gbk_to_utf8(message.text));
+        }
+        return texts;
+    }
+
+    testing::TempDir dir;
+    ui::HeadlessSurface surface;
+    Options options;
+};
+
+TEST_F(OptionsPage, WithoutAFileEveryOptionTakesItsDefault) {
+    load_options(surface, path(), options);
+    EXPECT_FALSE(checked(m::kDescriptionPicturesBox));
+    EXPECT_FALSE(checked(m::kTaobaoSpaceOnlyBox));
+    EXPECT_TRUE(surface.read_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled));
+    EXPECT_EQ(surface.read_text(m::kPictureFailureCombo), "重新下载 仍失败删除"_gbk);
+    EXPECT_EQ(options.picture_failure_mode, 3);
+    EXPECT_TRUE(checked(m::kRemoveLinksRadio));
+    EXPECT_FALSE(checked(m::kKeepLinksRadio));
+    EXPECT_EQ(surface.read_text(m::kLinkReplacementBox), "");
+    EXPECT_TRUE(checked(m::kTaobaoAssistantRadio));
+    EXPECT_FALSE(checked(m::kListingAssistantRadio));
+    EXPECT_EQ(options.package_format, PackageFormat::TaobaoAssistant5);
+}
+
+TEST_F(OptionsPage, LoadTable) {
+    struct Case {
+        const char* file;
+        bool download, taobao_only, taobao_only_disabled;
+        int mode;  // 0: unchanged (unset)
+        bool keep, remove, replace;
+        PackageFormat format;
+    };
+    using enum PackageFormat;
+    const Case cases[] = {
+        {"[DL_PIC]\ndownload=真\ntaobao_only=真\nfall=1\nqcl=1\n[SAVE]\ntype=4\n", true, true, false, 1, true,
+         false, false, ListingAssistant},
+        {"[DL_PIC]\ndownload=1\ntaobao_only=true\nfall=2\nqcl=3\n", false, false, true, 2, false, false, true,
+         TaobaoAssistant5},
+        {"[DL_PIC]\ndownload=true\nfall=9\nqcl=7\n[SAVE]\ntype=x\n", false, false, true, 0, false, false,
+         false, TaobaoAssistant5},
+    };
+    for (const Case& c : cases) {
+        write_file(c.file);
+        ui::HeadlessSurface fresh;
+        Options loaded;
+        load_options(fresh, path(), loaded);
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(fresh.read_flag(m::kDescriptionPicturesBox, FlagProperty::Checked), c.download);
+        EXPECT_EQ(fresh.read_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Checked), c.taobao_only);
+        EXPECT_EQ(fresh.read_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled), c.taobao_only_disabled);
+        EXPECT_EQ(loaded.picture_failure_mode, c.mode);
+        EXPECT_EQ(fresh.read_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex), c.mode - 1);
+        EXPECT_EQ(loaded.effective_picture_failure_mode(), c.mode == 0 ? 1 : c.mode);
+        EXPECT_EQ(fresh.read_flag(m::kKeepLinksRadio, FlagProperty::Checked), c.keep);
+        EXPECT_EQ(fresh.read_flag(m::kRemoveLinksRadio, FlagProperty::Checked), c.remove);
+        EXPECT_EQ(fresh.read_flag(m::kReplaceLinksRadio, FlagProperty::Checked), c.replace);
+        EXPECT_EQ(loaded.package_format, c.format);
+    }
+}
+
+TEST_F(OptionsPage, SaveCreatesTheFolderAndKeepsOtherSections) {
+    load_options(surface, path(), options);
+    write_file("; user notes\r\n[ENDPOINTS]\r\napi_gateway=127.0.0.1:9\r\n[DL_PIC]\r\nqcllr=http://old\r\n");
+    surface.write_flag(m::kDescriptionPicturesBox, FlagProperty::Checked, true);
+    surface.write_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex, 0);
+    surface.write_flag(m::kRemoveLinksRadio, FlagProperty::Checked, false);
+    surface.write_flag(m::kKeepLinksRadio, FlagProperty::Checked, true);
+    surface.write_flag(m::kListingAssistantRadio, FlagProperty::Checked, true);
+    save_options(surface, path(), options);
+
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"已经保存！"});
+    EXPECT_EQ(surface.messages()[0].title, "提示"_gbk);
+    EXPECT_EQ(stored("DL_PIC", "download"), "真"_gbk);
+    EXPECT_EQ(stored("DL_PIC", "taobao_only"), "假"_gbk);
+    EXPECT_EQ(stored("DL_PIC", "fall"), "1");
+    EXPECT_EQ(stored("DL_PIC", "qcl"), "1");
+    EXPECT_EQ(stored("DL_PIC", "qcllr"), "http://old");  // kept for modes 1 and 2
+    EXPECT_EQ(stored("SAVE", "type"), "4");
+    EXPECT_EQ(stored("ENDPOINTS", "api_gateway"), "127.0.0.1:9");
+    std::string text;
+    ASSERT_TRUE(common::read_file(path(), text));
+    EXPECT_EQ(text.rfind("; user notes\r\n", 0), 0u);
+    EXPECT_EQ(options.picture_failure_mode, 1);
+    EXPECT_EQ(options.package_format, PackageFormat::ListingAssistant);
+
+    // A fresh run directory without the "options" folder: it is created.
+    testing::TempDir other;
+    const std::string other_path = options_file_path(common::gbk_path_text(other.path()));
+    save_options(surface, other_path, options);
+    EXPECT_EQ(read_profile_file(other_path, "SAVE", "type"), "4");
+}
+
+TEST_F(OptionsPage, EarlyStopsLeaveTheKeysBeforeThemWritten) {
+    write_file("[DL_PIC]\r\nqcllr=http://old\r\n[SAVE]\r\ntype=4\r\n");
+    // No combo item: stops after the two check boxes.
+    surface.write_flag(m::kDescriptionPicturesBox, FlagProperty::Checked, true);
+    save_options(surface, path(), options);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"请设置图片下载失败处理方式"});
+    EXPECT_EQ(surface.messages()[0].title, "信息："_gbk);
+    EXPECT_EQ(stored("DL_PIC", "download"), "真"_gbk);
+    EXPECT_EQ(stored("DL_PIC", "fall"), "");
+
+    // Replace mode with an empty replacement: stops after "qcl" = 3; qcllr and type keep their values.
+    surface.write_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex, 1);
+    surface.write_flag(m::kReplaceLinksRadio, FlagProperty::Checked, true);
+    surface.write_flag(m::kTaobaoAssistantRadio, FlagProperty::Checked, true);
+    save_options(surface, path(), options);
+    EXPECT_EQ(message_texts().back(), "请填写待替换链接！");
+    EXPECT_EQ(stored("DL_PIC", "fall"), "2");
+    EXPECT_EQ(stored("DL_PIC", "qcl"), "3");
+    EXPECT_EQ(stored("DL_PIC", "qcllr"), "http://old");
+    EXPECT_EQ(stored("SAVE", "type"), "4");
+    EXPECT_EQ(options.package_format, PackageFormat::TaobaoAssistant5);  // untouched by the stopped save
+    EXPECT_EQ(message_texts().size(), 2u) << "no success message after a stop";
+}
+
+TEST_F(OptionsPage, AFailedWriteIsReportedInsteadOfSaved) {
+    // The options path is a folder, so the file cannot be written.
+    ASSERT_TRUE(common::make_directories(path()));
+    surface.write_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex, 2);
+    save_options(surface, path(), options);
+    ASSERT_EQ(surface.messages().size(), 1u);
+    EXPECT_NE(common::gbk_to_utf8(surface.messages()[0].text), "已经保存！");
+}
+
+TEST_F(OptionsPage, SettingsSectionsFeedEndpointsAndTimeouts) {
+    EXPECT_EQ(load_settings(path()).network.api_timeout_seconds, 90);
+    write_file("[ENDPOINTS]\napi_gateway=127.0.0.1:8790\n[NETWORK]\npage_timeout=5\napi_timeout=abc\n");
+    const Settings settings = load_settings(path());
+    EXPECT_EQ(settings.endpoints.api_gateway, "127.0.0.1:8790");
+    EXPECT_EQ(settings.endpoints.offer_detail_host, "detail.1688.com");
+    EXPECT_EQ(settings.network.page_timeout_seconds, 5);
+    EXPECT_EQ(settings.network.api_timeout_seconds, 90);
+    EXPECT_EQ(settings.network.browser_pause_ms, 200);
+}
+
+}  // namespace
+}  // namespace quorvane::settings
