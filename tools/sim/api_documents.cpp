@@ -127,9 +127,11 @@ std::string error_document(const std::string& code, const std::string& message) 
            element("msg", escape_markup(message)) + "</error_response>";
 }
 
-std::string malformed_offer_document(const Catalogue& catalogue, const Offer& offer) {
-    const std::string whole = offer_document(catalogue, offer);
-    return whole.substr(0, whole.size() / 3) + "<<subject =\"></Result>&</rsp";
+std::string malformed_offer_document(const Offer& offer) {
+    // The answer breaks off inside the subject's start tag and ends in stray markup.
+    return "<?xml version=\"1.0\" "
+           "encoding=\"UTF-8\"?>\n<rsp><Responses><Response><Result><result><toReturn>" +
+           element("offerId", offer.id) + "<subject<<\"></Result>&</rsp";
 }
 
 }  // namespace quorvane::sim

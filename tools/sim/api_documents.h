@@ -24,7 +24,7 @@ std::string offer_document(const Catalogue& catalogue, const Offer& offer);
 // <error_response><code>..</code><msg>..</msg></error_response>
 std::string error_document(const std::string& code, const std::string& message);
 
-// A document that breaks off in the middle of the offer, with stray markup: not well-formed.
-std::string malformed_offer_document(const Catalogue& catalogue, const Offer& offer);
+// A document that breaks off before the offer's subject, with stray markup: not well-formed.
+std::string malformed_offer_document(const Offer& offer);
 
 }  // namespace quorvane::sim

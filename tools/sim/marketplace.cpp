@@ -304,8 +304,7 @@ void Marketplace::serve_api(const httplib::Request& request, httplib::Response& 
     auto answer = [&](const std::string& body) {
         response.set_content(body, kXml);
         apply_fault(fault, response,
-                    offer != nullptr ? malformed_offer_document(catalogue_, *offer)
-                                     : body.substr(0, body.size() / 2));
+                    offer != nullptr ? malformed_offer_document(*offer) : body.substr(0, body.size() / 2));
     };
     if (!starts_with(api_path, kOfferApiPath)) {
         answer(error_document("1000", "unsupported api: " + api_path));

@@ -1,9 +1,12 @@
 // The configuration endpoint and the open-API gateway of the sim.
 #include <gtest/gtest.h>
 
+#include "common/encoding.h"
 #include "common/gbk_text.h"
+#include "credentials/credential_bootstrap.h"
 #include "generation/signing.h"
 #include "sim_client.h"
+#include "xml/xml_document.h"
 
 namespace quorvane::testing {
 namespace {
@@ -169,6 +172,37 @@ TEST(SimGateway, OfferDocumentsCarryEveryElementTheGenerationReads) {
     for (const char* piece : expected) {
         EXPECT_NE(all.find(piece), std::string::npos) << piece;
     }
+}
+
+TEST(SimGateway, TheProgramsReadersUnderstandTheDocuments) {
+    SimProcess sim({"--seed", "8", "--credentials", "2"});
+    ASSERT_TRUE(sim.running());
+    // The configuration address as the program builds it, with its doubled slash.
+    const Reply logo = sim_get_address(sim, credentials::credential_document_address(sim.config_base()));
+    const credentials::CredentialPool pool = credentials::read_credential_document(logo.body);
+    const std::vector<Pair> pairs = restored_credentials(sim);
+    ASSERT_EQ(pool.size(), pairs.size());
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        EXPECT_EQ(pool[i].appkey, pairs[i].appkey);
+        EXPECT_EQ(pool[i].appsecret, pairs[i].appsecret);
+    }
+
+    const std::string prefix = "rsp/Responses/Response/Result/result/toReturn/";
+    for (const std::string& id : shop_offer_ids(sim, 1)) {
+        xml::XmlDocument document;
+        ASSERT_TRUE(document.load(fetch_offer(sim, id, pairs[0]).body, true, true)) << id;
+        EXPECT_EQ(document.text_at("@1/msg"), "");
+        EXPECT_EQ(document.text_at(prefix + "offerId"), id);
+        EXPECT_FALSE(document.text_at(prefix + "subject").empty()) << id;
+        EXPECT_FALSE(document.text_at(prefix + "details").empty()) << id;
+        EXPECT_FALSE(document.text_at(prefix + "priceRanges/price").empty()) << id;
+        bool found = false;
+        document.child_count(prefix + "retailPrice", found);
+        EXPECT_TRUE(found) << id;
+    }
+    xml::XmlDocument error;
+    ASSERT_TRUE(error.load(fetch_offer(sim, "1", pairs[0]).body, true, true));
+    EXPECT_EQ(error.text_at("@1/msg"), "offer not found: 1");
 }
 
 TEST(SimGateway, SameSeedGivesTheSameBytes) {

@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "pictures.h"
 #include "sim_options.h"
+#include "xml/xml_document.h"
 
 namespace quorvane::sim {
 namespace {
@@ -76,6 +77,18 @@ TEST(SimCatalogue, DeterministicWithTheShapesTheTestsNeed) {
         EXPECT_EQ(credential.appkey.size(), 7u);
         EXPECT_EQ(credential.appsecret.size(), 10u);
     }
+}
+
+TEST(SimDocuments, MalformedAnswerYieldsNoOffer) {
+    std::string error;
+    const Catalogue catalogue(*parse_sim_options({"--shops", "1"}, error), 8790);
+    const Offer& offer = catalogue.offers().front();
+    xml::XmlDocument good, bad;
+    ASSERT_TRUE(good.load(offer_document(catalogue, offer), true, true));
+    EXPECT_FALSE(good.text_at("rsp/Responses/Response/Result/result/toReturn/subject").empty());
+    bad.load(malformed_offer_document(offer), true, true);
+    EXPECT_EQ(bad.text_at("rsp/Responses/Response/Result/result/toReturn/subject"), "");
+    EXPECT_EQ(bad.text_at("@1/msg"), "");
 }
 
 TEST(SimPictures, DistinctFilesOfEachFormat) {
