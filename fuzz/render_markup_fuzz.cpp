@@ -1,0 +1,23 @@
+// Any page renders in both forms without crashing, and every text comes out as valid GBK.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/encoding.h"
+#include "listing/html_page.h"
+#include "listing/render_markup.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view html(reinterpret_cast<const char*>(data), size);
+    const auto document = quorvane::listing::parse_html(html);
+    for (auto form : {quorvane::listing::MarkupForm::legacy, quorvane::listing::MarkupForm::standards}) {
+        const std::string markup = quorvane::listing::render_markup(document, form);
+        // The conversion writes references instead of substitutes: a round trip never meets a "?" that the
+        // markup did not hold.
+        if (markup.empty() || quorvane::common::gbk_to_utf16(markup).empty()) {
+            __builtin_trap();
+        }
+    }
+    quorvane::listing::render_html(html);
+    return 0;
+}

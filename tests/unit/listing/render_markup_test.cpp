@@ -1,0 +1,171 @@
+#include "listing/render_markup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/encoding.h"
+#include "common/gbk_literal.h"
+#include "listing/html_page.h"
+
+namespace quorvane::listing {
+namespace {
+
+using common::literals::operator""_gbk;
+
+struct RenderCase {
+    const char* name;
+    const char* html;      // UTF-8 page
+    const char* rendered;  // expected markup, UTF-8 (compared after conversion to GBK)
+};
+
+class RenderHtmlTest : public ::testing::TestWithParam<RenderCase> {};
+
+TEST_P(RenderHtmlTest, RendersTheDocumentElement) {
+    const RenderCase& c = GetParam();
+    EXPECT_EQ(render_html(c.html).markup, common::utf8_to_gbk(c.rendered));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RenderHtmlTest,
+    ::testing::Values(
+        RenderCase{
+            "LegacyNamesQuotingAndBreaks",
+            "<html><head><title>T</title></head><body><div class=\"title\" id='a-1_b'>"
+            "<a href=\"http://s.test/offer/1.html?a=1&amp;b=2\" target=_blank title='say \"hi\"'>Go</a>"
+            "</div><p class=\"x y\">t</p></body></html>",
+            "<HTML><HEAD><TITLE>T</TITLE></HEAD><BODY>\r\n<DIV class=title id=a-1_b>"
+            "<A href=\"http://s.test/offer/1.html?a=1&amp;b=2\" target=_blank title=\"say &quot;hi&quot;\">"
+            "Go</A></DIV>\r\n<P class=\"x y\">t</P></BODY></HTML>"},
+        RenderCase{"LegacyEmptyValueVoidElementsAndText",
+                   "<body><input disabled><br><img src=a.jpg>a &amp; b &lt;c&gt;\xC2\xA0</body>",
+                   "<HTML><HEAD></HEAD><BODY><INPUT disabled=\"\">\r\n<BR><IMG src=\"a.jpg\">"
+                   "a &amp; b &lt;c&gt;&nbsp;</BODY></HTML>"},
+        RenderCase{
+            "LegacyBlockElementsEachGetABreak",
+            "<table><tr><td>1</td></tr></table><ul><li>x</li></ul><h2>h</h2><center>c</center>",
+            "<HTML><HEAD></HEAD><BODY>\r\n<TABLE>\r\n<TBODY>\r\n<TR>\r\n<TD>1</TD></TR></TBODY></TABLE>"
+            "\r\n<UL>\r\n<LI>x</LI></UL>\r\n<H2>h</H2>\r\n<CENTER>c</CENTER></BODY></HTML>"},
+        RenderCase{"LegacyScriptIsRawTextAndCommentsStay",
+                   "<body><!-- c --><script>if (a < b && c) {}</script></body>",
+                   "<HTML><HEAD></HEAD><BODY><!-- c --><SCRIPT>if (a < b && c) {}</SCRIPT></BODY></HTML>"},
+        RenderCase{
+            "StandardsQuotesEverythingAndKeepsWhitespace",
+            "<!DOCTYPE html>\n<html><head></head><body>\n<div class=image id=x>"
+            "<a href='u?a=1&amp;b=\"2\"' title=\"\xC2\xA0\">a &amp; b &lt;c&gt;\xC2\xA0</a></div>\n"
+            "<br></body></html>",
+            "<html><head></head><body>\n<div class=\"image\" id=\"x\">"
+            "<a href=\"u?a=1&amp;b=&quot;2&quot;\" title=\"&nbsp;\">a &amp; b &lt;c&gt;&nbsp;</a></div>\n"
+            "<br></body></html>"},
+        RenderCase{"CharactersGbkLacksBecomeReferences",
+                   "<!DOCTYPE html><html><head></head><body><span>\xC2\xA5</span>\xEF\xBF\xA5 \xE2\x82\xAC "
+                   "\xF0\x9F\x98\x80 \xC2\xA9 \xE4\xB8\xAD</body></html>",
+                   "<html><head></head><body><span>&yen;</span>\xEF\xBF\xA5 \xE2\x82\xAC &#128512; &copy; "
+                   "\xE4\xB8\xAD</body></html>"}),
+    [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+TEST(RenderMarkupTest, YenSignAndFullWidthYenKeepTheirForms) {
+    const std::string markup = render_html("<!DOCTYPE html><p>\xC2\xA5\xEF\xBF\xA5</p>").markup;
+    EXPECT_NE(markup.find("<p>&yen;\xA3\xA4</p>"), std::string::npos) << markup;
+}
+
+TEST(RenderMarkupTest, NoLineBreakAtTheVeryStart) {
+    MarkupDocument document;
+    document.root = MarkupNode::element("div", {{"class", "attributes"}},
+                                        {MarkupNode::text_node("a"), MarkupNode::element("p")});
+    EXPECT_EQ(render_markup(document, MarkupForm::legacy), "<DIV class=attributes>a\r\n<P></P></DIV>");
+    EXPECT_EQ(render_markup(document, MarkupForm::standards), "<div class=\"attributes\">a<p></p></div>");
+}
+
+TEST(RenderMarkupTest, CallerCanForceTheForm) {
+    MarkupDocument document = parse_html("<!DOCTYPE html><title>x</title><div class=a></div>");
+    EXPECT_EQ(render_markup(document), render_markup(document, MarkupForm::standards));
+    EXPECT_EQ(render_markup(document, MarkupForm::legacy),
+              "<HTML><HEAD><TITLE>x</TITLE></HEAD><BODY>\r\n<DIV class=a></DIV></BODY></HTML>");
+}
+
+struct DoctypeCase {
+    const char* name;
+    const char* doctype;
+    DocumentMode mode;
+};
+
+class DoctypeModeTest : public ::testing::TestWithParam<DoctypeCase> {};
+
+TEST_P(DoctypeModeTest, DecidesModeAndForm) {
+    const DoctypeCase& c = GetParam();
+    const std::string html = std::string(c.doctype) + "<html><body><div class=a>x</div></body></html>";
+    EXPECT_EQ(document_mode(parse_html(html).doctype), c.mode);
+    const std::string markup = render_html(html).markup;
+    const bool legacy = c.mode == DocumentMode::quirks;
+    EXPECT_EQ(markup.rfind(legacy ? "<HTML>" : "<html>", 0), 0u) << markup;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doctypes, DoctypeModeTest,
+    ::testing::Values(
+        DoctypeCase{"None", "", DocumentMode::quirks},
+        DoctypeCase{"Html401TransitionalWithoutSystemId",
+                    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">",
+                    DocumentMode::quirks},
+        DoctypeCase{"Html401TransitionalWithSystemId",
+                    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                    "\"http://www.w3.org/TR/html4/loose.dtd\">",
+                    DocumentMode::limited_quirks},
+        DoctypeCase{
+            "Html401Strict",
+            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">",
+            DocumentMode::no_quirks},
+        DoctypeCase{"Html32PrefixLowerCase", "<!doctype html public \"-//w3c//dtd html 3.2 final//en\">",
+                    DocumentMode::quirks},
+        DoctypeCase{
+            "Html40TransitionalPrefixWithSystemId",
+            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\" \"http://x.test/a.dtd\">",
+            DocumentMode::quirks},
+        DoctypeCase{"WholePublicIdHtml", "<!DOCTYPE html PUBLIC \"HTML\">", DocumentMode::quirks},
+        DoctypeCase{"IbmSystemId",
+                    "<!DOCTYPE html SYSTEM \"http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd\">",
+                    DocumentMode::quirks},
+        DoctypeCase{"NameOtherThanHtml", "<!DOCTYPE foo>", DocumentMode::quirks},
+        DoctypeCase{"Xhtml10Transitional",
+                    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
+                    DocumentMode::limited_quirks},
+        DoctypeCase{"Html5", "<!DOCTYPE html>", DocumentMode::no_quirks}),
+    [](const ::testing::TestParamInfo<DoctypeCase>& info) { return std::string(info.param.name); });
+
+TEST(RenderHtmlTest, TitleIsCollapsedAndInGbk) {
+    const RenderedPage page = render_html("<html><head><title>\n  店铺  首页\n</title></head></html>");
+    EXPECT_EQ(page.title, "店铺 首页"_gbk);
+    EXPECT_EQ(render_html("<p>no title</p>").title, "");
+}
+
+// The crawler cuts list pages at the pager's marker, a quoted attribute value holding the pager's name.
+TEST(RenderHtmlTest, PagerMarkerAppearsInBothForms) {
+    const std::string pager = "<div class=\"pager\" data-config='{\"name\":\"分页器\"}'>1</div>";
+    for (const std::string doctype : {"", "<!DOCTYPE html>"}) {
+        const std::string markup = render_html(doctype + pager).markup;
+        EXPECT_NE(markup.find("分页器&quot"_gbk), std::string::npos) << markup;
+    }
+}
+
+// Like a browser, the parser's tree stops growing deeper at a limit: deeper elements become siblings under
+// the element at the limit, so a page of thousands of nested tags neither exhausts the stack nor vanishes.
+TEST(RenderHtmlTest, DeeplyNestedPageIsFlattenedBelowTheDepthLimit) {
+    std::string html;
+    for (int i = 0; i < 5000; ++i) {
+        html += "<div>";
+    }
+    html += "end";
+    const std::string markup = render_html(html).markup;
+    std::size_t opened = 0;
+    for (std::size_t at = markup.find("<DIV>"); at != std::string::npos; at = markup.find("<DIV>", at + 1)) {
+        ++opened;
+    }
+    EXPECT_EQ(opened, 5000u);
+    EXPECT_NE(markup.find("<DIV></DIV>\r\n<DIV></DIV>"), std::string::npos);
+    EXPECT_NE(markup.find("<DIV></DIV>end</DIV>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvane::listing
