@@ -2,13 +2,6 @@
 // the crawler's page templates, give exactly the offers and prices of the sim's catalogue.
 #include <gtest/gtest.h>
 
-// The renderer and the templates come from the listing collection; until they are part of the build this
-// program only reports the test as skipped.
-#if __has_include("listing/html_page.h") && __has_include("listing/page_templates.h")
-#define QUORVANE_HAVE_PAGE_TEMPLATES 1
-#endif
-
-#ifdef QUORVANE_HAVE_PAGE_TEMPLATES
 #include "catalogue.h"
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
@@ -18,16 +11,10 @@
 #include "markup.h"
 #include "pattern/page_regex.h"
 #include "sim_client.h"
-#endif
 
 namespace quorvane::testing {
 namespace {
 
-#ifndef QUORVANE_HAVE_PAGE_TEMPLATES
-TEST(SimListTemplates, EveryShopAndCategoryGivesTheCatalogue) {
-    GTEST_SKIP() << "listing::render_html and the page templates are not part of this build yet";
-}
-#else
 using namespace common::literals;
 using common::text_between;
 using common::trim_blanks;
@@ -218,8 +205,6 @@ TEST(SimListTemplates, EveryShopAndCategoryGivesTheCatalogue) {
         }
     }
 }
-
-#endif
 
 }  // namespace
 }  // namespace quorvane::testing
