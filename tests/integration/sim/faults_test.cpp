@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 
 #include "sim_client.h"
 
@@ -20,9 +19,8 @@ Outcome outcome_of(const Reply& reply) {
 }
 
 std::uint64_t stat(const std::string& json, const std::string& name) {
-    const std::regex pattern("\"" + name + "\":(\\d+)");
-    std::smatch match;
-    return std::regex_search(json, match, pattern) ? std::stoull(match[1]) : 0;
+    const std::size_t at = json.find("\"" + name + "\":");
+    return at == std::string::npos ? 0 : std::stoull(json.substr(at + name.size() + 3));
 }
 
 std::vector<std::string> picture_targets(int count) {

@@ -1,7 +1,6 @@
 // Virtual hosts, pages, pictures, the security check and the login of the sim.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "common/encoding.h"

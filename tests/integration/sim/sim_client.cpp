@@ -1,7 +1,6 @@
 #include "sim_client.h"
 
 #include <csignal>
-#include <regex>
 #include <set>
 
 #include "common/gbk_text.h"
@@ -73,9 +72,20 @@ std::vector<Pair> restored_credentials(const SimProcess& sim) {
         return tail + stored.substr(0, k);
     };
     std::vector<Pair> pairs;
-    const std::regex child(R"re(<\w+[^>]*\bappkey="([^"]*)"[^>]*\bappsecret="([^"]*)")re");
-    for (std::sregex_iterator it(reply.body.begin(), reply.body.end(), child), end; it != end; ++it) {
-        pairs.push_back({restore((*it)[1], 7, 3), restore((*it)[2], 10, 4)});
+    auto attribute = [&](const std::string& name, std::size_t from, std::size_t to) {
+        const std::size_t at = reply.body.find(" " + name + "=\"", from);
+        if (at == std::string::npos || at > to) {
+            return std::string();
+        }
+        const std::size_t start = at + name.size() + 3;
+        return reply.body.substr(start, reply.body.find('"', start) - start);
+    };
+    // Every element that carries an appkey attribute is one pair.
+    for (std::size_t at = reply.body.find(" appkey=\""); at != std::string::npos;
+         at = reply.body.find(" appkey=\"", at + 1)) {
+        const std::size_t open = reply.body.rfind('<', at), close = reply.body.find('>', at);
+        pairs.push_back({restore(attribute("appkey", open, close), 7, 3),
+                         restore(attribute("appsecret", open, close), 10, 4)});
     }
     return pairs;
 }
@@ -83,10 +93,12 @@ std::vector<Pair> restored_credentials(const SimProcess& sim) {
 std::vector<std::string> offer_ids_in(const std::string& text) {
     std::vector<std::string> ids;
     std::set<std::string> seen;
-    const std::regex address(R"(offer/(\d+)\.html)");
-    for (std::sregex_iterator it(text.begin(), text.end(), address), end; it != end; ++it) {
-        if (seen.insert((*it)[1]).second) {
-            ids.push_back((*it)[1]);
+    for (std::size_t at = text.find("offer/"); at != std::string::npos; at = text.find("offer/", at + 1)) {
+        const std::size_t start = at + 6;
+        const std::size_t end = text.find_first_not_of("0123456789", start);
+        if (end != std::string::npos && end > start && text.compare(end, 5, ".html") == 0 &&
+            seen.insert(text.substr(start, end - start)).second) {
+            ids.push_back(text.substr(start, end - start));
         }
     }
     return ids;
