@@ -105,7 +105,9 @@ std::vector<std::string> offer_ids_in(const std::string& text) {
 }
 
 std::string without_port(const SimProcess& sim, std::string text) {
-    return common::replace_all(text, ":" + std::to_string(sim.port()), ":PORT");
+    std::string port = ":";
+    port += std::to_string(sim.port());
+    return common::replace_all(text, port, ":PORT");
 }
 
 }  // namespace quorvane::testing
