@@ -5,7 +5,9 @@
 
 #include "common/files.h"
 #include "common/stamps.h"
+#include "credentials/credential_bootstrap.h"
 #include "generation/package_location.h"
+#include "transport/transport.h"
 
 namespace quorvane::app {
 
@@ -34,6 +36,16 @@ std::optional<std::string> resolve_run_directory(std::optional<std::string_view>
 
 settings::Settings load_run_settings(std::string_view run_directory) {
     return settings::load_settings(settings::options_file_path(run_directory));
+}
+
+credentials::CredentialPool load_startup_credentials(ui::WindowSurface& surface,
+                                                     transport::Transport& transport,
+                                                     const settings::Endpoints& endpoints) {
+    return credentials::load_credentials(surface, endpoints.config_base, [&](const std::string& address) {
+        std::string method;
+        std::string referer;
+        return transport.com_http_request(address, method, referer);
+    });
 }
 
 std::string default_save_path(std::string_view run_directory) {

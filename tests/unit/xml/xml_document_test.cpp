@@ -58,6 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"item", -1}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return "case" + std::to_string(info.index); });
 
+TEST_F(ItemsDocument, ResolveStepFromEachKindOfPosition) {
+    const XmlTree& tree = document.tree();
+    EXPECT_EQ(tree.resolve_step(-1, "r"), 0);
+    EXPECT_EQ(tree.resolve_step(0, "item"), 2) << "position 0 is the document element";
+    EXPECT_EQ(tree.resolve_step(4, "v"), 3);
+    EXPECT_EQ(tree.resolve_step(2, "@#0"), 0);
+    EXPECT_EQ(tree.resolve_step(-1, "@#9"), 9) << "an absolute number is checked by whoever fetches it";
+    EXPECT_EQ(tree.resolve_step(9, "@#1"), -1) << "a position that is not a live node finds nothing";
+    EXPECT_EQ(tree.resolve_step(-1, "@1"), 0);
+    EXPECT_EQ(tree.resolve_step(-1, "@2"), -1);
+}
+
 TEST_F(ItemsDocument, TextsCountsAndNames) {
     EXPECT_EQ(document.text_at("r/item/v"), "1");
     EXPECT_EQ(document.text_at("r/@2/v"), "2");

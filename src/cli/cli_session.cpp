@@ -1,0 +1,48 @@
+#include "cli/cli_session.h"
+
+#include <cstdio>
+
+#include "app/startup.h"
+#include "common/encoding.h"
+#include "common/files.h"
+#include "settings/options_page.h"
+
+namespace quorvane::cli {
+
+CliSession::CliSession(std::optional<std::string> home) : home_(std::move(home)) {
+    surface_.on_append_text([](ui::ControlId, std::string_view text) {
+        const std::string utf8 = common::gbk_to_utf8(text);
+        std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+        std::fflush(stdout);
+    });
+    surface_.on_message_box([](const ui::HeadlessSurface::Message& message) {
+        std::fprintf(stderr, "[%s] %s\n", common::gbk_to_utf8(message.title).c_str(),
+                     common::gbk_to_utf8(message.text).c_str());
+    });
+}
+
+int CliSession::start() {
+    const auto directory = app::resolve_run_directory(home_);
+    if (!directory) {
+        std::fprintf(stderr, "quorvane-cli: cannot create the run directory\n");
+        return kExitFailure;
+    }
+    run_directory_ = *directory;
+    settings_ = app::load_run_settings(run_directory_);
+
+    transport::TransportSettings transport_settings;
+    transport_settings.cookie_file = common::join_path(run_directory_, "cookies.txt");
+    transport_settings.page_timeout_seconds = settings_.network.page_timeout_seconds;
+    transport_settings.api_timeout_seconds = settings_.network.api_timeout_seconds;
+    transport_ = std::make_unique<transport::Transport>(transport_settings);
+
+    state_.credentials = app::load_startup_credentials(surface_, *transport_, settings_.endpoints);
+    if (state_.credentials.empty()) {
+        return kExitNoCredentials;
+    }
+    app::apply_default_save_path(surface_, run_directory_, state_);
+    settings::load_options(surface_, settings::options_file_path(run_directory_), state_.options);
+    return kExitOk;
+}
+
+}  // namespace quorvane::cli

@@ -1,0 +1,46 @@
+// One run of the command-line program: the headless window surface, the application state, the settings
+// and the transport, brought up by the same start-up steps as the desktop program, without a window.
+// Log lines go to standard output and message boxes to standard error, both in UTF-8.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "settings/settings.h"
+#include "transport/transport.h"
+#include "ui/headless_surface.h"
+
+namespace quorvane::cli {
+
+// Exit codes of the command-line program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNoCredentials = 3;
+
+class CliSession {
+  public:
+    explicit CliSession(std::optional<std::string> home);
+
+    // Run directory, settings, transport, credentials, default save path and options, in start-up order.
+    // Returns kExitOk, or the exit code of the step that failed.
+    int start();
+
+    ui::HeadlessSurface& surface() { return surface_; }
+    app::AppState& state() { return state_; }
+    const settings::Settings& settings() const { return settings_; }
+    const std::string& run_directory() const { return run_directory_; }
+    transport::Transport& transport() { return *transport_; }
+
+  private:
+    std::optional<std::string> home_;
+    ui::HeadlessSurface surface_;
+    app::AppState state_;
+    settings::Settings settings_;
+    std::string run_directory_;
+    std::unique_ptr<transport::Transport> transport_;
+};
+
+}  // namespace quorvane::cli

@@ -1,0 +1,45 @@
+// Flight: a transfer in the air, tied to the caller's scope.
+//
+// Internal to the transport. Starting registers the transfer's abort with the request group (a cancelled
+// group refuses to start it); leaving the scope aborts the transfer if it is still running, waits for the
+// network thread to let go of it and unregisters it. No lock is held while the caller waits.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "transport/network_loop.h"
+#include "transport/request_group.h"
+#include "transport/transfer.h"
+
+namespace quorvane::transport {
+
+class Flight {
+  public:
+    Flight(NetworkLoop& loop, std::shared_ptr<Transfer> transfer, RequestGroup* group);
+    ~Flight();
+    Flight(const Flight&) = delete;
+    Flight& operator=(const Flight&) = delete;
+
+    // False when the group was already cancelled: nothing was sent.
+    bool started() const { return started_; }
+    bool finished() const { return !started_ || transfer_->finished(); }
+    // True when the transfer finished within the wait.
+    bool wait_for(std::chrono::milliseconds limit) const;
+    // Aborts the transfer if it is still running; returns once the network thread has let go of it (or
+    // after a second at the very most, leaving the transfer to the network thread).
+    void stop();
+    // Finished on its own rather than by an abort.
+    bool completed() const { return started_ && transfer_->finished() && !transfer_->aborted(); }
+    const Transfer& transfer() const { return *transfer_; }
+
+  private:
+    NetworkLoop& loop_;
+    std::shared_ptr<Transfer> transfer_;
+    RequestGroup* group_;
+    std::uint64_t group_id_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace quorvane::transport

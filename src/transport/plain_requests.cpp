@@ -1,0 +1,139 @@
+// read_web_file and com_http_request: requests with fixed headers and the network library's own
+// time-outs.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "common/gbk_text.h"
+#include "transport/cookie_text.h"
+#include "transport/flight.h"
+#include "transport/header_text.h"
+#include "transport/network_loop.h"
+#include "transport/request_target.h"
+#include "transport/transport.h"
+
+namespace quorvane::transport {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr long kWebFileConnectSeconds = 15;
+constexpr long kWebFileTotalSeconds = 60;
+constexpr std::int64_t kComDefaultTimeoutMs = 15000;
+constexpr std::int64_t kComLongestTimeoutSeconds = 24 * 3600;
+// The caller's own bound on top of the network library's time-outs, should those ever fail to fire.
+constexpr milliseconds kSafetyMargin{1000};
+
+// The address as the network library receives it. False for an address that cannot be sent.
+bool usable_address(std::string_view address, std::string& url) {
+    if (common::is_blank(address) || has_control_bytes(address)) {
+        return false;
+    }
+    url = encode_unsafe_bytes(address);
+    return true;
+}
+
+}  // namespace
+
+std::string Transport::read_web_file(std::string_view address, RequestGroup* group) {
+    std::string url;
+    if (!usable_address(address, url)) {
+        return {};
+    }
+    if (group && !group->wait_while_paused()) {
+        return {};
+    }
+    auto transfer = std::make_shared<Transfer>(kPictureBodyCap);
+    if (CURL* easy = transfer->easy()) {
+        apply_common_options(*transfer);
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kWebFileConnectSeconds);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, kWebFileTotalSeconds);
+    }
+    Flight flight(*loop_, transfer, group);
+    flight.wait_for(std::chrono::seconds(kWebFileTotalSeconds) + kSafetyMargin);
+    flight.stop();
+    cookies_->note_possible_change();
+    if (!flight.completed() || transfer->code() != CURLE_OK) {
+        return {};
+    }
+    return transfer->body();
+}
+
+std::string Transport::com_http_request(std::string_view address, std::string& method, std::string& referer,
+                                        const ComRequestOptions& options) {
+    if (method.empty()) {
+        method = "GET";
+    }
+    if (referer.empty()) {
+        referer = std::string(address);
+    }
+    std::string url;
+    if (!usable_address(address, url) || has_control_bytes(referer) || has_control_bytes(options.cookies)) {
+        return {};
+    }
+    std::int64_t timeout_ms =
+        options.timeout_seconds > 0
+            ? std::min<std::int64_t>(options.timeout_seconds, kComLongestTimeoutSeconds) * 1000
+            : kComDefaultTimeoutMs;
+
+    auto transfer = std::make_shared<Transfer>(kApiBodyCap);
+    CURL* easy = transfer->easy();
+    if (easy) {
+        apply_common_options(*transfer);
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        if (!options.proxy.empty()) {
+            curl_easy_setopt(easy, CURLOPT_PROXY, options.proxy.c_str());
+            if (!options.proxy_user_name.empty()) {
+                curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, options.proxy_user_name.c_str());
+                curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, options.proxy_password.c_str());
+            }
+        }
+        // Resolving and connecting: two of the four time-outs; a stalled send or receive: one; the whole
+        // exchange: all four.
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_ms) * 2);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>((timeout_ms + 999) / 1000));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms) * 4);
+
+        std::vector<std::string> lines = {
+            "Expect:",
+            "Referer: " + referer,
+            "Accept: " + std::string(kPlainAcceptTypes),
+            "Accept-Language: zh-cn",
+            "Content-Type: application/x-www-form-urlencoded",
+        };
+        if (!options.cookies.empty()) {
+            lines.push_back("Cookie: " + options.cookies);
+        }
+        transfer->set_header_lines(lines);
+        if (common::equals_nocase(method, "GET")) {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (common::equals_nocase(method, "HEAD")) {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            transfer->set_post_body(options.body);
+            if (!common::equals_nocase(method, "POST")) {
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            }
+        }
+    }
+    Flight flight(*loop_, transfer, nullptr);
+    flight.wait_for(milliseconds(static_cast<std::int64_t>(timeout_ms) * 4) + kSafetyMargin);
+    flight.stop();
+    if (!flight.completed() || transfer->body_cap_exceeded()) {
+        return {};
+    }
+    if (options.cookie_text) {
+        append_plain_cookie_text(transfer->header_block(), *options.cookie_text);
+    }
+    return transfer->body();
+}
+
+}  // namespace quorvane::transport

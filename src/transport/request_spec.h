@@ -1,0 +1,36 @@
+// What one HTTP exchange asks for and what it gives back, in the two request profiles of the system.
+//
+// The page profile fetches the marketplace's web pages during listing collection; the API profile
+// fetches open-API responses during generation. They differ in their default headers, in which caller
+// options they honour and in how they treat cookies (see header_text.h and cookie_text.h). All texts are
+// GBK bytes.
+#pragma once
+
+#include <string>
+
+namespace quorvane::transport {
+
+enum class Profile { Page, Api };
+
+struct HttpRequestSpec {
+    std::string address;         // full address; the page profile expects a scheme in front
+    std::string method;          // page: "GET" or "POST"; API: any text, empty means GET
+    std::string body;            // sent only with POST
+    std::string extra_headers;   // caller's header lines, each ending in "\r\n"
+    std::string cookies;         // caller's cookie text, sent in a Cookie header
+    std::string proxy;           // host:port; empty means a direct connection
+    std::string user_name;       // API profile: passed to the connection when not blank
+    std::string password;        // API profile
+    bool allow_redirect = true;  // page profile: follow redirects
+    bool want_headers = false;   // API profile: return the raw response header block
+    bool want_cookies = false;   // API profile: return the cookie text of the response
+    bool store_cookies = false;  // API profile: write received cookies into the shared cookie store
+};
+
+struct HttpResult {
+    std::string body;          // exactly as received
+    std::string header_block;  // the final response's status and header lines, each ending in CR LF
+    std::string cookie_text;   // the cookies the response set, in the profile's cookie text format
+};
+
+}  // namespace quorvane::transport

@@ -1,0 +1,145 @@
+// Transport: the system's HTTP requests, on one network thread shared by the whole process.
+//
+// One Transport exists per process (the program makes it at start-up and hands it to the subsystems).
+// It owns the network thread with its connection pool and the cookie store. Its requests:
+//  - run_request: one exchange in the page or the API profile, waited for without a time-out;
+//  - fetch_page: a page-profile request under a time-out, processing window events while it waits;
+//  - fetch_api: an API-profile request under a time-out (plain wait, or processing window events);
+//  - read_web_file: a plain GET for pictures, with fixed time-outs;
+//  - com_http_request: the synchronous request of the start-up configuration fetch.
+// Every call may come from any thread. A request that is abandoned (time-out, cancel) is removed from the
+// network layer before the call returns; nothing keeps running behind the caller's back.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "transport/cookie_store.h"
+#include "transport/request_group.h"
+#include "transport/request_spec.h"
+
+namespace quorvane::ui {
+class WindowSurface;
+}
+
+namespace quorvane::transport {
+
+class NetworkLoop;
+class Transfer;
+struct PreparedRequest;
+
+inline constexpr std::size_t kPageBodyCap = 64u << 20;
+inline constexpr std::size_t kApiBodyCap = 64u << 20;
+inline constexpr std::size_t kPictureBodyCap = 32u << 20;
+
+struct TransportSettings {
+    std::string cookie_file{};      // GBK path of the cookie file in the run directory; empty: memory only
+    int page_timeout_seconds = 60;  // fetch_page without a time-out of its own
+    int api_timeout_seconds = 90;   // fetch_api without a time-out of its own, or with 0
+    bool reuse_connections = true;  // off only to measure what keep-alive saves
+};
+
+enum class Conversion {
+    None = 0,
+    Utf8ToGbk = 1,            // the body read as text up to its first zero byte, from UTF-8 to GBK
+    Big5ToSimplifiedGbk = 2,  // likewise from Big5, traditional characters mapped to simplified ones
+};
+
+struct PageFetchOptions {
+    int method_code = 0;  // 1 = POST, anything else = GET
+    std::string proxy;
+    std::string extra_headers;
+    std::string body;
+    std::string cookies;
+    std::optional<int> timeout_seconds;   // none: the transport's page time-out; 0 times out at once
+    std::string* header_block = nullptr;  // when given, receives the raw header block
+    Conversion conversion = Conversion::None;
+    std::string* cookie_text = nullptr;  // when given, receives the page-profile cookie text
+    bool allow_redirect = true;
+    RequestGroup* group = nullptr;
+};
+
+struct ApiFetchOptions {
+    std::string method;  // empty = GET
+    std::string body;
+    std::string cookies;
+    std::string* cookie_text = nullptr;  // when given, receives the API-profile cookie text
+    std::string proxy;
+    std::optional<int> timeout_seconds;  // none, 0 or negative: the transport's API time-out
+    bool pump_events = false;            // process the surface's window events while waiting
+    ui::WindowSurface* surface = nullptr;
+    std::string extra_headers;
+    std::string user_name;
+    std::string password;
+    std::string* header_block = nullptr;  // when given, receives the raw header block
+    bool store_cookies = false;
+    RequestGroup* group = nullptr;
+};
+
+struct ComRequestOptions {
+    std::string body;
+    std::string cookies;
+    std::string* cookie_text = nullptr;  // when given, the response's cookies are appended to it
+    std::string proxy;                   // empty: a direct connection
+    int timeout_seconds = 0;             // 0: 15 s for each of resolve, connect, send and receive
+    std::string proxy_user_name;
+    std::string proxy_password;
+};
+
+class Transport {
+  public:
+    explicit Transport(TransportSettings settings = {});
+    ~Transport();
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    CookieStore& cookies() { return *cookies_; }
+
+    // One exchange in the given profile; blocks until it ends (or the group is cancelled). The result is
+    // empty when nothing could be sent; a failed read leaves the body that arrived; a body beyond the
+    // profile's cap fails the request and leaves it empty.
+    HttpResult run_request(const HttpRequestSpec& spec, Profile profile, RequestGroup* group = nullptr);
+
+    // The page profile under a time-out, on the window thread. An address that is empty after trimming
+    // blanks gives empty bytes; one without "http://" or "https://" in front gets "http://" (written back
+    // to `address`). While waiting, the surface's window events are processed about every 10 ms. On
+    // time-out the request is abandoned and the GBK bytes of the time-out message come back instead of
+    // the body; a time-out of 0 returns that message at once without sending anything. Completed: the
+    // optional outputs are filled and the body is returned, converted as asked.
+    std::string fetch_page(ui::WindowSurface& surface, std::string& address,
+                           const PageFetchOptions& options = {});
+
+    // The API profile under a time-out. Empty bytes when the time-out passes, the group is cancelled or
+    // the request cannot be sent; otherwise the optional outputs are filled and the body is returned.
+    std::string fetch_api(std::string_view address, const ApiFetchOptions& options = {});
+
+    // A plain GET (no headers of the caller, cookies from the store, redirects followed), connect
+    // time-out 15 s, total 60 s. The body of any completed response whatever its status; empty bytes when
+    // no complete response arrived or the body passed 32 MB.
+    std::string read_web_file(std::string_view address, RequestGroup* group = nullptr);
+
+    // The synchronous request: empty `method` becomes "GET" and empty `referer` the address, both written
+    // back. Sends Referer, Accept, Accept-Language, Content-Type (form encoding, for every method) and,
+    // for non-empty cookies, Cookie. Each of the four time-outs is timeout_seconds × 1000 ms (15000 ms for
+    // 0): resolving and connecting together get two of them, a send or receive that stalls one, and the
+    // whole exchange never more than four. Returns the body (what arrived, on failure).
+    std::string com_http_request(std::string_view address, std::string& method, std::string& referer,
+                                 const ComRequestOptions& options = {});
+
+  private:
+    std::shared_ptr<Transfer> make_transfer(const PreparedRequest& request, std::size_t body_cap);
+    HttpResult collect(const PreparedRequest& request, const HttpRequestSpec& spec, const Transfer& transfer);
+    void apply_common_options(Transfer& transfer) const;
+
+    TransportSettings settings_;
+    std::unique_ptr<NetworkLoop> loop_;
+    std::unique_ptr<CookieStore> cookies_;
+};
+
+// The GBK bytes fetch_page returns in place of a page when its time-out passes.
+const std::string& page_timeout_message();
+
+}  // namespace quorvane::transport
