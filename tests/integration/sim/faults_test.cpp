@@ -18,11 +18,6 @@ Outcome outcome_of(const Reply& reply) {
     return reply.status == 500 ? Outcome::Status500 : Outcome::Ok;
 }
 
-std::uint64_t stat(const std::string& json, const std::string& name) {
-    const std::size_t at = json.find("\"" + name + "\":");
-    return at == std::string::npos ? 0 : std::stoull(json.substr(at + name.size() + 3));
-}
-
 std::vector<std::string> picture_targets(int count) {
     std::vector<std::string> targets;
     for (int i = 0; i < count; ++i) {
@@ -40,15 +35,15 @@ TEST(SimFaults, FireAtTheirRatesAndLookAsDescribed) {
         ++seen[outcome_of(sim_get(sim, sim.host("img01.taobaocdn"), target))];
     }
     const std::string stats = sim_get(sim, sim.main_host(), "/__stats").body;
-    const auto resets = stat(stats, "reset"), errors = stat(stats, "status500"),
-               truncations = stat(stats, "truncate");
+    const auto resets = counter(stats, "reset"), errors = counter(stats, "status500"),
+               truncations = counter(stats, "truncate");
     // Binomial spread for 400 draws stays well inside these bounds.
     EXPECT_NEAR(static_cast<double>(resets), 40, 22);
     EXPECT_NEAR(static_cast<double>(errors), 80, 30);
     EXPECT_NEAR(static_cast<double>(truncations), 40, 22);
     EXPECT_EQ(seen[Outcome::Status500], static_cast<int>(errors));
     EXPECT_EQ(seen[Outcome::Dropped], static_cast<int>(resets + truncations));
-    EXPECT_EQ(stat(stats, "picture"), 400u);
+    EXPECT_EQ(counter(stats, "picture"), 400u);
 }
 
 TEST(SimFaults, SameRequestsGetTheSameFaultsInAnyOrder) {
@@ -87,7 +82,7 @@ TEST(SimFaults, HangAndBadXmlAndDelays) {
     EXPECT_FALSE(hung.answered);
     // A hanging request holds no other client up, and ends once its client has given up.
     EXPECT_EQ(sim_get(hanging, hanging.main_host(), "/logo.xml").status, 200);
-    EXPECT_EQ(stat(sim_get(hanging, hanging.main_host(), "/__stats").body, "hang"), 1u);
+    EXPECT_EQ(counter(sim_get(hanging, hanging.main_host(), "/__stats").body, "hang"), 1u);
 
     SimProcess broken({"--faults", "badxml=1", "--latency-ms", "150", "--connect-latency-ms", "100"});
     ASSERT_TRUE(broken.running());
@@ -101,7 +96,7 @@ TEST(SimFaults, HangAndBadXmlAndDelays) {
         sim_get(broken, broken.main_host(), "/openapi/param2/1/cn.alibaba.open/offer.get/x?offerId=1");
     EXPECT_EQ(api.status, 200);
     EXPECT_EQ(api.body.find("</error_response>"), std::string::npos);
-    EXPECT_EQ(stat(sim_get(broken, broken.main_host(), "/__stats").body, "badxml"), 1u);
+    EXPECT_EQ(counter(sim_get(broken, broken.main_host(), "/__stats").body, "badxml"), 1u);
 }
 
 }  // namespace

@@ -104,6 +104,11 @@ std::vector<std::string> offer_ids_in(const std::string& text) {
     return ids;
 }
 
+std::uint64_t counter(const std::string& stats_json, const std::string& name) {
+    const std::size_t at = stats_json.find("\"" + name + "\":");
+    return at == std::string::npos ? 0 : std::stoull(stats_json.substr(at + name.size() + 3));
+}
+
 std::string without_port(const SimProcess& sim, std::string text) {
     std::string port = ":";
     port += std::to_string(sim.port());

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,9 @@ std::vector<Pair> restored_credentials(const SimProcess& sim);
 
 // Offer ids in the order their "offer/ID.html" addresses first appear in the text.
 std::vector<std::string> offer_ids_in(const std::string& text);
+
+// A counter of the sim's /__stats document by its name ("picture", "reset", "connections_accepted", ...).
+std::uint64_t counter(const std::string& stats_json, const std::string& name);
 
 // The body with every ":PORT" of the sim replaced by ":PORT", so runs on two ports compare.
 std::string without_port(const SimProcess& sim, std::string text);

@@ -11,11 +11,6 @@
 namespace quorvane::testing {
 namespace {
 
-std::uint64_t stat(const std::string& json, const std::string& name) {
-    const std::size_t at = json.find("\"" + name + "\":");
-    return at == std::string::npos ? 0 : std::stoull(json.substr(at + name.size() + 3));
-}
-
 TEST(SimWithTransport, ResetOnAReusedConnectionIsAFailureNotARetry) {
     SimProcess sim;
     ASSERT_TRUE(sim.running());
@@ -25,10 +20,10 @@ TEST(SimWithTransport, ResetOnAReusedConnectionIsAFailureNotARetry) {
     EXPECT_EQ(transport.read_web_file(base + "drop/2.jpg"), "");
     EXPECT_EQ(transport.read_web_file(base + "desc/3.png").substr(1, 3), "PNG");
     const std::string stats = sim_get(sim, sim.main_host(), "/__stats").body;
-    EXPECT_EQ(stat(stats, "picture"), 3u);  // the dropped request was not sent again
+    EXPECT_EQ(counter(stats, "picture"), 3u);  // the dropped request was not sent again
     // The fixture's readiness probe, one connection for the first picture and the dropped one (so the
     // drop came on a reused connection), one after the reset, one for these counters.
-    EXPECT_EQ(stat(stats, "connections_accepted"), 4u);
+    EXPECT_EQ(counter(stats, "connections_accepted"), 4u);
 }
 
 TEST(SimWithTransport, LoginCookieReachesTheShopsThroughTheCookieStore) {
@@ -48,7 +43,7 @@ TEST(SimWithTransport, LoginCookieReachesTheShopsThroughTheCookieStore) {
     login.body = "loginId=buyer&password=secret";
     fetch("http://" + sim.host("login") + "/member/signin.htm", login);
     EXPECT_FALSE(offer_ids_in(fetch(list)).empty());
-    EXPECT_EQ(stat(sim_get(sim, sim.main_host(), "/__stats").body, "logins"), 1u);
+    EXPECT_EQ(counter(sim_get(sim, sim.main_host(), "/__stats").body, "logins"), 1u);
 }
 
 }  // namespace
