@@ -181,6 +181,15 @@ int ConnectionServer::bind_loopback(int port) {
         listen_fd_ = -1;
         return -1;
     }
+    // The poller's descriptors exist before any other thread can call stop_serving().
+    epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    for (int fd : {listen_fd_, wake_fd_}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event);
+    }
     std::string ip;
     int bound = -1;
     address_of(listen_fd_, false, ip, bound);
@@ -190,14 +199,6 @@ int ConnectionServer::bind_loopback(int port) {
 bool ConnectionServer::serve() {
     if (listen_fd_ < 0) {
         return false;
-    }
-    epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    for (int fd : {listen_fd_, wake_fd_}) {
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.fd = fd;
-        ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event);
     }
     httplib::ThreadPool pool(tuning_.worker_threads);
     std::array<epoll_event, 64> events{};
