@@ -121,7 +121,7 @@ std::string write_profile_string(std::string_view file_text, std::string_view se
         if (!result.empty() && result.back() != '\n') {
             result += "\r\n";
         }
-        result += "[" + std::string(section) + "]\r\n" + entry;
+        result.append("[").append(section).append("]\r\n").append(entry);
         return result;
     }
     // Replace the key's line when the section has it.

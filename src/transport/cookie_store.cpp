@@ -130,11 +130,10 @@ std::string netscape_line(const Cookie& cookie) {
     if (cookie.http_only) {
         line += "#HttpOnly_";
     }
-    std::string domain = cookie.domain;
-    if (cookie.include_subdomains && !domain.starts_with('.')) {
-        domain.insert(0, ".");
+    if (cookie.include_subdomains && !cookie.domain.starts_with('.')) {
+        line += '.';
     }
-    line += domain + '\t' + (cookie.include_subdomains ? "TRUE" : "FALSE") + '\t' + cookie.path + '\t' +
+    line += cookie.domain + '\t' + (cookie.include_subdomains ? "TRUE" : "FALSE") + '\t' + cookie.path + '\t' +
             (cookie.secure ? "TRUE" : "FALSE") + '\t' + std::to_string(cookie.expires) + '\t' + cookie.name +
             '\t' + cookie.value;
     return line;
