@@ -1,0 +1,35 @@
+// The marketplace's web pages, as GBK bytes with a declared charset. List pages are laid out so that a
+// browser's rendering of them fits the crawler's page templates: quirks-mode pages for the classic
+// template, standards-mode pages for the shop-street and mall templates.
+#pragma once
+
+#include <string>
+
+#include "catalogue.h"
+
+namespace quorvane::sim {
+
+// A single offer's page (the single mode reads its offer id and title markers from the raw bytes).
+std::string offer_page(const Catalogue& catalogue, const Offer& offer);
+
+// Page `page_number` (from 1) of a shop's offer list; a number past the last page shows no offers.
+std::string shop_list_page(const Catalogue& catalogue, const Shop& shop, int page_number);
+
+// Page `page_number` of one category of a shop.
+std::string category_page(const Catalogue& catalogue, const Shop& shop, const Category& category,
+                          int page_number);
+
+// The security check that locked clients are sent to. It has no title.
+std::string security_check_page();
+
+// The login form, and the page shown once the login went through.
+std::string login_page();
+std::string login_done_page();
+
+std::string not_found_page();
+
+// The offers of one list page: `offers` cut to page `page_number` of `page_size`.
+std::vector<std::size_t> offers_on_page(const std::vector<std::size_t>& offers, int page_size,
+                                        int page_number);
+
+}  // namespace quorvane::sim
