@@ -97,7 +97,7 @@ std::optional<SimOptions> parse_sim_options(const std::vector<std::string>& argu
         {"--offers-per-shop", int_flag(1, 100000, [&](int v) { options.offers_per_shop = v; })},
         {"--gallery-pictures", int_flag(0, 100, [&](int v) { options.gallery_pictures = v; })},
         {"--description-pictures", int_flag(0, 100, [&](int v) { options.description_pictures = v; })},
-        {"--credentials", int_flag(1, 1000, [&](int v) { options.credentials = v; })},
+        {"--credentials", int_flag(0, 1000, [&](int v) { options.credentials = v; })},
         {"--bad-credentials", int_flag(0, 1000, [&](int v) { options.bad_credentials = v; })},
         {"--latency-ms", int_flag(0, 600000, [&](int v) { options.latency_ms = v; })},
         {"--connect-latency-ms", int_flag(0, 600000, [&](int v) { options.connect_latency_ms = v; })},
@@ -160,7 +160,8 @@ Usage: quorvane-sim [options]
   --offers-per-shop N       offers of every other shop (default 20, 8 per list page)
   --gallery-pictures N      main pictures per offer (default: 0 to 8, varying)
   --description-pictures N  pictures in each description (default: 0 to 6, varying)
-  --credentials N           credential pairs in /logo.xml (default 3)
+  --credentials N           credential pairs in /logo.xml (default 3; 0 serves a document without
+                            children, which ends the program's start-up)
   --bad-credentials K       the gateway rejects the first K pairs with a quota error (default 0)
   --latency-ms N            delay added to every response (default 0)
   --connect-latency-ms N    delay added once per new connection (default 0)
