@@ -37,7 +37,8 @@ std::string credential_document_address(std::string_view config_base) {
     return std::string(config_base) + "/logo.xml";
 }
 
-CredentialPool load_credentials(ui::WindowSurface& surface, std::string_view config_base, const FetchBody& fetch) {
+CredentialPool load_credentials(ui::WindowSurface& surface, std::string_view config_base,
+                                const FetchBody& fetch) {
     CredentialPool pool = read_credential_document(fetch(credential_document_address(config_base)));
     if (pool.empty()) {
         const std::string& failure = "预定信息 加载失败，请重新启动--"_gbk;

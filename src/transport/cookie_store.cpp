@@ -133,9 +133,9 @@ std::string netscape_line(const Cookie& cookie) {
     if (cookie.include_subdomains && !cookie.domain.starts_with('.')) {
         line += '.';
     }
-    line += cookie.domain + '\t' + (cookie.include_subdomains ? "TRUE" : "FALSE") + '\t' + cookie.path + '\t' +
-            (cookie.secure ? "TRUE" : "FALSE") + '\t' + std::to_string(cookie.expires) + '\t' + cookie.name +
-            '\t' + cookie.value;
+    line += cookie.domain + '\t' + (cookie.include_subdomains ? "TRUE" : "FALSE") + '\t' + cookie.path +
+            '\t' + (cookie.secure ? "TRUE" : "FALSE") + '\t' + std::to_string(cookie.expires) + '\t' +
+            cookie.name + '\t' + cookie.value;
     return line;
 }
 
