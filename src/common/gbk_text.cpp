@@ -232,6 +232,23 @@ std::vector<std::string> split_text(std::string_view text, std::string_view sepa
     return pieces;
 }
 
+std::vector<TextLine> split_lines(std::string_view text) {
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t newline = text.find('\n', start);
+        const std::size_t line_end = newline == std::string_view::npos ? text.size() : newline;
+        std::string_view line = text.substr(start, line_end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+        lines.push_back({line, start, next});
+        start = next;
+    }
+    return lines;
+}
+
 std::int64_t text_to_int(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && is_whitespace(text[pos])) {

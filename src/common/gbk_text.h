@@ -76,6 +76,17 @@ std::string_view up_to_first_zero(std::string_view bytes);
 // Splits at every occurrence of `separator` (character-aware); keeps empty pieces.
 std::vector<std::string> split_text(std::string_view text, std::string_view separator);
 
+// One line of a text: the bytes without the line end, and where the line lies in the text.
+struct TextLine {
+    std::string_view text;  // without its LF and a CR before it
+    std::size_t begin = 0;  // offset of the line in the text
+    std::size_t end = 0;    // offset just past its line end
+};
+
+// Splits at LF; a CR before the LF is dropped from the line, and the last line needs no line end. (LF and
+// CR never occur inside a double-byte character, so a byte split is safe.)
+std::vector<TextLine> split_lines(std::string_view text);
+
 // Reads a leading decimal integer the way the original tool read numbers from text: leading blanks are
 // skipped, an optional sign, then digits; anything else yields 0. Saturates instead of overflowing.
 std::int64_t text_to_int(std::string_view text);

@@ -14,23 +14,12 @@ std::vector<std::string> split_list_line(std::string_view line) {
 
 std::vector<ItemRow> parse_list_file(std::string_view bytes) {
     std::vector<ItemRow> rows;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end == std::string_view::npos) {
-            end = bytes.size();
-        }
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        std::vector<std::string> fields = split_list_line(line);
+    for (const common::TextLine& line : common::split_lines(bytes)) {
+        std::vector<std::string> fields = split_list_line(line.text);
         if (fields.size() == 4) {
             rows.push_back(
                 {std::move(fields[0]), std::move(fields[2]), std::move(fields[3]), std::move(fields[1])});
         }
-        start = next;
     }
     return rows;
 }

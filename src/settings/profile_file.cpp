@@ -9,28 +9,8 @@
 namespace quorvane::settings {
 namespace {
 
-struct Line {
-    std::string_view text;  // without its line end
-    std::size_t begin = 0;  // offset of the line in the file text
-    std::size_t end = 0;    // offset just past its line end
-};
-
-std::vector<Line> split_lines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t newline = text.find('\n', start);
-        const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
-        std::string_view line =
-            text.substr(start, (newline == std::string_view::npos ? text.size() : newline) - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back({line, start, end});
-        start = end;
-    }
-    return lines;
-}
+using Line = common::TextLine;
+using common::split_lines;
 
 std::string_view strip(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
