@@ -1,4 +1,5 @@
-// quorvane-cli: the program's logic without a window.
+// quorvane-cli: the program's logic without a window. This file handles the options common to every command
+// and hands the rest of the words to the command (see command.h).
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -6,84 +7,86 @@
 #include <vector>
 
 #include "cli/cli_session.h"
-#include "common/encoding.h"
-#include "ui/control_names.h"
+#include "cli/command.h"
 
 namespace {
 
-using quorvane::cli::CliSession;
+using namespace quorvane::cli;
 
-constexpr std::string_view kUsage =
-    "Usage: quorvane-cli [--home DIR] COMMAND\n"
+constexpr std::string_view kUsageHead =
+    "Usage: quorvane-cli [--home DIR] COMMAND [ARGUMENTS]\n"
     "\n"
     "Collects wholesale-marketplace offers into an item list and generates an import package for a\n"
     "listing assistant, without a window.\n"
     "\n"
-    "Commands:\n"
-    "  startup      run the start-up steps (settings, credentials, default save path, options) and\n"
-    "               report the state they leave; exit code 3 when no credential could be loaded\n"
+    "Commands:\n";
+
+constexpr std::string_view kUsageTail =
     "\n"
     "Options:\n"
     "  --home DIR   the run directory (default: $QUORVANE_HOME, else ~/.local/share/quorvane-tessaly);\n"
     "               it holds options/options.ini, the cookie file and the default package path\n"
-    "  --help       show this text and exit\n"
+    "  --help       show this text and exit (COMMAND --help shows the command's own options)\n"
     "  --version    show the program's version and exit\n";
 
-int usage_error(const std::string& message) {
-    std::fprintf(stderr, "quorvane-cli: %s\n\n%s", message.c_str(), kUsage.data());
-    return quorvane::cli::kExitUsage;
+void print_usage(std::FILE* stream) {
+    std::fwrite(kUsageHead.data(), 1, kUsageHead.size(), stream);
+    for (const Command& command : all_commands()) {
+        std::fprintf(stream, "  %-12.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
+                     static_cast<int>(command.summary.size()), command.summary.data());
+    }
+    std::fwrite(kUsageTail.data(), 1, kUsageTail.size(), stream);
 }
 
-int run_startup(CliSession& session) {
-    const int code = session.start();
-    if (code != quorvane::cli::kExitOk) {
-        return code;
-    }
-    auto& state = session.state();
-    const std::string save_path =
-        quorvane::common::gbk_to_utf8(session.surface().read_text(quorvane::ui::main_window::kSavePathBox));
-    std::printf("run directory: %s\n", quorvane::common::gbk_to_utf8(session.run_directory()).c_str());
-    std::printf("credentials: %zu pair(s) loaded\n", state.credentials.size());
-    std::printf("save path: %s\n", save_path.c_str());
-    std::printf("package format: %d\n", static_cast<int>(state.options.package_format.load()));
-    std::printf("picture failure mode: %d\n", state.options.effective_picture_failure_mode());
-    return quorvane::cli::kExitOk;
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "quorvane-cli: %s\n\n", message.c_str());
+    print_usage(stderr);
+    return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::optional<std::string> home;
-    std::vector<std::string_view> words;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+    int first = 1;
+    // The common options come before the command's name.
+    for (; first < argc; ++first) {
+        const std::string_view argument = argv[first];
         if (argument == "--help" || argument == "-h") {
-            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-            return quorvane::cli::kExitOk;
+            print_usage(stdout);
+            return kExitOk;
         }
         if (argument == "--version") {
             std::printf("quorvane-cli %s\n", QUORVANE_VERSION);
-            return quorvane::cli::kExitOk;
+            return kExitOk;
         }
         if (argument == "--home") {
-            if (i + 1 >= argc) {
+            if (first + 1 >= argc) {
                 return usage_error("--home needs a folder");
             }
-            home = argv[++i];
+            home = argv[++first];
             continue;
         }
-        if (argument.starts_with("--")) {
+        if (argument.starts_with("-")) {
             return usage_error("unknown option '" + std::string(argument) + "'");
         }
-        words.push_back(argument);
+        break;
     }
-    if (words.empty()) {
-        std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-        return quorvane::cli::kExitOk;
+    if (first >= argc) {
+        print_usage(stdout);
+        return kExitOk;
+    }
+    const Command* command = find_command(argv[first]);
+    if (command == nullptr) {
+        return usage_error("unknown command '" + std::string(argv[first]) + "'");
+    }
+    std::vector<std::string_view> arguments(argv + first + 1, argv + argc);
+    for (const std::string_view argument : arguments) {
+        if (argument == "--help") {
+            std::fwrite(command->usage.data(), 1, command->usage.size(), stdout);
+            return kExitOk;
+        }
     }
     CliSession session(home);
-    if (words[0] == "startup" && words.size() == 1) {
-        return run_startup(session);
-    }
-    return usage_error("unknown command '" + std::string(words[0]) + "'");
+    return command->run(session, arguments);
 }

@@ -1,8 +1,10 @@
 #include "common/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -33,6 +35,22 @@ class FileDescriptor {
   private:
     int fd_;
 };
+
+// Writes every byte, retrying after interruptions. False on the first failed write.
+bool write_all(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -74,18 +92,36 @@ bool write_file(std::string_view gbk_path, std::string_view bytes) {
     if (file.get() < 0) {
         return false;
     }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(put);
+    return write_all(file.get(), bytes) && file.close();
+}
+
+bool write_file_atomically(std::string_view gbk_path, std::string_view bytes, unsigned mode) {
+    const std::filesystem::path target = native_path(gbk_path);
+    const std::string target_name = target.string();
+    // The temporary name carries the process id and a counter, so concurrent writers of one process or of
+    // several never pick the same name; O_EXCL refuses a stale file or a link planted under that name.
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary = target_name + ".tmp." + std::to_string(::getpid()) + "." +
+                                  std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+    FileDescriptor file(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.get() < 0) {
+        return false;
     }
-    return file.close();
+    const bool written = ::fchmod(file.get(), static_cast<mode_t>(mode)) == 0 &&
+                         write_all(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close();
+    if (!written || ::rename(temporary.c_str(), target_name.c_str()) != 0) {
+        file.close();
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a folder that cannot be synced does not undo the write.
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0) {
+        ::fsync(directory.get());
+    }
+    return true;
 }
 
 bool make_directories(std::string_view gbk_path) {

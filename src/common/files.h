@@ -18,6 +18,12 @@ bool read_file(std::string_view gbk_path, std::string& bytes);
 // the write fails; no folder is created.
 bool write_file(std::string_view gbk_path, std::string_view bytes);
 
+// Replaces the file with `bytes` so that a reader sees either the old file whole or the new one whole: the
+// bytes go to a temporary file created exclusively in the same folder (links are not followed), which is
+// given `mode`, flushed to disk and then renamed over the target. On any failure the temporary file is
+// removed, the old file is left untouched, and the call returns false. No folder is created.
+bool write_file_atomically(std::string_view gbk_path, std::string_view bytes, unsigned mode = 0644);
+
 // Creates the folder and any missing parents. An existing folder is no error.
 bool make_directories(std::string_view gbk_path);
 

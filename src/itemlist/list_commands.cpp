@@ -33,7 +33,7 @@ bool export_list_to_path(ui::WindowSurface& surface, std::string_view gbk_path) 
     if (surface.row_count(kItemList) == 0) {
         return true;
     }
-    if (!common::write_file(gbk_path, format_list_file(all_rows(surface)))) {
+    if (!common::write_file_atomically(gbk_path, format_list_file(all_rows(surface)))) {
         surface.message_box("宝贝列表文件写入失败："_gbk + std::string(gbk_path), {},
                             ui::MessageIcon::Warning);
         return false;

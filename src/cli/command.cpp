@@ -1,0 +1,83 @@
+#include "cli/command.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+
+#include "cli/cli_session.h"
+
+namespace quorvane::cli {
+
+std::span<const Command> all_commands() {
+    static const std::array<Command, 1> commands = {
+        startup_command(),
+    };
+    return commands;
+}
+
+const Command* find_command(std::string_view name) {
+    for (const Command& command : all_commands()) {
+        if (command.name == name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> CommandArguments::value(std::string_view name) const {
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+        if (it->first == name) {
+            return it->second;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CommandArguments::has_flag(std::string_view name) const {
+    return std::find(flags.begin(), flags.end(), name) != flags.end();
+}
+
+std::optional<CommandArguments> parse_command_arguments(std::span<const std::string_view> arguments,
+                                                        std::span<const std::string_view> value_options,
+                                                        std::span<const std::string_view> flag_options,
+                                                        std::string& error) {
+    const auto listed = [](std::span<const std::string_view> names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    CommandArguments parsed;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view word = arguments[i];
+        if (options_ended || !word.starts_with("--") || word.size() == 2) {
+            if (word == "--" && !options_ended) {
+                options_ended = true;
+                continue;
+            }
+            parsed.positional.emplace_back(word);
+            continue;
+        }
+        if (listed(value_options, word)) {
+            if (i + 1 >= arguments.size()) {
+                error = std::string(word) + " needs a value";
+                return std::nullopt;
+            }
+            parsed.values.emplace_back(std::string(word), std::string(arguments[++i]));
+        } else if (listed(flag_options, word)) {
+            parsed.flags.emplace_back(word);
+        } else {
+            error = "unknown option '" + std::string(word) + "'";
+            return std::nullopt;
+        }
+    }
+    return parsed;
+}
+
+int command_usage_error(const Command& command, std::string_view message) {
+    std::fprintf(stderr, "quorvane-cli %.*s: %.*s\n\n%.*s", static_cast<int>(command.name.size()),
+                 command.name.data(), static_cast<int>(message.size()), message.data(),
+                 static_cast<int>(command.usage.size()), command.usage.data());
+    return kExitUsage;
+}
+
+}  // namespace quorvane::cli

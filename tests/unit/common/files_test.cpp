@@ -1,0 +1,68 @@
+#include "common/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
+namespace quorvane::common {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string content_of(const fs::path& path) {
+    std::string bytes;
+    EXPECT_TRUE(read_file(path.string(), bytes));
+    return bytes;
+}
+
+std::size_t entries_in(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(AtomicWrite, ReplacesTheFileWithTheGivenMode) {
+    testing::TempDir dir;
+    const fs::path target = dir.path() / "list.txt";
+    ASSERT_TRUE(write_file(target.string(), "old"));
+    ::chmod(target.c_str(), 0644);
+
+    ASSERT_TRUE(write_file_atomically(target.string(), "new text", 0600));
+    EXPECT_EQ(content_of(target), "new text");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(entries_in(dir.path()), 1u) << "no temporary file is left behind";
+}
+
+TEST(AtomicWrite, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
+    testing::TempDir dir;
+    const fs::path elsewhere = dir.path() / "elsewhere.txt";
+    ASSERT_TRUE(write_file(elsewhere.string(), "untouched"));
+    const fs::path target = dir.path() / "cookies.txt";
+    fs::create_symlink(elsewhere, target);
+
+    ASSERT_TRUE(write_file_atomically(target.string(), "secret", 0600));
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(content_of(target), "secret");
+    EXPECT_EQ(content_of(elsewhere), "untouched");
+}
+
+TEST(AtomicWrite, AFailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
+    testing::TempDir dir;
+    // A non-empty folder under the target's name cannot be replaced by a file: the rename fails.
+    const fs::path target = dir.path() / "options.ini";
+    fs::create_directories(target / "inside");
+
+    EXPECT_FALSE(write_file_atomically(target.string(), "text"));
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+
+    EXPECT_FALSE(write_file_atomically((dir.path() / "missing" / "file.txt").string(), "text"))
+        << "no folder is created";
+}
+
+}  // namespace
+}  // namespace quorvane::common
