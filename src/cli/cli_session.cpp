@@ -5,13 +5,15 @@
 #include "app/startup.h"
 #include "common/encoding.h"
 #include "common/files.h"
+#include "common/gbk_text.h"
 #include "settings/options_page.h"
 
 namespace quorvane::cli {
 
 CliSession::CliSession(std::optional<std::string> home) : home_(std::move(home)) {
+    // Log lines end in CR LF; on a terminal or in a pipe they end in LF.
     surface_.on_append_text([](ui::ControlId, std::string_view text) {
-        const std::string utf8 = common::gbk_to_utf8(text);
+        const std::string utf8 = common::gbk_to_utf8(common::replace_all(text, "\r\n", "\n"));
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
         std::fflush(stdout);
     });

@@ -51,5 +51,6 @@ int command_usage_error(const Command& command, std::string_view message);
 
 // The commands themselves, one per file.
 const Command& startup_command();
+const Command& generate_command();
 
 }  // namespace quorvane::cli
