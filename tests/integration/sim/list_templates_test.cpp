@@ -10,7 +10,7 @@
 #include "markup.h"
 #include "markup/html_page.h"
 #include "pattern/page_regex.h"
-#include "sim_client.h"
+#include "support/sim_client.h"
 
 namespace quorvane::testing {
 namespace {
