@@ -71,6 +71,12 @@ class WindowSurface {
     // Handles pending window events, then returns. A no-op where there is no event loop.
     virtual void process_events() = 0;
 
+    // Spends about `milliseconds` handling window events, then returns: a pause that keeps the window
+    // responsive. A toolkit with an event loop runs that loop for the time (it never sleeps on the window
+    // thread); the default calls process_events() every 10 ms and waits in between, which suits a surface
+    // without a window thread. 0 or less handles pending events once.
+    virtual void process_events_for(int milliseconds);
+
     // Shows the file dialog with its filter and default extension; the chosen path, or nothing when the
     // user cancelled.
     virtual std::optional<std::string> file_dialog(ControlId dialog, FileDialogMode mode) = 0;
