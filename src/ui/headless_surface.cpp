@@ -56,6 +56,17 @@ bool HeadlessSurface::read_flag(ControlId control, FlagProperty property) {
 
 void HeadlessSurface::write_flag(ControlId control, FlagProperty property, bool value) {
     std::lock_guard lock(mutex_);
+    if (property == FlagProperty::Checked && value) {
+        // A radio button that becomes checked unchecks the other buttons of its group.
+        for (const std::vector<ControlId>& group : radio_groups()) {
+            if (std::find(group.begin(), group.end(), control) == group.end()) {
+                continue;
+            }
+            for (const ControlId& other : group) {
+                controls_[key_of(other)].flags[FlagProperty::Checked] = false;
+            }
+        }
+    }
     controls_[key_of(control)].flags[property] = value;
 }
 

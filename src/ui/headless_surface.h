@@ -1,6 +1,7 @@
 // HeadlessSurface: an in-memory model of every window's controls, for the command-line program and the
 // tests. It keeps text, caption, flags, numbers, list-view rows and selections, log text and which windows
 // are open, and answers modal windows, file dialogs and message boxes from scripts that the owner sets.
+// Radio buttons are exclusive within their group (form_defaults.h), as in a window.
 //
 // Thread-safe: one mutex guards the model. Handlers and scripts (clicks, window scripts, observers) run on
 // the calling thread with the mutex released, so they may call back into the surface.

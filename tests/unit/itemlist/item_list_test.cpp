@@ -50,6 +50,12 @@ TEST(ListFile, ReadsOnlyFourFieldLinesWithLfOrCrLf) {
     EXPECT_EQ(rows[2], (ItemRow{"last", "1", "http://c", "103"}));
 }
 
+TEST(ListFile, ALoneCrEndsALineToo) {
+    const std::vector<ItemRow> rows = parse_list_file("a||1||2||http://a\rb||3||4||http://b\r");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (ItemRow{"b", "4", "http://b", "3"}));
+}
+
 TEST(ListFile, WritesCrLfLinesAndStripsBlanksAroundTheWholeText) {
     const std::vector<ItemRow> rows = {{"\xA1\xA1  first", "1", "http://a", "11"}, {"second ", "", "", "12"}};
     const std::string text = format_list_file(rows);
