@@ -5,7 +5,7 @@
 #include "common/gbk_text.h"
 #include "credentials/credential_bootstrap.h"
 #include "generation/signing.h"
-#include "sim_client.h"
+#include "support/sim_client.h"
 #include "xml/xml_document.h"
 
 namespace quorvane::testing {

@@ -10,7 +10,7 @@
 #include "listing/page_templates.h"
 #include "markup.h"
 #include "pattern/page_regex.h"
-#include "sim_client.h"
+#include "support/sim_client.h"
 
 namespace quorvane::testing {
 namespace {
