@@ -158,13 +158,13 @@ void HeadlessSurface::message_box(std::string_view text, std::string_view title,
 
 void HeadlessSurface::process_events() {}
 
-std::optional<std::string> HeadlessSurface::file_dialog(ControlId dialog, FileDialogMode) {
+std::optional<std::filesystem::path> HeadlessSurface::file_dialog(ControlId dialog, FileDialogMode) {
     std::lock_guard lock(mutex_);
     auto found = dialog_answers_.find(key_of(dialog));
     if (found == dialog_answers_.end() || found->second.empty()) {
         return std::nullopt;
     }
-    std::optional<std::string> answer = std::move(found->second.front());
+    std::optional<std::filesystem::path> answer = std::move(found->second.front());
     found->second.pop_front();
     return answer;
 }
@@ -309,7 +309,7 @@ void HeadlessSurface::on_window_opened(std::string_view window, WindowScript scr
     window_scripts_[std::string(window)] = std::move(script);
 }
 
-void HeadlessSurface::queue_file_dialog_answer(ControlId dialog, std::optional<std::string> path) {
+void HeadlessSurface::queue_file_dialog_answer(ControlId dialog, std::optional<std::filesystem::path> path) {
     std::lock_guard lock(mutex_);
     dialog_answers_[key_of(dialog)].push_back(std::move(path));
 }

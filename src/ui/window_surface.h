@@ -7,6 +7,7 @@
 // and the tests use HeadlessSurface, an in-memory model.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,9 +72,9 @@ class WindowSurface {
     // Handles pending window events, then returns. A no-op where there is no event loop.
     virtual void process_events() = 0;
 
-    // Shows the file dialog with its filter and default extension; the chosen path, or nothing when the
-    // user cancelled.
-    virtual std::optional<std::string> file_dialog(ControlId dialog, FileDialogMode mode) = 0;
+    // Shows the file dialog with its filter and default extension; the chosen path in the file system's
+    // own bytes (not converted to GBK: see common/files.h), or nothing when the user cancelled.
+    virtual std::optional<std::filesystem::path> file_dialog(ControlId dialog, FileDialogMode mode) = 0;
 
     // Shows a pop-up menu at the mouse; its items call their handlers.
     virtual void popup_menu(ControlId menu) = 0;

@@ -109,7 +109,8 @@ TEST(HeadlessSurface, ScriptsAnswerModalWindowsAndDialogs) {
 
     EXPECT_FALSE(surface.file_dialog(main_window::kListFileDialog, FileDialogMode::Open));
     surface.queue_file_dialog_answer(main_window::kListFileDialog, "/tmp/a.txt");
-    EXPECT_EQ(surface.file_dialog(main_window::kListFileDialog, FileDialogMode::Open), "/tmp/a.txt");
+    EXPECT_EQ(surface.file_dialog(main_window::kListFileDialog, FileDialogMode::Open),
+              std::filesystem::path("/tmp/a.txt"));
 
     surface.message_box("x");
     ASSERT_EQ(surface.messages().size(), 1u);
