@@ -22,12 +22,24 @@ CliSession::CliSession(std::optional<std::string> home) : home_(std::move(home))
 }
 
 int CliSession::start() {
-    const auto directory = app::resolve_run_directory(home_);
-    if (!directory) {
-        std::fprintf(stderr, "quorvane-cli: cannot create the run directory\n");
-        return kExitFailure;
+    const app::RunDirectory directory = app::resolve_run_directory(home_);
+    switch (directory.status) {
+        case app::RunDirectoryStatus::NotGbk:
+            std::fprintf(
+                stderr,
+                "quorvane-cli: the run directory '%s' cannot be used: GBK, the program's text "
+                "encoding, cannot hold its name, and the default save path lies in it; choose another "
+                "folder with --home DIR or QUORVANE_HOME\n",
+                directory.native.c_str());
+            return kExitUsage;
+        case app::RunDirectoryStatus::CannotCreate:
+            std::fprintf(stderr, "quorvane-cli: cannot create the run directory '%s'\n",
+                         directory.native.c_str());
+            return kExitFailure;
+        case app::RunDirectoryStatus::Ready:
+            break;
     }
-    run_directory_ = *directory;
+    run_directory_ = directory.path;
     settings_ = app::load_run_settings(run_directory_);
 
     transport::TransportSettings transport_settings;

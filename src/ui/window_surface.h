@@ -7,6 +7,7 @@
 // and the tests use HeadlessSurface, an in-memory model.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -77,9 +78,9 @@ class WindowSurface {
     // without a window thread. 0 or less handles pending events once.
     virtual void process_events_for(int milliseconds);
 
-    // Shows the file dialog with its filter and default extension; the chosen path, or nothing when the
-    // user cancelled.
-    virtual std::optional<std::string> file_dialog(ControlId dialog, FileDialogMode mode) = 0;
+    // Shows the file dialog with its filter and default extension; the chosen path in the file system's
+    // own bytes (not converted to GBK: see common/files.h), or nothing when the user cancelled.
+    virtual std::optional<std::filesystem::path> file_dialog(ControlId dialog, FileDialogMode mode) = 0;
 
     // Shows a pop-up menu at the mouse; its items call their handlers.
     virtual void popup_menu(ControlId menu) = 0;
