@@ -5,13 +5,15 @@
 #include "app/startup.h"
 #include "common/encoding.h"
 #include "common/files.h"
+#include "common/gbk_text.h"
 #include "settings/options_page.h"
 
 namespace quorvane::cli {
 
 CliSession::CliSession(std::optional<std::string> home) : home_(std::move(home)) {
     surface_.on_append_text([](ui::ControlId, std::string_view text) {
-        const std::string utf8 = common::gbk_to_utf8(text);
+        // Log lines end with CR LF in the window; on standard output each ends with a plain line feed.
+        const std::string utf8 = common::gbk_to_utf8(common::replace_all(text, "\r\n", "\n"));
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
         std::fflush(stdout);
     });
@@ -22,6 +24,19 @@ CliSession::CliSession(std::optional<std::string> home) : home_(std::move(home))
 }
 
 int CliSession::start() {
+    if (const int code = open(); code != kExitOk) {
+        return code;
+    }
+    state_.credentials = app::load_startup_credentials(surface_, *transport_, settings_.endpoints);
+    if (state_.credentials.empty()) {
+        return kExitNoCredentials;
+    }
+    app::apply_default_save_path(surface_, run_directory_, state_);
+    settings::load_options(surface_, settings::options_file_path(run_directory_), state_.options);
+    return kExitOk;
+}
+
+int CliSession::open() {
     const app::RunDirectory directory = app::resolve_run_directory(home_);
     switch (directory.status) {
         case app::RunDirectoryStatus::NotGbk:
@@ -47,13 +62,6 @@ int CliSession::start() {
     transport_settings.page_timeout_seconds = settings_.network.page_timeout_seconds;
     transport_settings.api_timeout_seconds = settings_.network.api_timeout_seconds;
     transport_ = std::make_unique<transport::Transport>(transport_settings);
-
-    state_.credentials = app::load_startup_credentials(surface_, *transport_, settings_.endpoints);
-    if (state_.credentials.empty()) {
-        return kExitNoCredentials;
-    }
-    app::apply_default_save_path(surface_, run_directory_, state_);
-    settings::load_options(surface_, settings::options_file_path(run_directory_), state_.options);
     return kExitOk;
 }
 

@@ -11,8 +11,9 @@
 namespace quorvane::cli {
 
 std::span<const Command> all_commands() {
-    static const std::array<Command, 1> commands = {
+    static const std::array<Command, 2> commands = {
         startup_command(),
+        collect_command(),
     };
     return commands;
 }

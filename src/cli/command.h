@@ -57,5 +57,6 @@ std::optional<std::string> gbk_path_argument(const Command& command, std::string
 
 // The commands themselves, one per file.
 const Command& startup_command();
+const Command& collect_command();
 
 }  // namespace quorvane::cli

@@ -27,9 +27,11 @@ void HeadlessBrowser::navigate(std::string_view address) {
     std::string headers;
     transport::PageFetchOptions options;
     options.header_block = &headers;
+    std::string final_address;
+    options.final_address = &final_address;
     std::string fetched_address = address_;
     const std::string bytes = transport_.fetch_page(surface_, fetched_address, options);
-    address_ = fetched_address;
+    address_ = final_address.empty() ? fetched_address : final_address;
     if (bytes.empty()) {
         title_ = address_;
         return;

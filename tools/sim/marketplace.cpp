@@ -286,6 +286,13 @@ void Marketplace::serve_main_host(const httplib::Request& request, httplib::Resp
         response.set_content(stats_json(), "application/json");
         return;
     }
+    if (request.path == "/__reset") {
+        // Starts the list-page lock afresh, as if no page had been read without the login cookie.
+        count(Kind::Stats);
+        pages_without_login_ = 0;
+        response.set_content("reset\n", "text/plain");
+        return;
+    }
     if (request.path == "/__endpoints") {
         count(Kind::Stats);
         response.set_content(endpoints_section(port_), "text/plain");
@@ -403,6 +410,18 @@ void Marketplace::serve_shop(const Shop& shop, const httplib::Request& request, 
     const Category* category = nullptr;
     if (path == "/page/offerlist.htm") {
         serve_list(shop_list_page(catalogue_, shop, page_number), request, response);
+        return;
+    }
+    if (path == "/page/offerlist_bulk.htm") {
+        // The crawler's scale test: ?offers=N (at most 100,000) &padding=BYTES (at most 64 MB).
+        const auto bounded = [&](const char* name, std::int64_t fallback, std::int64_t limit) {
+            const std::int64_t value =
+                request.has_param(name) ? common::text_to_int(request.get_param_value(name)) : fallback;
+            return static_cast<std::size_t>(std::clamp<std::int64_t>(value, 0, limit));
+        };
+        serve_list(bulk_list_page(catalogue_, shop, bounded("offers", 10000, 100000),
+                                  bounded("padding", 0, 64LL << 20)),
+                   request, response);
         return;
     }
     if (path == "/search.htm") {
