@@ -173,12 +173,6 @@ std::string trim_blanks(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-namespace {
-constexpr bool is_whitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-}  // namespace
-
 std::string trim_whitespace(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();

@@ -68,6 +68,11 @@ std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 bool equals_nocase(std::string_view a, std::string_view b);
 
+// True for the whitespace bytes of the text rules: space, tab, CR and LF.
+constexpr bool is_whitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // Removes half-width blanks (0x20) and full-width blanks (A1 A1) from both ends.
 std::string trim_blanks(std::string_view text);
 // Removes spaces, tabs, CR and LF from both ends.

@@ -46,7 +46,7 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
                        !is_checked(surface, m::kDescriptionPicturesBox));
 
     const std::string fall = value(kPictureSection, "fall");
-    int mode = 0;
+    int mode = kPictureFailureModeUnset;
     if (fall.empty() || fall == "3") {
         mode = 3;
     } else if (fall == "1") {
@@ -54,7 +54,7 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     } else if (fall == "2") {
         mode = 2;
     }
-    if (mode != 0) {  // any other stored value leaves the combo box and the mode as they were
+    if (mode != kPictureFailureModeUnset) {  // any other stored value leaves the combo box and the mode
         surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex, mode - 1);
         options.picture_failure_mode = mode;
     }
@@ -84,7 +84,7 @@ unsigned options_file_mode(std::string_view options_path) {
     return 0644;
 }
 
-// The picture-failure mode (1 to 3) whose combo item has this text, or 0.
+// The picture-failure mode (1 to 3) whose combo item has this text, or kPictureFailureModeUnset.
 int picture_failure_mode_of(std::string_view combo_text) {
     const auto& items = ui::picture_failure_items();
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -92,7 +92,7 @@ int picture_failure_mode_of(std::string_view combo_text) {
             return static_cast<int>(i) + 1;
         }
     }
-    return 0;
+    return kPictureFailureModeUnset;
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         return;
     }
     const int mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
-    if (mode != 0) {
+    if (mode != kPictureFailureModeUnset) {
         set(kPictureSection, "fall", std::to_string(mode));
     }
 
@@ -151,7 +151,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         set(kPictureSection, "qcl", "3");
         const std::string replacement = surface.read_text(m::kLinkReplacementBox);
         if (replacement.empty()) {
-            if (write() && mode != 0) {
+            if (write() && mode != kPictureFailureModeUnset) {
                 options.picture_failure_mode = mode;
             }
             surface.message_box("请填写待替换链接！"_gbk);
@@ -166,7 +166,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     if (!write()) {
         return;  // the values in Options stay those of the file
     }
-    if (mode != 0) {
+    if (mode != kPictureFailureModeUnset) {
         options.picture_failure_mode = mode;
     }
     options.package_format =

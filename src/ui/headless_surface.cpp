@@ -23,7 +23,7 @@ HeadlessSurface::HeadlessSurface() {
     }
     ControlState& combo = controls_[key_of(main_window::kPictureFailureCombo)];
     combo.combo_items = std::move(items);
-    combo.numbers[NumberProperty::SelectedIndex] = -1;
+    combo.numbers[NumberProperty::SelectedIndex] = kNoItem;
     // The main window exists from start-up; it is shown at the end of it.
     windows_[std::string(windows::kMain)].open = true;
 }
@@ -86,7 +86,7 @@ void HeadlessSurface::write_number(ControlId control, NumberProperty property, i
     if (property == NumberProperty::SelectedIndex && !state.combo_items.empty()) {
         // A combo box: an index outside its items selects nothing.
         if (value < 0 || value >= static_cast<int>(state.combo_items.size())) {
-            value = -1;
+            value = kNoItem;
         }
         state.texts[TextProperty::Text] =
             value < 0 ? std::string() : state.combo_items[static_cast<std::size_t>(value)];
@@ -284,7 +284,7 @@ void HeadlessSurface::deselect_row(ControlId list, int row) {
 
 int HeadlessSurface::current_row(ControlId list) {
     const std::vector<int> selected = selected_rows(list);
-    return selected.empty() ? -1 : selected.front();
+    return selected.empty() ? kNoRow : selected.front();
 }
 
 void HeadlessSurface::append_text(ControlId box, std::string_view text) {

@@ -32,9 +32,14 @@ enum class FlagProperty {
 
 enum class NumberProperty {
     CurrentPage,    // page container
-    SelectedIndex,  // combo box; -1 when no item is current
+    SelectedIndex,  // combo box; kNoItem when no item is current
     Height,         // pixels
 };
+
+// The SelectedIndex of a combo box without a current item.
+inline constexpr int kNoItem = -1;
+// current_row of a list view without a selected row.
+inline constexpr int kNoRow = -1;
 
 enum class MessageIcon { Information, Warning };
 
@@ -107,7 +112,7 @@ class WindowSurface {
     virtual std::vector<int> selected_rows(ControlId list) = 0;
     // Adds the row to the selection.
     virtual void select_row(ControlId list, int row) = 0;
-    // The first selected row, or -1.
+    // The first selected row, or kNoRow.
     virtual int current_row(ControlId list) = 0;
 
     // Log box: puts the text at the end and scrolls to it.

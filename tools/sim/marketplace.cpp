@@ -12,6 +12,7 @@
 #include "generation/signing.h"
 #include "pages.h"
 #include "pictures.h"
+#include "settings/endpoint_keys.h"
 
 namespace quorvane::sim {
 
@@ -76,28 +77,20 @@ Marketplace::Marketplace(const SimOptions& options, int port, ConnectionServer& 
 }
 
 std::string Marketplace::endpoints_section(int port) {
+    namespace k = settings::keys;
     const std::string p = std::to_string(port);
-    return "[ENDPOINTS]\n"
-           "config_base=http://127.0.0.1:" +
-           p +
-           "/\n"
-           "api_gateway=127.0.0.1:" +
-           p +
-           "\n"
-           "offer_detail_host=detail.localhost:" +
-           p +
-           "\n"
-           "item_detail_host=item.localhost:" +
-           p +
-           "\n"
-           "security_check_host=sec.localhost:" +
-           p +
-           "\n"
-           "login_page=http://login.localhost:" +
-           p +
-           "/member/signin.htm\n"
-           "sample_shop=http://shop1.localhost:" +
-           p + "/\n";
+    std::string section = "[" + std::string(k::kEndpointsSection) + "]\n";
+    auto line = [&](std::string_view key, const std::string& value) {
+        section.append(key).append("=").append(value).append("\n");
+    };
+    line(k::kConfigBase, "http://127.0.0.1:" + p + "/");
+    line(k::kApiGateway, "127.0.0.1:" + p);
+    line(k::kOfferDetailHost, "detail.localhost:" + p);
+    line(k::kItemDetailHost, "item.localhost:" + p);
+    line(k::kSecurityCheckHost, "sec.localhost:" + p);
+    line(k::kLoginPage, "http://login.localhost:" + p + "/member/signin.htm");
+    line(k::kSampleShop, "http://shop1.localhost:" + p + "/");
+    return section;
 }
 
 void Marketplace::install() {

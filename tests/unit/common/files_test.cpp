@@ -30,9 +30,12 @@ TEST(PathAsGbk, ExactOrNothing) {
         std::optional<std::string> gbk;
     };
     const Case cases[] = {
-        {"/tmp/list.txt", "/tmp/list.txt"},    {"/home/目录/josé", "/home/\xC4\xBF\xC2\xBC/jos\xA8\xA6"},
-        {"/home/björn", std::nullopt},          // ö has no GBK form
-        {"/home/a\xFF\xFEb", std::nullopt},     // not UTF-8
+        {"/tmp/list.txt", "/tmp/list.txt"},
+        {"/home/目录/josé", "/home/\xC4\xBF\xC2\xBC/jos\xA8\xA6"},
+        {"/home/björn", std::nullopt},  // ö has no GBK form
+        {"/home/a\xFF\xFE"
+         "b",
+         std::nullopt},                         // not UTF-8
         {"/home/\xEF\xBB\xBFx", std::nullopt},  // U+FEFF has no GBK form either
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "common/gbk_literal.h"
 #include "itemlist/list_commands.h"
 #include "itemlist/list_file.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 #include "ui/headless_surface.h"
 
@@ -140,6 +141,25 @@ TEST_F(ItemListCommands, AFailedExportIsReportedNotPraised) {
     EXPECT_FALSE(export_list_to_path(surface, path("no-such-folder/list.txt")));
     ASSERT_EQ(surface.messages().size(), 1u);
     EXPECT_NE(surface.messages()[0].text, "宝贝列表已经成功导出！"_gbk);
+}
+
+TEST_F(ItemListCommands, AnExportThatFailsPartWayLeavesTheOldFileWhole) {
+    add("old", "1");
+    ASSERT_TRUE(export_list_to_path(surface, path("list.txt")));
+    std::string old_file;
+    ASSERT_TRUE(common::read_native_file(path("list.txt"), old_file));
+    for (int i = 0; i < 400; ++i) {
+        add("row " + std::to_string(i), std::to_string(1000 + i));
+    }
+    {
+        // Any file write past 2 KB fails, as on a disk that fills up during the write.
+        testing::FileSizeLimit limit(2048);
+        EXPECT_FALSE(export_list_to_path(surface, path("list.txt")));
+    }
+    std::string after;
+    ASSERT_TRUE(common::read_native_file(path("list.txt"), after));
+    EXPECT_EQ(after, old_file);
+    EXPECT_EQ(surface.messages().back().text.rfind("宝贝列表文件写入失败："_gbk, 0), 0u);
 }
 
 TEST_F(ItemListCommands, DialogsGateTheCommands) {
