@@ -63,15 +63,19 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (!parsed->positional.empty()) {
         return command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
     }
-    const std::string list_file = common::gbk_path_text(std::filesystem::path(*list_path));
+    const std::filesystem::path list_file(*list_path);
     std::string list_bytes;
-    if (!common::read_file(list_file, list_bytes)) {
-        std::fprintf(stderr, "quorvane-cli generate: cannot read the list file %s\n", list_path->c_str());
+    if (!common::read_native_file(list_file, list_bytes)) {
+        std::fprintf(stderr, "quorvane-cli generate: cannot read the list file '%s'\n", list_path->c_str());
         return kExitUsage;
     }
+    // The package path goes into 编辑框3 as GBK text; picture addresses in descriptions need it absolute.
     std::error_code ignored;
-    const std::string package_path =
-        common::gbk_path_text(std::filesystem::absolute(std::filesystem::path(*out_path), ignored));
+    const auto package_path = gbk_path_argument(
+        self, std::filesystem::absolute(std::filesystem::path(*out_path), ignored).string());
+    if (!package_path) {
+        return kExitUsage;
+    }
 
     // Signals are taken by this thread alone (every thread started below inherits the mask).
     sigset_t signals;
@@ -96,8 +100,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
             itemlist::add_item(surface, row);
         }
         itemlist::refresh_count(surface);
-        surface.write_text(ui::main_window::kSavePathBox, package_path);
-        const auto location = generation::derive_location(package_path);
+        surface.write_text(ui::main_window::kSavePathBox, *package_path);
+        const auto location = generation::derive_location(*package_path);
         state.save_folder = location.save_folder;
         state.base_name = location.base_name;
         model.set_click_handler(ui::main_window::kCompletionButton,
@@ -149,8 +153,9 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     // The rows left in the list are the failed ones; the list file keeps them.
     const auto left = surface.run([&] { return itemlist::all_rows(surface); });
-    if (!common::write_file_atomically(list_file, itemlist::format_list_file(left))) {
-        std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file %s\n", list_path->c_str());
+    if (!common::write_native_file_atomically(list_file, itemlist::format_list_file(left))) {
+        std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file '%s'\n",
+                     list_path->c_str());
     }
     print_utf8(stdout, "下载总数： "_gbk + std::to_string(run->total()) + "\n");
     print_utf8(stdout, "成功下载： "_gbk + std::to_string(run->success_count()) + "\n");
@@ -167,7 +172,8 @@ const Command& generate_command() {
         "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE\n"
         "\n"
         "Fetches every offer of the list file through the open API, saves its pictures below the package\n"
-        "folder and writes the package file PACKAGE in the format of the run directory's settings. Log lines\n"
+        "folder and writes the package file PACKAGE in the format of the run directory's settings. Log "
+        "lines\n"
         "go to stdout; the last three lines are the totals. FILE is rewritten with the rows that failed.\n"
         "Ctrl-C stops the run (no package, FILE untouched, exit 130); SIGUSR1 pauses and resumes it.\n"
         "\n"

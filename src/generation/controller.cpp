@@ -30,8 +30,8 @@ std::string decimal(int value) {
 }
 
 // The controls a run disables at its start and enables again when it closes.
-constexpr ui::ControlId kRunLockedControls[] = {kAddButton,        kImportButton, kChangeSavePathButton,
-                                                kItemList,         kDeleteButton, kClearButton};
+constexpr ui::ControlId kRunLockedControls[] = {kAddButton, kImportButton, kChangeSavePathButton,
+                                                kItemList,  kDeleteButton, kClearButton};
 
 void set_enabled(ui::WindowSurface& surface, ui::ControlId control, bool enabled) {
     surface.write_flag(control, ui::FlagProperty::Disabled, !enabled);
@@ -65,7 +65,8 @@ class Worker {
         }
     }
     std::string worker_row_total(std::string_view middle) const {
-        return "线程："_gbk + decimal(number_) + std::string(middle) + decimal(row_) + "/" + decimal(run_->total());
+        return "线程："_gbk + decimal(number_) + std::string(middle) + decimal(row_) + "/" +
+               decimal(run_->total());
     }
     void advance_credential() {
         if (credential_index_ == static_cast<int>(run_->settings().credentials.size())) {
@@ -116,7 +117,8 @@ void Worker::process_offer() {
         advance_credential();
         ++retries;
         fetch_offer(record.offer_id);
-        log("线程："_gbk + decimal(number_) + "  第"_gbk + decimal(row_) + "个宝贝下载失败！正在重试！\r\n"_gbk);
+        log("线程："_gbk + decimal(number_) + "  第"_gbk + decimal(row_) +
+            "个宝贝下载失败！正在重试！\r\n"_gbk);
         if (retries == pool_size) {
             credential_index_ = 0;
             log("线程："_gbk + decimal(number_) + "  第"_gbk + decimal(row_) +
@@ -192,8 +194,8 @@ void Worker::run() {
 
 }  // namespace
 
-StartResult start_generation(ui::WindowSurface& surface, app::AppState& state, transport::Transport& transport,
-                             const settings::Settings& settings) {
+StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
+                             transport::Transport& transport, const settings::Settings& settings) {
     const int rows = surface.row_count(kItemList);
     if (rows == 0) {
         return StartResult::EmptyList;
@@ -215,7 +217,8 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state, t
         }
     }
     const int total = surface.row_count(kItemList);
-    ui::OperationLog(surface).log_line("  去除空ID宝贝【实际宝贝数量为"_gbk + decimal(total) + "  个宝贝】\r\n"_gbk);
+    ui::OperationLog(surface).log_line("  去除空ID宝贝【实际宝贝数量为"_gbk + decimal(total) +
+                                       "  个宝贝】\r\n"_gbk);
     surface.write_text(kCountLabel, decimal(total));
 
     GenerationRun::Settings run_settings;

@@ -34,8 +34,8 @@ enum class StartResult {
 // and writes it into 透明标签4, builds the run's snapshot into state.run (replacing the previous run;
 // a stopped run's workers may still be unwinding and keep their own), creates the package folder
 // (from state.save_folder and state.base_name), starts five workers and sets the controls for a run.
-StartResult start_generation(ui::WindowSurface& surface, app::AppState& state, transport::Transport& transport,
-                             const settings::Settings& settings);
+StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
+                             transport::Transport& transport, const settings::Settings& settings);
 
 // Handler of 暂停按钮. Caption "暂停": the run's requests are held (one in flight finishes; held time does
 // not count toward its time-out, and workers also wait between stages) and the caption becomes "继续";

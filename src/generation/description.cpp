@@ -27,8 +27,8 @@ struct PictureLine {
     int count;
     // " 线程：W  正在下载第:R/T 个宝贝 描述图片 i/count"
     std::string downloading() const {
-        return " 线程："_gbk + std::to_string(ctx.worker) + "  正在下载第:"_gbk + numbers(ctx.row, ctx.total) +
-               " 个宝贝 描述图片 "_gbk + numbers(i, count);
+        return " 线程："_gbk + std::to_string(ctx.worker) + "  正在下载第:"_gbk +
+               numbers(ctx.row, ctx.total) + " 个宝贝 描述图片 "_gbk + numbers(i, count);
     }
     // " 线程：W  第:R/T 个宝贝 描述图片 字节集为0 "
     std::string empty_bytes() const {
@@ -77,7 +77,8 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
             }
             ctx.log(line.downloading() + "\r\n");
             const std::string name = short_digest(m) + "." + picture_type(ctx.read_web_file(plain_address));
-            record.description = common::replace_all(record.description, web_address, local_prefix + name, true);
+            record.description =
+                common::replace_all(record.description, web_address, local_prefix + name, true);
             ctx.write_file(folder + "/" + name, ctx.read_web_file(plain_address));
             continue;
         }
@@ -97,14 +98,16 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
                 if (data.empty()) {
                     record.description = common::remove_all(record.description, web_address, true);
                     if (background_pass) {
-                        ctx.log(line.empty_bytes() + "重新下载失败===已经删除图片 "_gbk + numbers(i, count) + "\r\n");
+                        ctx.log(line.empty_bytes() + "重新下载失败===已经删除图片 "_gbk + numbers(i, count) +
+                                "\r\n");
                     }
                     continue;
                 }
             }
         }
         if (!data.empty()) {
-            record.description = common::replace_all(record.description, web_address, local_prefix + name, true);
+            record.description =
+                common::replace_all(record.description, web_address, local_prefix + name, true);
             ctx.write_file(folder + "/" + name, data);
         }
     }
@@ -114,13 +117,20 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
 
 std::string clean_description_text(std::string_view details) {
     static const std::vector<std::pair<std::string, std::string>> kSteps = {
-        {"&quot;", std::string(Q)},   {",", "，"_gbk},
-        {"&lt;", "<"},                {"&gt;", ">"},
-        {"&amp;nbsp;", " "},          {"&amp;ldquo;", "“"_gbk},
-        {"&amp;rdquo;", "”"_gbk},     {"&amp;hellip;", "…"_gbk},
-        {"&amp;mdash;", "—"_gbk},     {"\r\n", ""},
-        {"\n", ""},                  {"\"", std::string(Q)},
-        {"_.webp", ""},               {"https://", "http://"},
+        {"&quot;", std::string(Q)},
+        {",", "，"_gbk},
+        {"&lt;", "<"},
+        {"&gt;", ">"},
+        {"&amp;nbsp;", " "},
+        {"&amp;ldquo;", "“"_gbk},
+        {"&amp;rdquo;", "”"_gbk},
+        {"&amp;hellip;", "…"_gbk},
+        {"&amp;mdash;", "—"_gbk},
+        {"\r\n", ""},
+        {"\n", ""},
+        {"\"", std::string(Q)},
+        {"_.webp", ""},
+        {"https://", "http://"},
     };
     std::string text(details);
     for (const auto& [from, to] : kSteps) {
@@ -141,8 +151,8 @@ std::string offer_folder_name(std::string_view subject) {
     return name;
 }
 
-void download_description_pictures(OfferRecord& record, const StageContext& ctx, pattern::ScriptRegex& pictures,
-                                   pattern::ScriptRegex& chinese) {
+void download_description_pictures(OfferRecord& record, const StageContext& ctx,
+                                   pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese) {
     chinese.create("([\\u4e00-\\u9fa5])");
     run_pass("<IMG .*?\"http://(.*?)\".*?>", record, ctx, pictures, chinese, false);
     run_pass("background=" + std::string(Q) + "http://(.*?)" + std::string(Q), record, ctx, pictures, chinese,

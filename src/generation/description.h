@@ -32,8 +32,8 @@ std::string offer_folder_name(std::string_view subject);
 // picture-space addresses ("taobao") are taken, the others skipped with a line. A picture whose download
 // comes back empty is handled by ctx.picture_failure_mode. `pictures` and `chinese` are the worker's own
 // matchers. Returns early, writing and logging nothing more, once the run is stopped.
-void download_description_pictures(OfferRecord& record, const StageContext& ctx, pattern::ScriptRegex& pictures,
-                                   pattern::ScriptRegex& chinese);
+void download_description_pictures(OfferRecord& record, const StageContext& ctx,
+                                   pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese);
 
 // The hyperlink option over the whole package text, read from the settings page now: with 单选框5 (keep)
 // or no "href" in the text nothing happens; otherwise lines H1 and H2 frame either the removal of every

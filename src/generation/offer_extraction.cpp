@@ -46,9 +46,45 @@ void append_all(std::string& out, std::initializer_list<std::string_view> pieces
 void append_sku_entry(std::string& out, std::string_view attributes, const std::string& spec,
                       const std::string& price, const std::string& retail, const std::string& book,
                       const std::string& sold) {
-    append_all(out, {"{", Q, "specAttributes", Q, ":{", attributes, "},", Q, "specId", Q, ":", Q, spec, Q, ",",
-                     Q, "price", Q, ":", price, ",", Q, "retailPrice", Q, ":", retail, ",", Q, "amountOnSale",
-                     Q, ":", book, ",", Q, "saleCount", Q, ":", sold, "},"});
+    append_all(out, {"{",
+                     Q,
+                     "specAttributes",
+                     Q,
+                     ":{",
+                     attributes,
+                     "},",
+                     Q,
+                     "specId",
+                     Q,
+                     ":",
+                     Q,
+                     spec,
+                     Q,
+                     ",",
+                     Q,
+                     "price",
+                     Q,
+                     ":",
+                     price,
+                     ",",
+                     Q,
+                     "retailPrice",
+                     Q,
+                     ":",
+                     retail,
+                     ",",
+                     Q,
+                     "amountOnSale",
+                     Q,
+                     ":",
+                     book,
+                     ",",
+                     Q,
+                     "saleCount",
+                     Q,
+                     ":",
+                     sold,
+                     "},"});
 }
 
 void extract_listing_assistant(xml::XmlDocument& document, std::string_view body, OfferRecord& record) {
@@ -78,9 +114,10 @@ void extract_listing_assistant(xml::XmlDocument& document, std::string_view body
     while (count_at(document, "skuArray") != 0) {
         while (count_at(document, "skuArray/children") != 0) {
             std::string attributes;
-            append_all(attributes, {Q, at(document, "skuArray/fid"), Q, ":", Q, at(document, "skuArray/value"), Q,
-                                    ",", Q, at(document, "skuArray/children/fid"), Q, ":", Q,
-                                    at(document, "skuArray/children/value"), Q});
+            append_all(attributes,
+                       {Q, at(document, "skuArray/fid"), Q, ":", Q, at(document, "skuArray/value"), Q, ",", Q,
+                        at(document, "skuArray/children/fid"), Q, ":", Q,
+                        at(document, "skuArray/children/value"), Q});
             append_sku_entry(skus, attributes, at(document, "skuArray/children/specId"),
                              or_zero_price(at(document, "skuArray/children/price")),
                              or_zero_price(at(document, "skuArray/children/retailPrice")),
@@ -140,9 +177,9 @@ void extract_taobao_assistant(const xml::XmlDocument& document, OfferRecord& rec
     std::string skus;
     for (std::int32_t k = 1; k <= n; ++k) {
         const std::string prefix = "item_get_response/item/skus/@" + std::to_string(k);
-        std::string entry = document.text_at(prefix + "/price") + ":" + document.text_at(prefix + "/quantity") +
-                            ":" + document.text_at(prefix + "/outer_id") + ":" +
-                            document.text_at(prefix + "/properties") + ";";
+        std::string entry =
+            document.text_at(prefix + "/price") + ":" + document.text_at(prefix + "/quantity") + ":" +
+            document.text_at(prefix + "/outer_id") + ":" + document.text_at(prefix + "/properties") + ";";
         skus += common::trim_blanks(entry);
     }
     record.sku_props = skus + ";";
@@ -154,7 +191,8 @@ void extract_taobao_assistant(const xml::XmlDocument& document, OfferRecord& rec
 std::string clean_subject(std::string_view subject) {
     std::string text(subject);
     static const std::pair<std::string_view, std::string_view> kReplacements[] = {
-        {"&amp;", " "}, {"amp;", ""}, {"&apos;", "'"}, {"*", " "}, {"|", " "}, {"<", " "}, {">", " "}, {"?", " "}};
+        {"&amp;", " "}, {"amp;", ""}, {"&apos;", "'"}, {"*", " "},
+        {"|", " "},     {"<", " "},   {">", " "},      {"?", " "}};
     for (const auto& [from, to] : kReplacements) {
         text = common::replace_all(text, from, to);
     }

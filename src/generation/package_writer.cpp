@@ -159,12 +159,12 @@ std::string listing_assistant_row(const OfferRecord& r) {
 
 std::string taobao_assistant_row(const OfferRecord& r) {
     RowBuilder row(',');
-    row.quoted(r.subject).plain("").quoted("").plain("1").quoted("").quoted("").plain("1");  // 1-7
+    row.quoted(r.subject).plain("").quoted("").plain("1").quoted("").quoted("").plain("1");        // 1-7
     row.plain(r.retail_price).plain("0").plain(r.amount).plain("").plain("").plain("").plain("");  // 8-14
-    row.plain("").plain("0").plain("").plain("1").plain("0").quoted("").quoted(r.description);  // 15-21
-    row.quoted("").plain("0").plain("0").quoted("").plain("").plain("").plain("0");               // 22-28
-    row.quoted(r.picture_field).quoted("").quoted(r.sku_props).quoted("").quoted("").quoted("");  // 29-34
-    row.quoted("").plain("0").plain(r.offer_id).plain("0").plain("2").plain("").plain("1");       // 35-41
+    row.plain("").plain("0").plain("").plain("1").plain("0").quoted("").quoted(r.description);     // 15-21
+    row.quoted("").plain("0").plain("0").quoted("").plain("").plain("").plain("0");                // 22-28
+    row.quoted(r.picture_field).quoted("").quoted(r.sku_props).quoted("").quoted("").quoted("");   // 29-34
+    row.quoted("").plain("0").plain(r.offer_id).plain("0").plain("2").plain("").plain("1");        // 35-41
     row.plain("0").plain("0").plain("").quoted("").plain("").plain(r.weight_per_unit).quoted("");  // 42-48
     return row.finish();
 }

@@ -101,7 +101,7 @@ void WindowThreadSurface::process_events() {
         target_.process_events();
     });
 }
-std::optional<std::string> WindowThreadSurface::file_dialog(ControlId dialog, FileDialogMode mode) {
+std::optional<std::filesystem::path> WindowThreadSurface::file_dialog(ControlId dialog, FileDialogMode mode) {
     return run([&] { return target_.file_dialog(dialog, mode); });
 }
 void WindowThreadSurface::popup_menu(ControlId menu) {

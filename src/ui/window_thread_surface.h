@@ -5,7 +5,8 @@
 //
 // The command-line program and the generation tests run in this mode, so a worker that waits on the window
 // thread while the window thread waits on it deadlocks in a test rather than first in the desktop program.
-// process_events on the window thread serves the calls waiting for it, as an event loop would.
+// process_events on the window thread serves the calls waiting for it, as an event loop would (and so
+// does the default process_events_for, which calls it every 10 ms).
 #pragma once
 
 #include <condition_variable>
@@ -63,7 +64,7 @@ class WindowThreadSurface : public WindowSurface {
     void message_box(std::string_view text, std::string_view title = {},
                      MessageIcon icon = MessageIcon::Information) override;
     void process_events() override;
-    std::optional<std::string> file_dialog(ControlId dialog, FileDialogMode mode) override;
+    std::optional<std::filesystem::path> file_dialog(ControlId dialog, FileDialogMode mode) override;
     void popup_menu(ControlId menu) override;
     void click(ControlId button) override;
     void set_clipboard_text(std::string_view text) override;

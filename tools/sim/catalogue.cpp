@@ -295,8 +295,8 @@ Offer Catalogue::make_offer(Random& random, int shop, const SimOptions& options)
 
     static const std::array<const char*, 3> kExtensions = {".jpg", ".png", ".gif"};
     for (std::size_t k = 0; k < options.gallery_kinds.size(); ++k) {
-        offer.gallery.push_back((k % 2 == 0 ? taobao : other) + "/img/" + options.gallery_kinds[k] + "/" + offer.id +
-                                "_" + std::to_string(k) + kExtensions[k % kExtensions.size()]);
+        offer.gallery.push_back((k % 2 == 0 ? taobao : other) + "/img/" + options.gallery_kinds[k] + "/" +
+                                offer.id + "_" + std::to_string(k) + kExtensions[k % kExtensions.size()]);
     }
     const int gallery_count = !options.gallery_kinds.empty() ? 0
                               : options.gallery_pictures     ? *options.gallery_pictures
@@ -329,7 +329,8 @@ std::string Catalogue::make_details(Random& random, const Offer& offer, int pict
             const auto index = static_cast<std::size_t>(
                 std::find(names.begin(), names.end(), description_kinds_[j]) - names.begin());
             const auto& [on_taobao, markup] = kDescriptionPictures[index % kDescriptionPictures.size()];
-            html += fill_picture_markup(markup, on_taobao ? taobao : other, offer.id + "_" + std::to_string(j));
+            html +=
+                fill_picture_markup(markup, on_taobao ? taobao : other, offer.id + "_" + std::to_string(j));
         }
         picture_count = 0;
     }

@@ -12,6 +12,7 @@
 #include "generation/signing.h"
 #include "pages.h"
 #include "pictures.h"
+#include "settings/endpoint_keys.h"
 
 namespace quorvane::sim {
 
@@ -75,28 +76,20 @@ Marketplace::Marketplace(const SimOptions& options, int port, ConnectionServer& 
 }
 
 std::string Marketplace::endpoints_section(int port) {
+    namespace k = settings::keys;
     const std::string p = std::to_string(port);
-    return "[ENDPOINTS]\n"
-           "config_base=http://127.0.0.1:" +
-           p +
-           "/\n"
-           "api_gateway=127.0.0.1:" +
-           p +
-           "\n"
-           "offer_detail_host=detail.localhost:" +
-           p +
-           "\n"
-           "item_detail_host=item.localhost:" +
-           p +
-           "\n"
-           "security_check_host=sec.localhost:" +
-           p +
-           "\n"
-           "login_page=http://login.localhost:" +
-           p +
-           "/member/signin.htm\n"
-           "sample_shop=http://shop1.localhost:" +
-           p + "/\n";
+    std::string section = "[" + std::string(k::kEndpointsSection) + "]\n";
+    auto line = [&](std::string_view key, const std::string& value) {
+        section.append(key).append("=").append(value).append("\n");
+    };
+    line(k::kConfigBase, "http://127.0.0.1:" + p + "/");
+    line(k::kApiGateway, "127.0.0.1:" + p);
+    line(k::kOfferDetailHost, "detail.localhost:" + p);
+    line(k::kItemDetailHost, "item.localhost:" + p);
+    line(k::kSecurityCheckHost, "sec.localhost:" + p);
+    line(k::kLoginPage, "http://login.localhost:" + p + "/member/signin.htm");
+    line(k::kSampleShop, "http://shop1.localhost:" + p + "/");
+    return section;
 }
 
 void Marketplace::install() {
@@ -165,7 +158,8 @@ bool Marketplace::apply_fault(Fault fault, httplib::Response& response, const st
         case Fault::Hang: {
             // Silence until the client gives up (or the sim stops), so a hang never holds a worker
             // thread longer than the client waits.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.hang_ms);
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.hang_ms);
             while (std::chrono::steady_clock::now() < deadline &&
                    !(connection && connection->peer_closed()) &&
                    !server_.wait_unless_stopped(std::chrono::milliseconds(100))) {
@@ -284,6 +278,13 @@ void Marketplace::serve_main_host(const httplib::Request& request, httplib::Resp
     if (request.path == "/__stats") {
         count(Kind::Stats);
         response.set_content(stats_json(), "application/json");
+        return;
+    }
+    if (request.path == "/__reset") {
+        // Starts the list-page lock afresh, as if no page had been read without the login cookie.
+        count(Kind::Stats);
+        pages_without_login_ = 0;
+        response.set_content("reset\n", "text/plain");
         return;
     }
     if (request.path == "/__list") {
@@ -419,6 +420,18 @@ void Marketplace::serve_shop(const Shop& shop, const httplib::Request& request, 
     const Category* category = nullptr;
     if (path == "/page/offerlist.htm") {
         serve_list(shop_list_page(catalogue_, shop, page_number), request, response);
+        return;
+    }
+    if (path == "/page/offerlist_bulk.htm") {
+        // The crawler's scale test: ?offers=N (at most 100,000) &padding=BYTES (at most 64 MB).
+        const auto bounded = [&](const char* name, std::int64_t fallback, std::int64_t limit) {
+            const std::int64_t value =
+                request.has_param(name) ? common::text_to_int(request.get_param_value(name)) : fallback;
+            return static_cast<std::size_t>(std::clamp<std::int64_t>(value, 0, limit));
+        };
+        serve_list(bulk_list_page(catalogue_, shop, bounded("offers", 10000, 100000),
+                                  bounded("padding", 0, 64LL << 20)),
+                   request, response);
         return;
     }
     if (path == "/search.htm") {

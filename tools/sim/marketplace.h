@@ -3,8 +3,8 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>

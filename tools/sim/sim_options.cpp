@@ -71,7 +71,8 @@ bool parse_kinds(const std::string& flag, const std::string& text, const std::ve
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (std::find(known.begin(), known.end(), item) == known.end()) {
             std::string names;
             for (const std::string& k : known) {
@@ -92,8 +93,8 @@ bool parse_kinds(const std::string& flag, const std::string& text, const std::ve
 }  // namespace
 
 const std::vector<std::string>& description_picture_kinds() {
-    static const std::vector<std::string> kinds = {"taobao-jpg", "other-png", "https-gif", "webp",
-                                                   "chinese",    "background", "gone",     "drop",
+    static const std::vector<std::string> kinds = {"taobao-jpg", "other-png",      "https-gif", "webp",
+                                                   "chinese",    "background",     "gone",      "drop",
                                                    "flaky",      "background-drop"};
     return kinds;
 }
@@ -149,8 +150,10 @@ std::optional<SimOptions> parse_sim_options(const std::vector<std::string>& argu
              options.picture_faults = options.api_faults;
              return true;
          }},
-        {"--api-faults", [&](const std::string&,
-                             const std::string& value) { return parse_faults(value, options.api_faults, error); }},
+        {"--api-faults",
+         [&](const std::string&, const std::string& value) {
+             return parse_faults(value, options.api_faults, error);
+         }},
         {"--picture-faults",
          [&](const std::string&, const std::string& value) {
              return parse_faults(value, options.picture_faults, error);

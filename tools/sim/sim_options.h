@@ -29,9 +29,9 @@ struct SimOptions {
     int bad_credentials = 0;
     int latency_ms = 0;
     int connect_latency_ms = 0;
-    FaultRates api_faults;      // --faults sets both; --api-faults and --picture-faults each one
+    FaultRates api_faults;  // --faults sets both; --api-faults and --picture-faults each one
     FaultRates picture_faults;
-    int hang_ms = 600000;       // how long a hang fault stays silent (the client usually gives up first)
+    int hang_ms = 600000;  // how long a hang fault stays silent (the client usually gives up first)
     // Fixed picture kinds for every offer (empty: the catalogue's own varied mix). Description kinds are
     // names of description_picture_kinds(), gallery kinds those of gallery_picture_kinds().
     std::vector<std::string> description_kinds;

@@ -45,7 +45,8 @@ class CliGenerate : public ::testing::Test {
     CliResult generate(const std::string& options) {
         write_options(work.path() / "home", *sim, options);
         CliProcess cli(work.path() / "home",
-                       {"generate", "--list", list_path().string(), "--out", package_path().string()}, work.path());
+                       {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                       work.path());
         CliResult run;
         run.exit_code = cli.wait();
         run.out = cli.out();
@@ -91,8 +92,9 @@ std::vector<std::string> picture_names(const std::string& field) {
 }
 
 std::string unquoted(const std::string& field) {
-    return field.size() >= 2 && field.front() == '"' && field.back() == '"' ? field.substr(1, field.size() - 2)
-                                                                             : field;
+    return field.size() >= 2 && field.front() == '"' && field.back() == '"'
+               ? field.substr(1, field.size() - 2)
+               : field;
 }
 
 class CliGenerateFormats : public CliGenerate, public ::testing::WithParamInterface<bool> {};
@@ -101,8 +103,8 @@ TEST_P(CliGenerateFormats, FiftyOffersMatchTheCatalogue) {
     const bool listing_assistant = GetParam();
     start_sim({"--gallery-pictures", "2", "--description-pictures", "2"});
     write_list(fetch_list(*sim, 48) + "坏的||999000000001||1.00||http://x/\r\n没有ID||||1.00||http://x/\r\n");
-    const CliResult run = generate(std::string("[DL_PIC]\ndownload=真\n[SAVE]\ntype=") + (listing_assistant ? "4" : "5") +
-                             "\n");
+    const CliResult run = generate(std::string("[DL_PIC]\ndownload=真\n[SAVE]\ntype=") +
+                                   (listing_assistant ? "4" : "5") + "\n");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("下载总数： 49\n成功下载： 48\n下载失败： 1\n"), std::string::npos) << run.out;
     EXPECT_EQ(count_lines_with(run.out, " 文件写成功！"), 1);
@@ -138,11 +140,13 @@ TEST_P(CliGenerateFormats, FiftyOffersMatchTheCatalogue) {
         EXPECT_EQ(names.size(), offer->gallery.size());
         for (const std::string& name : names) {
             EXPECT_EQ(name.size(), 32u);
-            EXPECT_TRUE(fs::exists(package_folder() / (name + (listing_assistant ? ".ali" : ".tbi")))) << name;
+            EXPECT_TRUE(fs::exists(package_folder() / (name + (listing_assistant ? ".ali" : ".tbi"))))
+                << name;
         }
         // Every local picture address in the description names a file below the package folder.
         const std::string local = "file://" + package_folder().string() + "/";
-        for (std::size_t at = description.find(local); at != std::string::npos; at = description.find(local, at + 1)) {
+        for (std::size_t at = description.find(local); at != std::string::npos;
+             at = description.find(local, at + 1)) {
             const std::size_t end = description.find("\"\"", at);
             EXPECT_TRUE(fs::exists(description.substr(at + 7, end - at - 7)))
                 << description.substr(at, end - at);
@@ -189,7 +193,8 @@ TEST_F(CliGenerate, OneBadCredentialIsTriedTwicePerOffer) {
     const CliResult run = generate("");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(count_lines_with(run.out, "个宝贝下载失败！正在重试！"), 3);
-    EXPECT_EQ(count_lines_with(run.out, "个宝贝下载失败！####################请联系工具开始页下方的在线客服！"), 3);
+    EXPECT_EQ(
+        count_lines_with(run.out, "个宝贝下载失败！####################请联系工具开始页下方的在线客服！"), 3);
     EXPECT_NE(run.out.find("成功下载： 0\n下载失败： 3\n"), std::string::npos);
     EXPECT_EQ(rows_left().size(), 3u);
     EXPECT_EQ(package_rows(read_bytes(package_path()), false).size(), 0u);
@@ -201,8 +206,8 @@ TEST_F(CliGenerate, PictureFailureModes) {
     // come out quadrupled, which its pattern does not match.
     struct Case {
         std::string options;
-        int d1, d2, d3, d4, d5;              // lines of the img pictures
-        int bg_d1, bg_d3, bg_d4, bg_d5;      // lines of the background picture, when found
+        int d1, d2, d3, d4, d5;          // lines of the img pictures
+        int bg_d1, bg_d3, bg_d4, bg_d5;  // lines of the background picture, when found
     };
     const Case cases[] = {
         {"fall=1\n", 4, 0, 0, 0, 0, 1, 0, 0, 0},
@@ -210,7 +215,8 @@ TEST_F(CliGenerate, PictureFailureModes) {
         {"fall=3\n", 4, 0, 0, 2, 0, 1, 0, 1, 1},
         {"fall=3\ntaobao_only=真\n", 3, 1, 0, 0, 0, 1, 0, 0, 0},
     };
-    const std::vector<std::string> flags = {"--description-kinds", "taobao-jpg,other-png,drop,flaky,background-drop",
+    const std::vector<std::string> flags = {"--description-kinds",
+                                            "taobao-jpg,other-png,drop,flaky,background-drop",
                                             "--gallery-kinds", "main,drop"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -226,7 +232,8 @@ TEST_F(CliGenerate, PictureFailureModes) {
         const CliResult run = generate("[DL_PIC]\ndownload=真\n" + c.options);
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const auto lines = [&](const std::string& piece) { return count_lines_with(run.out, piece); };
-        EXPECT_EQ(lines("个宝贝 描述图片 ") - lines("非淘宝空间图片") - lines("字节集为0"), 4 * c.d1 + found * c.bg_d1);
+        EXPECT_EQ(lines("个宝贝 描述图片 ") - lines("非淘宝空间图片") - lines("字节集为0"),
+                  4 * c.d1 + found * c.bg_d1);
         EXPECT_EQ(lines("非淘宝空间图片 已跳过"), 4 * c.d2);
         EXPECT_EQ(lines("字节集为0 已经删除"), 4 * c.d3 + found * c.bg_d3);
         EXPECT_EQ(lines("字节集为0 正在重新下载"), 4 * c.d4 + found * c.bg_d4);
@@ -239,9 +246,9 @@ TEST_F(CliGenerate, PictureFailureModes) {
 }
 
 TEST_F(CliGenerate, FaultsNeverLoseAnOffer) {
-    start_sim({"--api-faults", "reset=0.1,hang=0.05,status500=0.05,truncate=0.05,badxml=0.05", "--picture-faults",
-               "reset=0.05,truncate=0.05,hang=0.01", "--hang-ms", "2500", "--gallery-pictures", "2",
-               "--description-pictures", "1", "--seed", "5"});
+    start_sim({"--api-faults", "reset=0.1,hang=0.05,status500=0.05,truncate=0.05,badxml=0.05",
+               "--picture-faults", "reset=0.05,truncate=0.05,hang=0.01", "--hang-ms", "2500",
+               "--gallery-pictures", "2", "--description-pictures", "1", "--seed", "5"});
     const std::string list = fetch_list(*sim, 50);
     write_list(list);
     const CliResult run = generate("[NETWORK]\napi_timeout=1\n[DL_PIC]\ndownload=真\n");
@@ -282,7 +289,8 @@ TEST_F(CliGenerate, PauseHoldsRequestsAndResumeFinishes) {
     write_list(fetch_list(*sim, 40));
     write_options(work.path() / "home", *sim, "");
     CliProcess cli(work.path() / "home",
-                   {"generate", "--list", list_path().string(), "--out", package_path().string()}, work.path());
+                   {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                   work.path());
     ASSERT_TRUE(wait_for_progress(cli, 6));
     cli.signal(SIGUSR1);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // transfers in flight finish
@@ -307,7 +315,8 @@ TEST_F(CliGenerate, InterruptStopsWithoutPackageAndKeepsTheList) {
     write_list(list);
     write_options(work.path() / "home", *sim, "");
     CliProcess cli(work.path() / "home",
-                   {"generate", "--list", list_path().string(), "--out", package_path().string()}, work.path());
+                   {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                   work.path());
     ASSERT_TRUE(wait_for_progress(cli, 6));
     const auto stopped_at = std::chrono::steady_clock::now();
     cli.signal(SIGINT);
@@ -340,7 +349,8 @@ TEST_F(CliGenerate, UsageErrorsAndTheRowLimit) {
     write_list(many);
     CliResult run = generate("");
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(run.err.find("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"), std::string::npos);
+    EXPECT_NE(run.err.find("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"),
+              std::string::npos);
     EXPECT_EQ(read_bytes(list_path()), many);
     write_list("");
     EXPECT_EQ(generate("").exit_code, 2);

@@ -98,7 +98,8 @@ std::vector<std::vector<std::string>> package_rows(const std::string& file_bytes
     int line = 0;
     while (start < text.size()) {
         const std::size_t end = text.find(listing_assistant && line < 3 ? "\n" : "\r\n", start);
-        const std::string row = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string row =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? text.size() : end + (listing_assistant && line < 3 ? 1 : 2);
         if (++line <= 3) {
             continue;

@@ -37,9 +37,10 @@ TEST(CleanDescription, ReplacementTable) {
 
 TEST(CleanDescription, ReadsTheDetailsElement) {
     xml::XmlDocument document;
-    document.load("<rsp><Responses><Response><Result><result><toReturn><details>&lt;p&gt;a, b&lt;/p&gt;</details>"
-                  "</toReturn></result></Result></Response></Responses></rsp>",
-                  true, true);
+    document.load(
+        "<rsp><Responses><Response><Result><result><toReturn><details>&lt;p&gt;a, b&lt;/p&gt;</details>"
+        "</toReturn></result></Result></Response></Responses></rsp>",
+        true, true);
     OfferRecord record;
     clean_description(document, record);
     EXPECT_EQ(record.description, "<p>a， b</p>"_gbk);
@@ -98,8 +99,9 @@ class DescriptionPictures : public ::testing::Test {
 TEST_F(DescriptionPictures, SavesPicturesAndPointsAtThem) {
     host["http://h/ok.jpg"] = jpeg;
     host["http://h/bg.gif"] = gif;
-    record.description = "<IMG src=\"\"http://h/ok.jpg\"\" /><p background=\"\"http://H/OK.jpg\"\"></p>"
-                         "<table background=\"\"http://h/bg.gif\"\">";
+    record.description =
+        "<IMG src=\"\"http://h/ok.jpg\"\" /><p background=\"\"http://H/OK.jpg\"\"></p>"
+        "<table background=\"\"http://h/bg.gif\"\">";
     run();
     EXPECT_EQ(record.description, "<IMG src=\"\"" + local("h/ok.jpg", "jpg") + "\"\" /><p background=\"\"" +
                                       local("h/ok.jpg", "jpg") + "\"\"></p><table background=\"\"" +
@@ -121,7 +123,8 @@ TEST_F(DescriptionPictures, FailureModes) {
     const std::string head = " 线程：2  第:3/7 个宝贝 描述图片 字节集为0 "_gbk;
     const Case cases[] = {
         {1, {d1, d1}, "<IMG src=\"\"http://h/gone.jpg\"\">x background=\"\"http://h/bg.gif\"\""},
-        {2, {d1, head + "已经删除 1/1\r\n"_gbk, d1, head + "已经删除 1/1\r\n"_gbk},
+        {2,
+         {d1, head + "已经删除 1/1\r\n"_gbk, d1, head + "已经删除 1/1\r\n"_gbk},
          "<IMG src=\"\"\"\">x background=\"\"\"\""},
         {3,
          {d1, head + "正在重新下载 1/1\r\n"_gbk, d1, head + "正在重新下载 1/1\r\n"_gbk,
@@ -153,18 +156,21 @@ TEST_F(DescriptionPictures, SecondTryOfModeThreeCanSucceed) {
 TEST_F(DescriptionPictures, PictureSpaceOnly) {
     surface.write_flag(kTaobaoSpaceOnlyBox, ui::FlagProperty::Checked, true);
     host["http://img.taobao.x/a.jpg"] = jpeg;
-    record.description = "<IMG src=\"\"http://other.x/b.jpg\"\"><IMG src=\"\"http://img.taobao.x/empty.jpg\"\">"
-                         "<IMG src=\"\"http://img.taobao.x/a.jpg\"\">";
+    record.description =
+        "<IMG src=\"\"http://other.x/b.jpg\"\"><IMG src=\"\"http://img.taobao.x/empty.jpg\"\">"
+        "<IMG src=\"\"http://img.taobao.x/a.jpg\"\">";
     run();
-    EXPECT_EQ(logged(), (std::vector<std::string>{" 线程：2  正在下载第:3/7 个宝贝 描述图片 1/3  非淘宝空间图片 已跳过\r\n"_gbk,
-                                                  " 线程：2  正在下载第:3/7 个宝贝 描述图片 2/3\r\n"_gbk,
-                                                  " 线程：2  正在下载第:3/7 个宝贝 描述图片 3/3\r\n"_gbk}));
+    EXPECT_EQ(logged(), (std::vector<std::string>{
+                            " 线程：2  正在下载第:3/7 个宝贝 描述图片 1/3  非淘宝空间图片 已跳过\r\n"_gbk,
+                            " 线程：2  正在下载第:3/7 个宝贝 描述图片 2/3\r\n"_gbk,
+                            " 线程：2  正在下载第:3/7 个宝贝 描述图片 3/3\r\n"_gbk}));
     EXPECT_EQ(record.description, "<IMG src=\"\"http://other.x/b.jpg\"\"><IMG src=\"\"" +
                                       local("img.taobao.x/empty.jpg", ".JPG") + "\"\"><IMG src=\"\"" +
                                       local("img.taobao.x/a.jpg", "jpg") + "\"\">");
     // Saved even when the download is empty.
     std::string saved = "x";
-    EXPECT_TRUE(common::read_file(folder.str() + "/abc/" + short_digest("img.taobao.x/empty.jpg") + "..JPG", saved));
+    EXPECT_TRUE(
+        common::read_file(folder.str() + "/abc/" + short_digest("img.taobao.x/empty.jpg") + "..JPG", saved));
     EXPECT_EQ(saved, "");
 }
 
@@ -175,7 +181,8 @@ TEST_F(DescriptionPictures, ChineseCharactersArePercentEncodedInTheFetchOnly) {
     run();
     EXPECT_EQ(record.description, "<IMG src=\"\"" + local(m, ".JPG") + "\"\">");
     // The type probe removes "amp;" and keeps the characters; the download encodes them and keeps "amp;".
-    EXPECT_EQ(fetched, (std::vector<std::string>{"http://h/图片/a&b.jpg"_gbk, "http://h/%CD%BC%C6%AC/a&amp;b.jpg"}));
+    EXPECT_EQ(fetched,
+              (std::vector<std::string>{"http://h/图片/a&b.jpg"_gbk, "http://h/%CD%BC%C6%AC/a&amp;b.jpg"}));
 }
 
 TEST_F(DescriptionPictures, AStoppedRunLogsAndWritesNothing) {

@@ -11,8 +11,8 @@ using namespace common::literals;
 using settings::PackageFormat;
 
 std::string answer(const std::string& offer) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rsp><Responses><Response><Result><result><toReturn>" + offer +
-           "</toReturn></result></Result></Response></Responses></rsp>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rsp><Responses><Response><Result><result><toReturn>" +
+           offer + "</toReturn></result></Result></Response></Responses></rsp>";
 }
 
 OfferRecord extract(const std::string& body, PackageFormat format) {
@@ -70,7 +70,8 @@ TEST(OfferExtraction, FeaturesAndPriceRangesOfTheExample) {
     EXPECT_EQ(record.weight_per_unit, "0.25");
     EXPECT_EQ(record.price_ranges, "1,,12.50;100,,11.00;");
     EXPECT_EQ(record.features,
-              common::utf8_to_gbk(q("{Q100Q:Q棉Q,Q200Q:Q红色Q,Q4341Q:Q1,,12.50;100,,11.00;Q,Q1459Q:Q件Q,Q8021Q:Q25.00Q}")));
+              common::utf8_to_gbk(
+                  q("{Q100Q:Q棉Q,Q200Q:Q红色Q,Q4341Q:Q1,,12.50;100,,11.00;Q,Q1459Q:Q件Q,Q8021Q:Q25.00Q}")));
     EXPECT_EQ(record.amount_on_sale, "80");
     EXPECT_EQ(record.category_id, "1031");
     EXPECT_EQ(record.send_goods_id, "77");
@@ -91,18 +92,20 @@ TEST(OfferExtraction, TwoAndOneLevelSkusWithMissingValues) {
         "</skuArray>"
         "<skuArray><fid>3216</fid><value>黑色</value><specId>b1</specId><price>9.00</price>"
         "<canBookCount>7</canBookCount><saleCount>3</saleCount></skuArray>"
-        "<skuArray><fid>3216</fid><value>白色</value><specId>b2</specId><price>9.00</price><saleCount></saleCount>"
+        "<skuArray><fid>3216</fid><value>白色</value><specId>b2</specId><price>9.00</price><saleCount></"
+        "saleCount>"
         "</skuArray>"
         "<skuArray><fid>3216</fid><value>灰色</value><specId>b3</specId></skuArray>"
         "<isSkuTradeSupported>True</isSkuTradeSupported>");
     const OfferRecord record = extract(body, PackageFormat::ListingAssistant);
-    EXPECT_EQ(record.sku_array,
-              common::utf8_to_gbk(q("[{QspecAttributesQ:{Q3216Q:Q红色Q,Q450Q:QSQ},QspecIdQ:Qa1Q,QpriceQ:10.00,"
-                                    "QretailPriceQ:20.00,QamountOnSaleQ:5,QsaleCountQ:1},"
-                                    "{QspecAttributesQ:{Q3216Q:Q红色Q,Q450Q:QMQ},QspecIdQ:Qa2Q,QpriceQ:0.0000,"
-                                    "QretailPriceQ:0.0000,QamountOnSaleQ:,QsaleCountQ:2},"
-                                    "{QspecAttributesQ:{Q3216Q:Q黑色Q},QspecIdQ:Qb1Q,QpriceQ:9.00,"
-                                    "QretailPriceQ:0.0000,QamountOnSaleQ:7,QsaleCountQ:3},]")));
+    EXPECT_EQ(
+        record.sku_array,
+        common::utf8_to_gbk(q("[{QspecAttributesQ:{Q3216Q:Q红色Q,Q450Q:QSQ},QspecIdQ:Qa1Q,QpriceQ:10.00,"
+                              "QretailPriceQ:20.00,QamountOnSaleQ:5,QsaleCountQ:1},"
+                              "{QspecAttributesQ:{Q3216Q:Q红色Q,Q450Q:QMQ},QspecIdQ:Qa2Q,QpriceQ:0.0000,"
+                              "QretailPriceQ:0.0000,QamountOnSaleQ:,QsaleCountQ:2},"
+                              "{QspecAttributesQ:{Q3216Q:Q黑色Q},QspecIdQ:Qb1Q,QpriceQ:9.00,"
+                              "QretailPriceQ:0.0000,QamountOnSaleQ:7,QsaleCountQ:3},]")));
     EXPECT_EQ(record.sku_trade_supported, "0");
 }
 
@@ -113,9 +116,11 @@ TEST(OfferExtraction, SkuPicturesWithAndWithoutAName) {
     EXPECT_EQ(extract(with_name, PackageFormat::ListingAssistant).sku_pics,
               q("{QcolorQ:[{Qc3216_0Q:Qhttp://x/a.jpgQ},{Qc3216_1Q:Qhttp://x/b.jpgQ},]}"));
     // The name is read from the raw answer without regard to case.
-    const std::string upper = answer("<SKUPICS><color><k>v</k></color></SKUPICS><skuPics><color><k>w</k></color></skuPics>");
+    const std::string upper =
+        answer("<SKUPICS><color><k>v</k></color></SKUPICS><skuPics><color><k>w</k></color></skuPics>");
     EXPECT_EQ(extract(upper, PackageFormat::ListingAssistant).sku_pics, q("{QcolorQ:[{QkQ:QwQ},]}"));
-    EXPECT_EQ(extract(answer("<subject>s</subject>"), PackageFormat::ListingAssistant).sku_pics, q("{QQ:[]}"));
+    EXPECT_EQ(extract(answer("<subject>s</subject>"), PackageFormat::ListingAssistant).sku_pics,
+              q("{QQ:[]}"));
     // Hostile names end the walk instead of looping: the document element cannot be removed.
     const std::string hostile = answer("<skuPics><@#0><k>v</k></@#0></skuPics>");
     EXPECT_EQ(extract(hostile, PackageFormat::ListingAssistant).subject, "");
@@ -131,11 +136,12 @@ TEST(OfferExtraction, TaobaoAssistantFields) {
     EXPECT_TRUE(record.sku_array.empty());
     EXPECT_TRUE(record.features.empty());
 
-    const std::string item = "<item_get_response><item><skus>"
-                             "<sku><price>1.00</price><quantity>5</quantity><outer_id>A</outer_id>"
-                             "<properties>1:2</properties></sku>"
-                             "<sku><price>2.00</price><quantity>6</quantity><properties>3:4</properties></sku>"
-                             "</skus></item></item_get_response>";
+    const std::string item =
+        "<item_get_response><item><skus>"
+        "<sku><price>1.00</price><quantity>5</quantity><outer_id>A</outer_id>"
+        "<properties>1:2</properties></sku>"
+        "<sku><price>2.00</price><quantity>6</quantity><properties>3:4</properties></sku>"
+        "</skus></item></item_get_response>";
     EXPECT_EQ(extract(item, PackageFormat::TaobaoAssistant5).sku_props, "1.00:5:A:1:2;2.00:6::3:4;;");
 }
 
@@ -155,11 +161,12 @@ TEST(OfferExtraction, EmptyOrErrorDocumentsGiveTheFixedTexts) {
 TEST(OfferExtraction, ManySkusAndLongTextsStayLinear) {
     std::string skus;
     for (int i = 0; i < 5000; ++i) {
-        skus += "<skuArray><fid>1</fid><value>v" + std::to_string(i) + "</value><specId>x</specId>"
+        skus += "<skuArray><fid>1</fid><value>v" + std::to_string(i) +
+                "</value><specId>x</specId>"
                 "<saleCount>1</saleCount></skuArray>";
     }
-    const OfferRecord record =
-        extract(answer("<subject>" + std::string(100000, 'a') + "</subject>" + skus), PackageFormat::ListingAssistant);
+    const OfferRecord record = extract(answer("<subject>" + std::string(100000, 'a') + "</subject>" + skus),
+                                       PackageFormat::ListingAssistant);
     EXPECT_EQ(record.subject.size(), 100000u);
     EXPECT_NE(record.sku_array.find("v4999"), std::string::npos);
 }
