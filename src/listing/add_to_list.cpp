@@ -83,15 +83,6 @@ void add_single_offer(const CollectionContext& context, const std::string& box_t
     itemlist::refresh_count(context.surface);
 }
 
-// Logs the plan of `page_count_text` pages and fixes it in the plan.
-void fix_plan(const CollectionContext& context, const std::string& page_count_text) {
-    ui::OperationLog(context.surface)
-        .log_line("  宝贝页码从第 1 页到第  "_gbk + page_count_text + "  页下载，总页码数是 "_gbk +
-                  page_count_text + " 页！\r\n"_gbk);
-    context.plan.last_page = page_count_of(page_count_text);
-    context.plan.pages_done = 0;
-}
-
 // The page count text of a first list page, or "1" when the page shows none but offers may be there;
 // nothing when the fall-back offer count says "0" (logged).
 std::optional<std::string> planned_pages(const CollectionContext& context, const std::string& page, bool shop,
@@ -113,16 +104,27 @@ std::optional<std::string> planned_pages(const CollectionContext& context, const
     return text;
 }
 
-void log_offer_count(const CollectionContext& context, const std::string& count) {
-    ui::OperationLog(context.surface).log_line("  共搜索到："_gbk + count + " 个商品\r\n"_gbk);
-}
-
-// Page-range prompt above 35 pages, then the crawl.
-void plan_tail(const CollectionContext& context) {
-    if (!prompt_page_range(context.surface, context.plan)) {
+// The rest of a shop or list classification once the first page is read: the offer count (`fallback` is
+// the mode's fall-back count), the plan, the page-range prompt above 35 pages, and the crawl.
+void plan_and_crawl(const CollectionContext& context, const std::string& page, bool shop,
+                    const std::string& fallback) {
+    ui::OperationLog log(context.surface);
+    std::string count = trim_blanks(text_between(page, "offer-count\">", "</em>条"_gbk));
+    if (count.empty()) {
+        count = fallback;
+    }
+    log.log_line("  共搜索到："_gbk + count + " 个商品\r\n"_gbk);
+    const auto pages = planned_pages(context, page, shop, fallback);
+    if (!pages) {
         return;
     }
-    crawl_list_pages(context, 1);
+    log.log_line("  宝贝页码从第 1 页到第  "_gbk + *pages + "  页下载，总页码数是 "_gbk + *pages +
+                 " 页！\r\n"_gbk);
+    context.plan.last_page = page_count_of(*pages);
+    context.plan.pages_done = 0;
+    if (prompt_page_range(context.surface, context.plan)) {
+        crawl_list_pages(context, 1);
+    }
 }
 
 void add_shop(const CollectionContext& context, const std::string& box_text) {
@@ -140,18 +142,7 @@ void add_shop(const CollectionContext& context, const std::string& box_text) {
         log.log_line("  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk);
         return;
     }
-    const std::string fallback = trim_blanks(text_between(page, "erinfo_wplist\">", "条</a>"_gbk));
-    std::string count = trim_blanks(text_between(page, "offer-count\">", "</em>条"_gbk));
-    if (count.empty()) {
-        count = fallback;
-    }
-    log_offer_count(context, count);
-    const auto pages = planned_pages(context, page, true, fallback);
-    if (!pages) {
-        return;
-    }
-    fix_plan(context, *pages);
-    plan_tail(context);
+    plan_and_crawl(context, page, true, trim_blanks(text_between(page, "erinfo_wplist\">", "条</a>"_gbk)));
 }
 
 void add_category(const CollectionContext& context, const std::string& address) {
@@ -183,19 +174,8 @@ void add_category(const CollectionContext& context, const std::string& address) 
         return;
     }
     plan.shop_host = shop_host_of(address);
-    const std::string fallback =
-        trim_blanks(text_between(page, "共搜索到<em>"_gbk, "</span></em>个符合条件的产品"_gbk));
-    std::string count = trim_blanks(text_between(page, "offer-count\">", "</em>条"_gbk));
-    if (count.empty()) {
-        count = fallback;
-    }
-    log_offer_count(context, count);
-    const auto pages = planned_pages(context, page, false, fallback);
-    if (!pages) {
-        return;
-    }
-    fix_plan(context, *pages);
-    plan_tail(context);
+    plan_and_crawl(context, page, false,
+                   trim_blanks(text_between(page, "共搜索到<em>"_gbk, "</span></em>个符合条件的产品"_gbk)));
 }
 
 }  // namespace

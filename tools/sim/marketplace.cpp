@@ -422,16 +422,19 @@ void Marketplace::serve_shop(const Shop& shop, const httplib::Request& request, 
         serve_list(shop_list_page(catalogue_, shop, page_number), request, response);
         return;
     }
-    if (path == "/page/offerlist_bulk.htm") {
-        // The crawler's scale test: ?offers=N (at most 100,000) &padding=BYTES (at most 64 MB).
-        const auto bounded = [&](const char* name, std::int64_t fallback, std::int64_t limit) {
-            const std::int64_t value =
-                request.has_param(name) ? common::text_to_int(request.get_param_value(name)) : fallback;
-            return static_cast<std::size_t>(std::clamp<std::int64_t>(value, 0, limit));
+    if (starts_with(path, "/page/offerlist_bulk") && ends_with(path, ".htm")) {
+        // The crawler's scale test: "/page/offerlist_bulk-OFFERS-PADDING.htm" (at most 100,000 offers and
+        // 64 MB of padding), plain "/page/offerlist_bulk.htm" for 10,000 offers. The size lives in the path
+        // because the crawler appends "?&pageNum=n" to a whole list address.
+        const std::string spec = path.substr(20, path.size() - 24);
+        const std::size_t dash = spec.find('-', 1);
+        const auto bounded = [](std::string_view text, std::int64_t limit) {
+            return static_cast<std::size_t>(std::clamp<std::int64_t>(common::text_to_int(text), 0, limit));
         };
-        serve_list(bulk_list_page(catalogue_, shop, bounded("offers", 10000, 100000),
-                                  bounded("padding", 0, 64LL << 20)),
-                   request, response);
+        const std::size_t offers = spec.empty() ? 10000 : bounded(spec.substr(1, dash - 1), 100000);
+        const std::size_t padding =
+            dash == std::string::npos ? 0 : bounded(std::string_view(spec).substr(dash + 1), 64LL << 20);
+        serve_list(bulk_list_page(catalogue_, shop, offers, padding), request, response);
         return;
     }
     if (path == "/search.htm") {

@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 #include "itemlist/item_list.h"
 #include "listing/add_to_list.h"
 #include "listing/page_range.h"
@@ -167,6 +168,20 @@ TEST(SimCollection, AShopOfMoreThanThirtyFivePagesIsReadInTheChosenRange) {
     EXPECT_EQ(itemlist::all_rows(c.surface), expected_rows(catalogue, big.offers, 2, 6));
     EXPECT_EQ(c.log.back(), "  宝贝下载完成 【共提取了：  6  个宝贝】\r\n");
     EXPECT_EQ(c.lines_with("  线程：1  正在读取宝贝列表 第：  2 /4 页\r\n"), 1u);
+}
+
+// A list page of 10,000 offers and about 5 MB more, reached as a whole list address ("offerlist_").
+TEST(SimCollection, AHugeListPageGivesAllItsOffers) {
+    SimProcess sim(kFlags);
+    ASSERT_TRUE(sim.running());
+    SimCollection c(sim);
+    c.collect(listing::list_mode(), "http://" + sim.host("shop1") + "/page/offerlist_bulk-10000-5000000.htm");
+    EXPECT_EQ(c.surface.row_count(mw::kItemList), 10000);
+    EXPECT_EQ(c.plan.key_kind, listing::KeyKind::WholeAddress);
+    EXPECT_EQ(c.log.back(), "  宝贝下载完成 【共提取了：  10000  个宝贝】\r\n");
+    const auto rows = itemlist::all_rows(c.surface);
+    EXPECT_EQ(rows[9999].offer_id, common::text_between(rows[9999].address, "offer/", ".html"));
+    EXPECT_FALSE(rows[9999].price.empty());
 }
 
 TEST(SimCollection, TheLockPageIsReportedAndTheLoginCookieBringsTheRowsBack) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "common/gbk_literal.h"
@@ -115,6 +116,22 @@ TEST(HeadlessSurface, ScriptsAnswerModalWindowsAndDialogs) {
     surface.message_box("x");
     ASSERT_EQ(surface.messages().size(), 1u);
     EXPECT_EQ(surface.messages()[0].title, "信息："_gbk);
+}
+
+// A pause spends its time handling window events, not in one sleep.
+TEST(WindowSurface, APauseHandlesEventsThroughoutItsTime) {
+    struct CountingSurface : HeadlessSurface {
+        void process_events() override { ++rounds; }
+        int rounds = 0;
+    };
+    CountingSurface surface;
+    const auto start = std::chrono::steady_clock::now();
+    surface.process_events_for(50);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_GE(surface.rounds, 4);
+    surface.rounds = 0;
+    surface.process_events_for(0);
+    EXPECT_EQ(surface.rounds, 1);
 }
 
 TEST(HeadlessSurface, WorkerCallsInterleaveSafelyWithTheWindowThread) {
