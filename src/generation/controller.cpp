@@ -88,6 +88,9 @@ class Worker {
     int credential_index_ = 0;
     int row_ = 0;
     std::string body_;
+    // The last offer request's status: a cancelled request (the run was stopped) is never taken for a
+    // failed offer, so the worker leaves instead of retrying or carrying on.
+    transport::RequestStatus status_ = transport::RequestStatus::NotSent;
 };
 
 void Worker::fetch_offer(const std::string& offer_id) {
@@ -96,6 +99,7 @@ void Worker::fetch_offer(const std::string& offer_id) {
     transport::ApiFetchOptions options;
     options.timeout_seconds = settings.api_timeout_seconds;
     options.group = &run_->requests();
+    options.status = &status_;
     body_ = transport_.fetch_api(
         build_signed_offer_address(offer_id, credential.appkey, credential.appsecret, settings.api_gateway),
         options);
@@ -113,7 +117,7 @@ void Worker::process_offer() {
     log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
 
     fetch_offer(record.offer_id);
-    while (!stopped() && !document_.text_at("@1/msg").empty()) {
+    while (status_ != transport::RequestStatus::Cancelled && !stopped() && !document_.text_at("@1/msg").empty()) {
         advance_credential();
         ++retries;
         fetch_offer(record.offer_id);
@@ -126,7 +130,7 @@ void Worker::process_offer() {
             break;
         }
     }
-    if (!gate()) {
+    if (status_ == transport::RequestStatus::Cancelled || !gate()) {
         return;
     }
     log(worker_row_total("  开始获取 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
@@ -144,6 +148,8 @@ void Worker::process_offer() {
 
     StageContext context;
     context.surface = &surface_;
+    // A cancelled picture request comes back empty, like a failed one; the stages tell them apart by
+    // the run's stop flag, which is set before the run's requests are cancelled.
     context.read_web_file = [this](const std::string& address) {
         return transport_.read_web_file(address, &run_->requests());
     };
