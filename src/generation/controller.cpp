@@ -29,18 +29,25 @@ std::string decimal(int value) {
     return std::to_string(value);
 }
 
-// The controls a run disables at its start and enables again when it closes.
-constexpr ui::ControlId kRunLockedControls[] = {kAddButton, kImportButton, kChangeSavePathButton,
-                                                kItemList,  kDeleteButton, kClearButton};
+// The controls a run disables at its start and enables again when it closes ("添加到列表" too, through the
+// busy rule, since a collection may be running meanwhile).
+constexpr ui::ControlId kRunLockedControls[] = {kImportButton, kChangeSavePathButton, kItemList, kDeleteButton,
+                                                kClearButton};
 
 void set_enabled(ui::WindowSurface& surface, ui::ControlId control, bool enabled) {
     surface.write_flag(control, ui::FlagProperty::Disabled, !enabled);
 }
 
-void enable_controls_after_close(ui::WindowSurface& surface) {
+void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState* busy) {
     set_enabled(surface, kStartButton, true);
     set_enabled(surface, kPauseButton, false);
     set_enabled(surface, kStopButton, false);
+    if (busy != nullptr) {
+        busy->generation_running = false;
+        listing::refresh_add_button(surface, *busy);
+    } else {
+        set_enabled(surface, kAddButton, true);
+    }
     for (const ui::ControlId control : kRunLockedControls) {
         set_enabled(surface, control, true);
     }
@@ -239,6 +246,7 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
     }
     run_settings.package_folder = folder;
     run_settings.total = total;
+    run_settings.busy = &state.busy;
     auto run = std::make_shared<GenerationRun>(std::move(run_settings));
     state.run = run;
 
@@ -256,9 +264,11 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
         }
     }
 
+    state.busy.generation_running = true;
     set_enabled(surface, kStartButton, false);
     set_enabled(surface, kPauseButton, true);
     set_enabled(surface, kStopButton, true);
+    set_enabled(surface, kAddButton, false);
     for (const ui::ControlId control : kRunLockedControls) {
         set_enabled(surface, control, false);
     }
@@ -281,6 +291,8 @@ void stop_generation(ui::WindowSurface& surface, app::AppState& state) {
     if (state.run) {
         state.run->stop();
     }
+    // The run is over; "添加到列表" and the list's controls stay disabled until a later run closes.
+    state.busy.generation_running = false;
     set_enabled(surface, kStartButton, true);
     set_enabled(surface, kPauseButton, false);
     set_enabled(surface, kStopButton, false);
@@ -329,7 +341,7 @@ void finish_run(GenerationRun& run, int worker_number, int row, ui::WindowSurfac
         for (const int list_row : run.selected_rows()) {
             surface.deselect_row(kItemList, list_row);
         }
-        enable_controls_after_close(surface);
+        enable_controls_after_close(surface, run.settings().busy);
         return;
     }
     run.set_outcome(RunOutcome::Written);
@@ -339,7 +351,7 @@ void finish_run(GenerationRun& run, int worker_number, int row, ui::WindowSurfac
     }
     itemlist::delete_selected(surface);
     surface.click(kCompletionButton);
-    enable_controls_after_close(surface);
+    enable_controls_after_close(surface, run.settings().busy);
 }
 
 }  // namespace quorvane::generation
