@@ -31,8 +31,8 @@ std::string decimal(int value) {
 
 // The controls a run disables at its start and enables again when it closes ("添加到列表" too, through the
 // busy rule, since a collection may be running meanwhile).
-constexpr ui::ControlId kRunLockedControls[] = {kImportButton, kChangeSavePathButton, kItemList, kDeleteButton,
-                                                kClearButton};
+constexpr ui::ControlId kRunLockedControls[] = {kImportButton, kChangeSavePathButton, kItemList,
+                                                kDeleteButton, kClearButton};
 
 void set_enabled(ui::WindowSurface& surface, ui::ControlId control, bool enabled) {
     surface.write_flag(control, ui::FlagProperty::Disabled, !enabled);
@@ -124,7 +124,8 @@ void Worker::process_offer() {
     log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
 
     fetch_offer(record.offer_id);
-    while (status_ != transport::RequestStatus::Cancelled && !stopped() && !document_.text_at("@1/msg").empty()) {
+    while (status_ != transport::RequestStatus::Cancelled && !stopped() &&
+           !document_.text_at("@1/msg").empty()) {
         advance_credential();
         ++retries;
         fetch_offer(record.offer_id);
