@@ -1,5 +1,6 @@
 #include "transport/transfer.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace quorvane::transport {
@@ -7,6 +8,8 @@ namespace {
 
 // A header block beyond this size is not a real server's answer; the transfer fails.
 constexpr std::size_t kHeaderBlockCap = 1024 * 1024;
+// The most reserved ahead for a body of announced size; beyond it the body grows as bytes arrive.
+constexpr std::size_t kFirstBodyChunk = 256 * 1024;
 
 }  // namespace
 
@@ -58,37 +61,56 @@ void Transfer::finish(CURLcode code, bool aborted) {
     }
     std::lock_guard lock(mutex_);
     code_ = code;
-    aborted_ = aborted;
+    aborted_ = aborted || abort_requested_.load(std::memory_order_relaxed);
     finished_ = true;
     finished_signal_.notify_all();
 }
 
-std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {
+// Returning a count other than the one given fails the transfer.
+std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) noexcept {
     auto* transfer = static_cast<Transfer*>(self);
     std::size_t length = size * count;
+    if (transfer->abort_requested_.load(std::memory_order_relaxed)) {
+        return 0;
+    }
     if (transfer->body_.size() + length > transfer->body_cap_) {
         transfer->body_cap_exceeded_ = true;
         return 0;
     }
-    if (transfer->body_.empty()) {
-        // One allocation for a body of announced size (within the cap) instead of repeated doubling.
-        curl_off_t announced = -1;
-        curl_easy_getinfo(transfer->easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (announced > 0 && static_cast<std::size_t>(announced) <= transfer->body_cap_) {
-            transfer->body_.reserve(static_cast<std::size_t>(announced));
+    try {
+        if (transfer->body_.empty()) {
+            // A modest first allocation for a body of announced size; the announcement is the server's
+            // word, not bytes that arrived.
+            curl_off_t announced = -1;
+            curl_easy_getinfo(transfer->easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0) {
+                transfer->body_.reserve(std::min(static_cast<std::size_t>(announced), kFirstBodyChunk));
+            }
         }
+        transfer->body_.append(data, length);
+    } catch (...) {
+        transfer->out_of_memory_ = true;
+        std::string().swap(transfer->body_);
+        return 0;
     }
-    transfer->body_.append(data, length);
     return length;
 }
 
-std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
+std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) noexcept {
     auto* transfer = static_cast<Transfer*>(self);
     std::size_t length = size * count;
+    if (transfer->abort_requested_.load(std::memory_order_relaxed)) {
+        return 0;
+    }
     std::string_view line(data, length);
-    // Each response of a redirect chain starts with its status line; only the final one is kept.
+    // Each response of a redirect chain starts with its status line; only the final one is kept. Lines
+    // after the blank line that ends a block and before the next status line are a chunked body's
+    // trailers: they are not the response's header lines.
     if (line.starts_with("HTTP/")) {
         transfer->header_block_.clear();
+        transfer->header_block_closed_ = false;
+    } else if (transfer->header_block_closed_) {
+        return length;
     }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
@@ -96,8 +118,16 @@ std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count,
     if (transfer->header_block_.size() + line.size() + 2 > kHeaderBlockCap) {
         return 0;
     }
-    transfer->header_block_.append(line);
-    transfer->header_block_ += "\r\n";
+    try {
+        transfer->header_block_.append(line);
+        transfer->header_block_ += "\r\n";
+    } catch (...) {
+        transfer->out_of_memory_ = true;
+        return 0;
+    }
+    if (line.empty()) {
+        transfer->header_block_closed_ = true;
+    }
     return length;
 }
 

@@ -3,10 +3,16 @@
 // Internal to the transport. The caller fills the handle, gives the transfer to NetworkLoop::start and
 // waits; the loop thread runs the callbacks that fill the body and the header block and finishes the
 // transfer. The outputs may be read only once finished() is true.
+//
+// The callbacks never let an exception reach the network library: a failed allocation fails the transfer
+// (out_of_memory()), and the body grows with the bytes that arrive rather than by the size a server
+// announces. An abort requested from any thread is seen by the next callback, which stops the transfer,
+// so a transfer receiving at full speed ends at its next chunk of data.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -40,6 +46,9 @@ class Transfer {
     void set_header_lines(const std::vector<std::string>& lines);
     void set_post_body(std::string body);
 
+    // From any thread: the next callback of the transfer stops it; it then finishes as aborted.
+    void request_abort() { abort_requested_.store(true, std::memory_order_relaxed); }
+
     // Waiting, from any thread other than the loop's.
     bool finished() const;
     // True when the transfer finished within the wait.
@@ -49,17 +58,19 @@ class Transfer {
     CURLcode code() const { return code_; }
     bool aborted() const { return aborted_; }
     bool body_cap_exceeded() const { return body_cap_exceeded_; }
+    bool out_of_memory() const { return out_of_memory_; }
     const std::string& body() const { return body_; }
     const std::string& header_block() const { return header_block_; }
     // The address of the last response (after redirects); empty when none arrived.
     const std::string& final_address() const { return final_address_; }
 
-    // Called by the loop thread when the transfer has left the network library.
+    // Called by the loop thread when the transfer has left the network library. A transfer whose abort
+    // was requested finishes as aborted whatever the network library reported.
     void finish(CURLcode code, bool aborted);
 
   private:
-    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
-    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) noexcept;
+    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) noexcept;
 
     EasyHandle easy_;
     HeaderList headers_;
@@ -70,6 +81,9 @@ class Transfer {
     std::string header_block_;
     std::string final_address_;
     bool body_cap_exceeded_ = false;
+    bool out_of_memory_ = false;
+    bool header_block_closed_ = false;  // the blank line came: what follows before a status line is a trailer
+    std::atomic<bool> abort_requested_{false};
     CURLcode code_ = CURLE_OK;
     bool aborted_ = false;
 

@@ -1,8 +1,12 @@
 // Response bodies: conversions, partial and endless bodies, the body caps, picture downloads and the
 // synchronous request.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
@@ -56,6 +60,12 @@ RawReply by_path(const RawRequest& request) {
     if (head.starts_with("GET /broken ")) {
         RawReply reply;
         reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'b');
+        reply.close = true;
+        return reply;
+    }
+    if (head.starts_with("GET /announce ")) {
+        RawReply reply;
+        reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 62914560\r\n\r\n" + std::string(100, 'a');
         reply.close = true;
         return reply;
     }
@@ -118,6 +128,47 @@ TEST_F(Bodies, ABodyBrokenOffKeepsWhatArrivedExceptForPictures) {
     EXPECT_EQ(page("/broken"), std::string(100, 'b'));
     EXPECT_EQ(api("/broken"), std::string(100, 'b'));
     EXPECT_EQ(transport.read_web_file(server.base() + "/broken"), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The address space this process has mapped now.
+std::size_t mapped_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(Bodies, AnAllocationFailureFailsOnlyThatRequest) {
+    if (kSanitized) {
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Under a limit of 48 MB beyond what is mapped, neither a 60 MB announcement nor a body
+            // growing towards the 64 MB cap can be held; each fails its request, the process goes on.
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = mapped_bytes() + (48u << 20);
+            bool ok = ::setrlimit(RLIMIT_AS, &limit) == 0;
+            RequestStatus announced = RequestStatus::Completed;
+            ApiFetchOptions options;
+            options.status = &announced;
+            ok = ok && transport.fetch_api(server.base() + "/announce", options) == std::string(100, 'a') &&
+                 announced == RequestStatus::Failed;
+            RequestStatus endless_status = RequestStatus::Completed;
+            options.status = &endless_status;
+            ok = ok && transport.fetch_api(server.base() + "/endless", options).empty() &&
+                 endless_status == RequestStatus::Failed;
+            ok = ok && api("/utf8") == "中文页面";
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Bodies, PictureDownloadsArePlainGetsThatKeepErrorPages) {
