@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,15 @@ class Transfer {
     void set_header_lines(const std::vector<std::string>& lines);
     void set_post_body(std::string body);
 
+    // Before the start: records when the transfer resolved, connected and last moved bytes, for a caller
+    // that times each phase itself (phase_deadline).
+    void watch_phases();
+    // From the waiting thread: when the current phase times out, given the transfer's start and the time
+    // each phase may take. Resolving gets `each` from the start, connecting `each` from the resolve, and
+    // once connected the exchange may stand still (nothing sent or received) for `each` at a time.
+    std::chrono::steady_clock::time_point phase_deadline(std::chrono::steady_clock::time_point start,
+                                                         std::chrono::milliseconds each) const;
+
     // From any thread: the next callback of the transfer stops it; it then finishes as aborted.
     void request_abort() { abort_requested_.store(true, std::memory_order_relaxed); }
 
@@ -71,6 +81,9 @@ class Transfer {
   private:
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) noexcept;
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) noexcept;
+    void note_bytes_moved() noexcept;
+    static int on_progress(void* self, curl_off_t download_total, curl_off_t download_now,
+                           curl_off_t upload_total, curl_off_t upload_now) noexcept;
 
     EasyHandle easy_;
     HeaderList headers_;
@@ -84,6 +97,12 @@ class Transfer {
     bool out_of_memory_ = false;
     bool header_block_closed_ = false;  // the blank line came: what follows before a status line is a trailer
     std::atomic<bool> abort_requested_{false};
+    // Phase times, written by the loop thread: microseconds after the start, -1 while not reached; the
+    // steady-clock time (in its ticks) of the last byte moved after connecting, and the bytes moved so far.
+    std::atomic<std::int64_t> resolved_after_us_{-1};
+    std::atomic<std::int64_t> connected_after_us_{-1};
+    std::atomic<std::int64_t> last_moved_ticks_{0};
+    curl_off_t moved_ = 0;
     CURLcode code_ = CURLE_OK;
     bool aborted_ = false;
 

@@ -1,7 +1,10 @@
 // Response bodies: conversions, partial and endless bodies, the body caps, picture downloads and the
 // synchronous request.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -212,6 +215,79 @@ TEST_F(Bodies, SynchronousRequestHeadersAndWriteBacks) {
     EXPECT_NE(request.head.find("\r\nCookie: s=1\r\n"), std::string::npos);
     EXPECT_NE(request.head.find("\r\nContent-Length: 3\r\n"), std::string::npos);
     EXPECT_EQ(request.body, "k=v");
+}
+
+// A listening socket that never accepts, with its backlog filled: a further connection never completes.
+class UnansweredPort {
+  public:
+    UnansweredPort() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers_.push_back(filler);
+        }
+    }
+    ~UnansweredPort() {
+        for (int filler : fillers_) {
+            ::close(filler);
+        }
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+long long elapsed_ms(Clock::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+}
+
+TEST_F(Bodies, SynchronousRequestGivesEachPhaseItsTimeout) {
+    ComRequestOptions options;
+    options.timeout_seconds = 1;
+    RequestStatus status = RequestStatus::Completed;
+    options.status = &status;
+    std::string method;
+    std::string referer;
+
+    // A connection that never completes: one time-out, not two.
+    UnansweredPort unanswered;
+    auto start = Clock::now();
+    EXPECT_EQ(transport.com_http_request("http://127.0.0.1:" + std::to_string(unanswered.port()) + "/x",
+                                         method, referer, options),
+              "");
+    long long took = elapsed_ms(start);
+    EXPECT_GE(took, 900);
+    EXPECT_LT(took, 1600);
+    EXPECT_EQ(status, RequestStatus::TimedOut);
+
+    // A server that stands still after some bytes: one time-out from the last byte, whatever came before;
+    // what arrived is kept.
+    RawServer stalling{[](const RawRequest&) {
+        RawReply reply;
+        reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 's');
+        reply.hold = true;
+        return reply;
+    }};
+    start = Clock::now();
+    EXPECT_EQ(transport.com_http_request(stalling.base() + "/x", method, referer, options),
+              std::string(5000, 's'));
+    took = elapsed_ms(start);
+    EXPECT_GE(took, 900);
+    EXPECT_LT(took, 1600);
+    EXPECT_EQ(status, RequestStatus::TimedOut);
 }
 
 TEST_F(Bodies, SynchronousRequestGivesUpOnASilentServer) {
