@@ -12,6 +12,7 @@
 #include "generation/signing.h"
 #include "pages.h"
 #include "pictures.h"
+#include "settings/endpoint_keys.h"
 
 namespace quorvane::sim {
 
@@ -76,28 +77,20 @@ Marketplace::Marketplace(const SimOptions& options, int port, ConnectionServer& 
 }
 
 std::string Marketplace::endpoints_section(int port) {
+    namespace k = settings::keys;
     const std::string p = std::to_string(port);
-    return "[ENDPOINTS]\n"
-           "config_base=http://127.0.0.1:" +
-           p +
-           "/\n"
-           "api_gateway=127.0.0.1:" +
-           p +
-           "\n"
-           "offer_detail_host=detail.localhost:" +
-           p +
-           "\n"
-           "item_detail_host=item.localhost:" +
-           p +
-           "\n"
-           "security_check_host=sec.localhost:" +
-           p +
-           "\n"
-           "login_page=http://login.localhost:" +
-           p +
-           "/member/signin.htm\n"
-           "sample_shop=http://shop1.localhost:" +
-           p + "/\n";
+    std::string section = "[" + std::string(k::kEndpointsSection) + "]\n";
+    auto line = [&](std::string_view key, const std::string& value) {
+        section.append(key).append("=").append(value).append("\n");
+    };
+    line(k::kConfigBase, "http://127.0.0.1:" + p + "/");
+    line(k::kApiGateway, "127.0.0.1:" + p);
+    line(k::kOfferDetailHost, "detail.localhost:" + p);
+    line(k::kItemDetailHost, "item.localhost:" + p);
+    line(k::kSecurityCheckHost, "sec.localhost:" + p);
+    line(k::kLoginPage, "http://login.localhost:" + p + "/member/signin.htm");
+    line(k::kSampleShop, "http://shop1.localhost:" + p + "/");
+    return section;
 }
 
 void Marketplace::install() {
@@ -286,6 +279,13 @@ void Marketplace::serve_main_host(const httplib::Request& request, httplib::Resp
         response.set_content(stats_json(), "application/json");
         return;
     }
+    if (request.path == "/__reset") {
+        // Starts the list-page lock afresh, as if no page had been read without the login cookie.
+        count(Kind::Stats);
+        pages_without_login_ = 0;
+        response.set_content("reset\n", "text/plain");
+        return;
+    }
     if (request.path == "/__endpoints") {
         count(Kind::Stats);
         response.set_content(endpoints_section(port_), "text/plain");
@@ -403,6 +403,21 @@ void Marketplace::serve_shop(const Shop& shop, const httplib::Request& request, 
     const Category* category = nullptr;
     if (path == "/page/offerlist.htm") {
         serve_list(shop_list_page(catalogue_, shop, page_number), request, response);
+        return;
+    }
+    if (starts_with(path, "/page/offerlist_bulk") && ends_with(path, ".htm")) {
+        // The crawler's scale test: "/page/offerlist_bulk-OFFERS-PADDING.htm" (at most 100,000 offers and
+        // 64 MB of padding), plain "/page/offerlist_bulk.htm" for 10,000 offers. The size lives in the path
+        // because the crawler appends "?&pageNum=n" to a whole list address.
+        const std::string spec = path.substr(20, path.size() - 24);
+        const std::size_t dash = spec.find('-', 1);
+        const auto bounded = [](std::string_view text, std::int64_t limit) {
+            return static_cast<std::size_t>(std::clamp<std::int64_t>(common::text_to_int(text), 0, limit));
+        };
+        const std::size_t offers = spec.empty() ? 10000 : bounded(spec.substr(1, dash - 1), 100000);
+        const std::size_t padding =
+            dash == std::string::npos ? 0 : bounded(std::string_view(spec).substr(dash + 1), 64LL << 20);
+        serve_list(bulk_list_page(catalogue_, shop, offers, padding), request, response);
         return;
     }
     if (path == "/search.htm") {

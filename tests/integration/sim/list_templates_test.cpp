@@ -188,7 +188,7 @@ TEST(SimListTemplates, EveryShopAndCategoryGivesTheCatalogue) {
             SCOPED_TRACE(entered);
             const FirstPage category_first = category_counts(rendered(sim, entered));
             const std::string count_text = category_first.offer_count;
-            // The list fall-back hands back the inner markup of its <em>, as the original did.
+            // The list fall-back hands back the inner markup of its <em>, not just its number.
             EXPECT_NE(count_text.find(std::to_string(category.offers.size())), std::string::npos)
                 << count_text;
             const int pages =
