@@ -252,6 +252,11 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
     state.run = run;
 
     common::make_directories(run->settings().package_folder);
+    // The regular-expression engine sets up its shared tables on first use, guarded by its own
+    // primitives; doing that here, before the workers exist, gives every worker tables that were complete
+    // before it started (and keeps ThreadSanitizer, which cannot see inside the library, from mistaking
+    // the first worker's set-up for a race).
+    pattern::ScriptRegex().create("a");
     for (int number = 1; number <= kWorkerCount; ++number) {
         run->worker_starting();
         try {
