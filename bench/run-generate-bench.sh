@@ -30,7 +30,8 @@ def start_sim():
     sim = subprocess.Popen([sim_program, "--port", "0", "--quiet", "--latency-ms", str(LATENCY),
                             "--connect-latency-ms", str(LATENCY), "--gallery-pictures", "5",
                             "--description-pictures", "10", "--shops", "6",
-                            "--offers-per-shop", str(offers // 5 + 1)], stdout=subprocess.PIPE, text=True)
+                            # shops 1 to 4 hold the offers (shop 5 is the big-pager shop, 6 the empty one)
+                            "--offers-per-shop", str(offers // 4 + 1)], stdout=subprocess.PIPE, text=True)
     port = int(re.search(r":(\d+)", sim.stdout.readline()).group(1))
     return sim, port
 
@@ -48,8 +49,12 @@ def run(reuse, measure_pause):
         with open(os.path.join(home, "options", "options.ini"), "wb") as ini:
             ini.write(endpoints + "[DL_PIC]\ndownload=真\n".encode("gbk"))
         list_path = os.path.join(home, "list.txt")
+        listed = get(port, f"/__list?count={offers}")
+        rows = listed.count(b"\r\n")
+        if rows != offers:
+            sys.exit(f"the sim listed {rows} offers instead of {offers}")
         with open(list_path, "wb") as out:
-            out.write(get(port, f"/__list?count={offers}"))
+            out.write(listed)
         env = dict(os.environ)
         if not reuse:
             env["QUORVANE_NO_CONNECTION_REUSE"] = "1"
