@@ -24,7 +24,8 @@ bool has_switch(const std::string& flags, const std::string& name) {
     std::size_t at = 0;
     while ((at = flags.find(name, at)) != std::string::npos) {
         const std::size_t end = at + name.size();
-        if ((at == 0 || flags[at - 1] == ' ') && (end == flags.size() || flags[end] == ' ' || flags[end] == '=')) {
+        if ((at == 0 || flags[at - 1] == ' ') &&
+            (end == flags.size() || flags[end] == ' ' || flags[end] == '=')) {
             return true;
         }
         at = end;
@@ -57,8 +58,9 @@ void prepare_chromium_environment() {
     const std::string flags = chromium_flags(given != nullptr ? given : "", as_root);
     if (as_root) {
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-        std::fputs("quorvane: running as root, so the web views run without Chromium's sandbox (--no-sandbox)\n",
-                   stderr);
+        std::fputs(
+            "quorvane: running as root, so the web views run without Chromium's sandbox (--no-sandbox)\n",
+            stderr);
     }
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -45,7 +45,8 @@ transport::Cookie from_browser_cookie(const QNetworkCookie& cookie) {
 QNetworkCookie to_browser_cookie(const transport::Cookie& cookie) {
     QNetworkCookie result(QByteArray::fromStdString(cookie.name), QByteArray::fromStdString(cookie.value));
     if (cookie.include_subdomains) {
-        result.setDomain(QString::fromStdString(cookie.domain.front() == '.' ? cookie.domain : "." + cookie.domain));
+        result.setDomain(
+            QString::fromStdString(cookie.domain.front() == '.' ? cookie.domain : "." + cookie.domain));
     }
     result.setPath(QString::fromStdString(cookie.path.empty() ? std::string("/") : cookie.path));
     result.setSecure(cookie.secure);
@@ -56,7 +57,8 @@ QNetworkCookie to_browser_cookie(const transport::Cookie& cookie) {
     return result;
 }
 
-CookieBridge::CookieBridge(QWebEngineCookieStore& browser_cookies, transport::CookieStore& store, QObject* parent)
+CookieBridge::CookieBridge(QWebEngineCookieStore& browser_cookies, transport::CookieStore& store,
+                           QObject* parent)
     : QObject(parent), browser_cookies_(browser_cookies), store_(store) {
     connect(&browser_cookies_, &QWebEngineCookieStore::cookieAdded, this, &CookieBridge::browser_added);
     connect(&browser_cookies_, &QWebEngineCookieStore::cookieRemoved, this, &CookieBridge::browser_removed);
@@ -64,12 +66,15 @@ CookieBridge::CookieBridge(QWebEngineCookieStore& browser_cookies, transport::Co
     store_.set_change_listener([this] {
         // Network thread: only a note to the GUI thread, at most one waiting at a time.
         if (!copy_queued_.exchange(true)) {
-            QMetaObject::invokeMethod(this, [this] { copy_store_to_browser(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { copy_store_to_browser(); }, Qt::QueuedConnection);
         }
     });
 }
 
-CookieBridge::~CookieBridge() { store_.set_change_listener({}); }
+CookieBridge::~CookieBridge() {
+    store_.set_change_listener({});
+}
 
 void CookieBridge::copy_store_to_browser() {
     copy_queued_ = false;

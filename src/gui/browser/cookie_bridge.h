@@ -30,7 +30,8 @@ class CookieBridge final : public QObject {
   public:
     // Both must outlive the bridge. Copies every cookie of `store` into the browser at once and installs
     // the store's change listener (replacing any other).
-    CookieBridge(QWebEngineCookieStore& browser_cookies, transport::CookieStore& store, QObject* parent = nullptr);
+    CookieBridge(QWebEngineCookieStore& browser_cookies, transport::CookieStore& store,
+                 QObject* parent = nullptr);
     // Removes the store's change listener.
     ~CookieBridge() override;
     CookieBridge(const CookieBridge&) = delete;

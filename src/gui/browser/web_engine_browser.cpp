@@ -47,7 +47,8 @@ std::string render(const QString& compat_mode, const QString& outer_html) {
     std::string html = quirks ? std::string() : std::string("<!DOCTYPE html>");
     html += outer_html.toStdString();
     const markup::MarkupDocument document = markup::parse_html(html);
-    return markup::render_markup(document, quirks ? markup::MarkupForm::legacy : markup::MarkupForm::standards);
+    return markup::render_markup(document,
+                                 quirks ? markup::MarkupForm::legacy : markup::MarkupForm::standards);
 }
 
 }  // namespace
@@ -90,9 +91,13 @@ std::string WebEngineBrowser::title() {
     return to_gbk(title);
 }
 
-bool WebEngineBrowser::ready() { return state_ != LoadState::loading; }
+bool WebEngineBrowser::ready() {
+    return state_ != LoadState::loading;
+}
 
-bool WebEngineBrowser::busy() { return state_ == LoadState::loading; }
+bool WebEngineBrowser::busy() {
+    return state_ == LoadState::loading;
+}
 
 std::string WebEngineBrowser::document_markup() {
     if (state_ == LoadState::none || state_ == LoadState::failed || state_ == LoadState::ended) {
@@ -114,7 +119,8 @@ std::string WebEngineBrowser::document_markup() {
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const auto ended = connect(page_.get(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    const auto ended =
+        connect(page_.get(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
     deadline.start(markup_timeout_ms_);
     if (!answer->value) {
         loop.exec();

@@ -9,8 +9,8 @@
 // Nothing here can hang the caller: a page that never finishes stays busy (the browser fetch then reads
 // it when its cycles run out), a renderer process that ends leaves no document, and the markup is waited
 // for at most the markup time-out, processing window events meanwhile; a page that has not answered by
-// then (a script that never returns) counts as no document, and is replaced by a fresh page. No document means empty markup, for which
-// the browser fetch falls back to a plain page request. GUI thread only.
+// then (a script that never returns) counts as no document, and is replaced by a fresh page. No document
+// means empty markup, for which the browser fetch falls back to a plain page request. GUI thread only.
 #pragma once
 
 #include <QObject>

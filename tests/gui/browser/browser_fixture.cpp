@@ -14,7 +14,9 @@
 
 namespace quorvane::testing {
 
-void PumpingSurface::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void PumpingSurface::process_events() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void PumpingSurface::process_events_for(int milliseconds) {
     QEventLoop loop;
@@ -46,7 +48,8 @@ transport::TransportSettings transport_settings(std::string cookie_file, int pag
 
 }  // namespace
 
-Collection::Collection(const SimProcess& sim, Engine engine, std::string cookie_file, int page_timeout_seconds)
+Collection::Collection(const SimProcess& sim, Engine engine, std::string cookie_file,
+                       int page_timeout_seconds)
     : transport(transport_settings(std::move(cookie_file), page_timeout_seconds)) {
     settings.endpoints.offer_detail_host = sim.host("detail");
     settings.endpoints.security_check_host = sim.host("sec");

@@ -35,7 +35,8 @@ enum class Engine { headless, web };
 // One program's collection: surface, transport (with a cookie file when given), browser engine; for the
 // web engine also the profile and the cookie bridge.
 struct Collection {
-    Collection(const SimProcess& sim, Engine engine, std::string cookie_file = {}, int page_timeout_seconds = 60);
+    Collection(const SimProcess& sim, Engine engine, std::string cookie_file = {},
+               int page_timeout_seconds = 60);
     ~Collection();
 
     // "添加到列表" in the given mode for the address (UTF-8).

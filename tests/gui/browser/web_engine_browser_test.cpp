@@ -33,6 +33,12 @@ namespace mw = ui::main_window;
 using gui::browser::WebEngineBrowser;
 
 const std::vector<std::string> kFlags = {"--seed", "17", "--shops", "6", "--offers-per-shop", "20"};
+// A host of the sim without its port, as cookies name it.
+std::string cookie_host(const SimProcess& sim, const std::string& name) {
+    const std::string host = sim.host(name);
+    return host.substr(0, host.find(':'));
+}
+
 const std::string kLockLine = "  线程：1  阿里锁定，请换账号登陆或换IP或稍后再试！\r\n";
 
 struct Outcome {
@@ -41,7 +47,8 @@ struct Outcome {
     std::vector<std::string> log;
 };
 
-Outcome collect_with(const SimProcess& sim, Engine engine, const std::string& mode, const std::string& address) {
+Outcome collect_with(const SimProcess& sim, Engine engine, const std::string& mode,
+                     const std::string& address) {
     Collection c(sim, engine);
     c.collect(mode, address);
     return {itemlist::all_rows(c.surface), c.surface.read_text(mw::kCountLabel), c.log};
@@ -93,10 +100,12 @@ void log_in(QWebEnginePage& page, const std::string& login_address) {
     QObject::connect(&page, &QWebEnginePage::loadFinished, [&loaded](bool) { loaded = true; });
     page.load(QUrl(QString::fromStdString(login_address)));
     ASSERT_TRUE(wait_until([&] { return loaded; }, 10000));
-    page.runJavaScript(QStringLiteral("document.querySelector('input[name=loginId]').value = 'buyer';"
-                                      "document.querySelector('input[name=password]').value = 'secret';"
-                                      "document.getElementById('login-form').submit();"));
-    ASSERT_TRUE(wait_until([&] { return page.url().path() == QStringLiteral("/member/signin_done.htm"); }, 15000));
+    page.runJavaScript(
+        QStringLiteral("document.querySelector('input[name=loginId]').value = 'buyer';"
+                       "document.querySelector('input[name=password]').value = 'secret';"
+                       "document.getElementById('login-form').submit();"));
+    ASSERT_TRUE(
+        wait_until([&] { return page.url().path() == QStringLiteral("/member/signin_done.htm"); }, 15000));
 }
 
 TEST(WebEngineBrowser, TheLockLineThenALoginInTheBrowserBringsTheRowsAndOutlivesARestart) {
@@ -123,8 +132,9 @@ TEST(WebEngineBrowser, TheLockLineThenALoginInTheBrowserBringsTheRowsAndOutlives
         // The browser's login cookie is in the transport's store: page requests carry it as well.
         ASSERT_TRUE(wait_until(
             [&] {
-                return c.transport.cookies().cookie_header_for(sim.host("shop1"), "/", false).find("login_ticket=") !=
-                       std::string::npos;
+                return c.transport.cookies()
+                           .cookie_header_for(cookie_host(sim, "shop1"), "/", false)
+                           .find("login_ticket=") != std::string::npos;
             },
             5000));
 
@@ -148,24 +158,25 @@ TEST(WebEngineBrowser, CookiesOfPageRequestsReachTheBrowserAndItsRemovalsReachTh
     SimProcess sim(kFlags);
     ASSERT_TRUE(sim.running());
     Collection c(sim, Engine::web);
+    WebEngineBrowser& browser = static_cast<WebEngineBrowser&>(*c.browser);
+    const std::string page = "http://" + sim.host("shop2") + "/";
+    browser.navigate(page);
+    ASSERT_TRUE(wait_until([&] { return browser.ready(); }, 10000));
+
+    // Cookies that reach the store (as a page request's would) are copied into the browser.
     std::vector<QNetworkCookie> seen;
     QObject::connect(c.profile->cookieStore(), &QWebEngineCookieStore::cookieAdded,
                      [&seen](const QNetworkCookie& cookie) { seen.push_back(cookie); });
-    ASSERT_TRUE(c.transport.cookies().set_cookie(sim.host("shop2"), "visit=abc; Path=/"));
-    ASSERT_TRUE(c.transport.cookies().set_cookie(sim.host("shop2"), "wide=1; Domain=localhost; Path=/"));
-    ASSERT_TRUE(wait_until([&] { return seen.size() >= 2; }, 5000));
+    ASSERT_TRUE(c.transport.cookies().set_cookie(cookie_host(sim, "shop2"), "visit=abc; Path=/"));
+    ASSERT_TRUE(c.transport.cookies().set_cookie(cookie_host(sim, "shop2"),
+                                                 "wide=1; Domain=" + cookie_host(sim, "shop2") + "; Path=/"));
+    ASSERT_TRUE(wait_until([&] { return seen.size() >= 2; }, 5000)) << seen.size();
     for (const QNetworkCookie& cookie : seen) {
-        if (cookie.name() == "visit") {
-            EXPECT_EQ(cookie.value(), "abc");
-            EXPECT_FALSE(cookie.domain().startsWith('.'));
-        } else {
-            EXPECT_EQ(cookie.name(), "wide");
-            EXPECT_TRUE(cookie.domain().startsWith('.'));
-        }
+        SCOPED_TRACE(cookie.name().toStdString());
+        EXPECT_EQ(cookie.domain().startsWith('.'), cookie.name() == "wide");
     }
-    // The browser sends them: the sim's page requests succeed either way, so read them in the page.
-    WebEngineBrowser& browser = static_cast<WebEngineBrowser&>(*c.browser);
-    browser.navigate("http://" + sim.host("shop2") + "/");
+    // The browser sends them with its next page.
+    browser.navigate(page);
     ASSERT_TRUE(wait_until([&] { return browser.ready(); }, 10000));
     QVariant cookies;
     bool answered = false;
@@ -179,12 +190,16 @@ TEST(WebEngineBrowser, CookiesOfPageRequestsReachTheBrowserAndItsRemovalsReachTh
 
     // A cookie the page deletes leaves the store too.
     answered = false;
-    browser.page().runJavaScript(QStringLiteral("document.cookie = 'visit=; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/'"),
-                                 [&](const QVariant&) { answered = true; });
+    browser.page().runJavaScript(
+        QStringLiteral("document.cookie = 'visit=; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/'"),
+        [&](const QVariant&) { answered = true; });
     ASSERT_TRUE(wait_until([&] { return answered; }, 5000));
     EXPECT_TRUE(wait_until(
-        [&] { return c.transport.cookies().cookie_header_for(sim.host("shop2"), "/", false) == "wide=1"; }, 5000))
-        << c.transport.cookies().cookie_header_for(sim.host("shop2"), "/", false);
+        [&] {
+            return c.transport.cookies().cookie_header_for(cookie_host(sim, "shop2"), "/", false) == "wide=1";
+        },
+        5000))
+        << c.transport.cookies().cookie_header_for(cookie_host(sim, "shop2"), "/", false);
     // No echo keeps the two sides busy: the store holds exactly the one cookie, once.
     EXPECT_EQ(c.transport.cookies().list_cookies().size(), 1u);
 }
@@ -220,13 +235,13 @@ TEST(WebEngineBrowser, APageThatNeverAnswersIsReadAfterTheLastCycleAndFallsBackT
     c.settings.network.browser_pause_ms = 5;
     const auto start = std::chrono::steady_clock::now();
     // First a page that loads, so that an old document is there to be mistaken for the new one.
-    EXPECT_FALSE(listing::fetch_via_browser(
-                     {c.surface, c.transport, *c.browser, c.settings, c.mode, c.plan, c.busy},
-                     "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
-                     .empty());
-    const std::string markup =
+    EXPECT_FALSE(
         listing::fetch_via_browser({c.surface, c.transport, *c.browser, c.settings, c.mode, c.plan, c.busy},
-                                   "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
+                                   "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
+            .empty());
+    const std::string markup = listing::fetch_via_browser(
+        {c.surface, c.transport, *c.browser, c.settings, c.mode, c.plan, c.busy},
+        "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
     EXPECT_TRUE(c.browser->busy());
     // Not the old page: the plain request's own time-out text.
     EXPECT_EQ(markup, transport::page_timeout_message());
@@ -254,7 +269,8 @@ TEST(WebEngineBrowser, ARendererThatEndsOrAScriptThatNeverReturnsLeavesNoDocumen
     EXPECT_FALSE(browser.busy());
 
     // A page whose script never returns: the markup is given up after the time-out.
-    browser.navigate("data:text/html,<title>busy</title><body><script>setTimeout(function(){for(;;){}},0)</script>");
+    browser.navigate(
+        "data:text/html,<title>busy</title><body><script>setTimeout(function(){for(;;){}},0)</script>");
     ASSERT_TRUE(wait_until([&] { return browser.ready(); }, 10000));
     wait_until([] { return false; }, 200);
     const auto start = std::chrono::steady_clock::now();
@@ -270,7 +286,8 @@ TEST(WebEngineBrowser, ARendererThatEndsOrAScriptThatNeverReturnsLeavesNoDocumen
 TEST(ChromiumEnvironment, TheProgramsSwitchesAreAddedOnceAndTheSandboxOnlyGoesForRoot) {
     using gui::browser::chromium_flags;
     const std::string ours =
-        "--disable-gpu --disable-background-networking --disable-component-update --disable-domain-reliability "
+        "--disable-gpu --disable-background-networking --disable-component-update "
+        "--disable-domain-reliability "
         "--disable-breakpad";
     EXPECT_EQ(chromium_flags("", false), ours);
     EXPECT_EQ(chromium_flags("", true), ours + " --no-sandbox");
