@@ -11,9 +11,10 @@
 namespace quorvane::cli {
 
 std::span<const Command> all_commands() {
-    static const std::array<Command, 2> commands = {
+    static const std::array<Command, 3> commands = {
         startup_command(),
         collect_command(),
+        generate_command(),
     };
     return commands;
 }

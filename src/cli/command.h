@@ -58,5 +58,6 @@ std::optional<std::string> gbk_path_argument(const Command& command, std::string
 // The commands themselves, one per file.
 const Command& startup_command();
 const Command& collect_command();
+const Command& generate_command();
 
 }  // namespace quorvane::cli

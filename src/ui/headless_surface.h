@@ -82,7 +82,7 @@ class HeadlessSurface : public WindowSurface {
     // The items of a combo box; writing its SelectedIndex sets its Text to the item (or empty for -1).
     void set_combo_items(ControlId combo, std::vector<std::string> items);
     // Deselects a row (the user's click elsewhere).
-    void deselect_row(ControlId list, int row);
+    void deselect_row(ControlId list, int row) override;
 
     std::vector<Message> messages() const;
     std::string clipboard_text() const;

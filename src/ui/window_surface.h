@@ -112,6 +112,8 @@ class WindowSurface {
     virtual std::vector<int> selected_rows(ControlId list) = 0;
     // Adds the row to the selection.
     virtual void select_row(ControlId list, int row) = 0;
+    // Removes the row from the selection (other selected rows stay selected).
+    virtual void deselect_row(ControlId list, int row) = 0;
     // The first selected row, or kNoRow.
     virtual int current_row(ControlId list) = 0;
 

@@ -22,7 +22,6 @@ constexpr std::string_view kApiPrefix = "/openapi/";
 constexpr std::string_view kOfferApiPath = "param2/1/cn.alibaba.open/offer.get/";
 constexpr const char* kHtml = "text/html; charset=GBK";
 constexpr const char* kXml = "text/xml;charset=UTF-8";
-constexpr std::chrono::minutes kHangDuration{10};
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -123,7 +122,7 @@ Fault Marketplace::next_fault(const std::string& target, bool is_api) {
     }
     const std::uint64_t hash = hash_text(options_.seed, target + "#" + std::to_string(occurrence));
     const double draw = static_cast<double>(hash >> 11) * 0x1.0p-53;
-    const FaultRates& rates = options_.faults;
+    const FaultRates& rates = is_api ? options_.api_faults : options_.picture_faults;
     const std::pair<double, Fault> order[] = {{rates.reset, Fault::Reset},
                                               {rates.hang, Fault::Hang},
                                               {rates.status500, Fault::Status500},
@@ -159,7 +158,8 @@ bool Marketplace::apply_fault(Fault fault, httplib::Response& response, const st
         case Fault::Hang: {
             // Silence until the client gives up (or the sim stops), so a hang never holds a worker
             // thread longer than the client waits.
-            const auto deadline = std::chrono::steady_clock::now() + kHangDuration;
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.hang_ms);
             while (std::chrono::steady_clock::now() < deadline &&
                    !(connection && connection->peer_closed()) &&
                    !server_.wait_unless_stopped(std::chrono::milliseconds(100))) {
@@ -213,6 +213,7 @@ void Marketplace::handle(const httplib::Request& request, httplib::Response& res
     const std::string host = request.get_header_value("Host");
     const std::string port_suffix = ":" + std::to_string(port_);
     const bool internal = starts_with(request.path, "/__");
+    note_request(host, internal);
     if (!internal) {
         delay(options_.latency_ms);
     }
@@ -286,6 +287,13 @@ void Marketplace::serve_main_host(const httplib::Request& request, httplib::Resp
         response.set_content("reset\n", "text/plain");
         return;
     }
+    if (request.path == "/__list") {
+        count(Kind::Stats);
+        const auto wanted = common::text_to_int(request.get_param_value("count"));
+        response.set_content(list_file(static_cast<std::size_t>(std::max<std::int64_t>(wanted, 0))),
+                             "text/plain; charset=GBK");
+        return;
+    }
     if (request.path == "/__endpoints") {
         count(Kind::Stats);
         response.set_content(endpoints_section(port_), "text/plain");
@@ -311,6 +319,10 @@ void Marketplace::serve_api(const httplib::Request& request, httplib::Response& 
         return;
     }
     const std::string appkey = api_path.substr(kOfferApiPath.size());
+    {
+        std::lock_guard lock(host_counts_mutex_);
+        ++api_requests_by_key_[appkey];
+    }
     const auto& credentials = catalogue_.credentials();
     const auto found = std::find_if(credentials.begin(), credentials.end(),
                                     [&](const Credential& c) { return c.appkey == appkey; });
@@ -357,6 +369,11 @@ void Marketplace::serve_picture(const httplib::Request& request, httplib::Respon
         response.status = 404;
         response.set_content(not_found_page(), kHtml);
     } else if (path.find("/img/drop/") != std::string::npos) {
+        apply_fault(Fault::Reset, response, {});
+        return;
+    } else if (path.find("/img/empty/") != std::string::npos) {
+        response.set_content("", "image/jpeg");
+    } else if (path.find("/img/flaky/") != std::string::npos && flaky_drop(request.target)) {
         apply_fault(Fault::Reset, response, {});
         return;
     } else {
@@ -484,6 +501,35 @@ void Marketplace::serve_login(const httplib::Request& request, httplib::Response
     response.set_content(not_found_page(), kHtml);
 }
 
+void Marketplace::note_request(const std::string& host, bool internal) {
+    ConnectionHandle* connection = current_connection();
+    const bool first = connection != nullptr && connection->take_first_request();
+    if (!internal) {
+        last_request_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    }
+    if (first) {
+        std::lock_guard lock(host_counts_mutex_);
+        ++connections_by_host_[host];
+    }
+}
+
+bool Marketplace::flaky_drop(const std::string& target) {
+    std::lock_guard lock(host_counts_mutex_);
+    return ++flaky_counts_[target] <= 2;
+}
+
+std::string Marketplace::list_file(std::size_t count) const {
+    std::string text;
+    const auto& offers = catalogue_.offers();
+    for (std::size_t i = 0; i < offers.size() && i < count; ++i) {
+        text += offers[i].title + "||" + offers[i].id + "||" + offers[i].price + "||" +
+                catalogue_.offer_address(offers[i]) + "\r\n";
+    }
+    return common::utf8_to_gbk(text);
+}
+
 std::string Marketplace::stats_json() const {
     static const char* const kKinds[] = {"logo",           "api",   "picture", "offer_page", "list_page",
                                          "security_check", "login", "stats",   "other"};
@@ -501,7 +547,20 @@ std::string Marketplace::stats_json() const {
     json += "},\"connections_accepted\":" + std::to_string(server_.connections_accepted()) +
             ",\"bytes_sent\":" + std::to_string(server_.bytes_sent()) +
             ",\"lock_redirects\":" + std::to_string(lock_redirects_.load()) +
-            ",\"logins\":" + std::to_string(logins_.load()) + "}";
+            ",\"logins\":" + std::to_string(logins_.load());
+    const auto object = [](const std::map<std::string, std::uint64_t>& counts) {
+        std::string out = "{";
+        for (const auto& [name, value] : counts) {
+            out += std::string(out.size() == 1 ? "" : ",") + "\"" + name + "\":" + std::to_string(value);
+        }
+        return out + "}";
+    };
+    {
+        std::lock_guard lock(host_counts_mutex_);
+        json += ",\"connections_by_host\":" + object(connections_by_host_) +
+                ",\"api_requests_by_key\":" + object(api_requests_by_key_);
+    }
+    json += ",\"last_request_ms\":" + std::to_string(last_request_ms_.load()) + "}";
     return json;
 }
 

@@ -24,8 +24,9 @@ TEST(SimOptions, ParsesFlagsAndRejectsBadOnes) {
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->port, 0);
     EXPECT_EQ(options->seed, 7u);
-    EXPECT_DOUBLE_EQ(options->faults.reset, 0.1);
-    EXPECT_DOUBLE_EQ(options->faults.badxml, 0.25);
+    EXPECT_DOUBLE_EQ(options->api_faults.reset, 0.1);
+    EXPECT_DOUBLE_EQ(options->picture_faults.reset, 0.1);
+    EXPECT_DOUBLE_EQ(options->api_faults.badxml, 0.25);
     EXPECT_EQ(options->gallery_pictures, 3);
     EXPECT_FALSE(options->description_pictures);
     EXPECT_TRUE(options->quiet);
