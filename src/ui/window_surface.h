@@ -33,6 +33,7 @@ enum class NumberProperty {
     CurrentPage,    // page container
     SelectedIndex,  // combo box; -1 when no item is current
     Height,         // pixels
+    Progress,       // progress bar value (0 to 100 unless the form says otherwise)
 };
 
 enum class MessageIcon { Information, Warning };
