@@ -20,8 +20,8 @@ void init_resources() {
 
 const std::vector<std::string_view>& form_windows() {
     namespace w = ui::windows;
-    static const std::vector<std::string_view> names = {w::kMain,     w::kSplash, w::kCompletion,
-                                                        w::kPageRange, w::kLogin, w::kExitConfirm};
+    static const std::vector<std::string_view> names = {w::kMain,      w::kSplash, w::kCompletion,
+                                                        w::kPageRange, w::kLogin,  w::kExitConfirm};
     return names;
 }
 
@@ -33,6 +33,7 @@ std::unique_ptr<QWidget> load_form(std::string_view window) {
         return nullptr;
     }
     QUiLoader loader;
+    loader.clearPluginPaths();  // only the standard widgets: no designer plugin is loaded
     std::unique_ptr<QWidget> widget(loader.load(&file));
     if (!widget) {
         qWarning("form of window %s does not load: %s", std::string(window).c_str(),

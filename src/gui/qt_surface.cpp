@@ -55,7 +55,12 @@ QtSurface::QtSurface(QObject* parent) : QObject(parent) {
     shell_opener_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-QtSurface::~QtSurface() = default;
+QtSurface::~QtSurface() {
+    // The windows made from forms go with the surface that made them.
+    for (auto& [name, window] : windows_) {
+        delete window.data();
+    }
+}
 
 bool QtSurface::on_gui_thread() const {
     return QThread::currentThread() == thread();
@@ -66,7 +71,8 @@ void QtSurface::run_on_gui(const std::function<void()>& job) {
         job();
         return;
     }
-    QMetaObject::invokeMethod(this, [&job] { job(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&job] { job(); }, Qt::BlockingQueuedConnection);
 }
 
 void QtSurface::set_click_handler(ui::ControlId button, std::function<void()> handler) {
@@ -174,7 +180,8 @@ void QtSurface::write_text(ui::ControlId control, std::string_view value, ui::Te
 bool QtSurface::read_flag(ui::ControlId control, ui::FlagProperty property) {
     return call_on_gui<bool>([&] {
         QWidget* widget = find_control(control);
-        return widget == nullptr ? property == ui::FlagProperty::Visible : read_widget_flag(*widget, property);
+        return widget == nullptr ? property == ui::FlagProperty::Visible
+                                 : read_widget_flag(*widget, property);
     });
 }
 
@@ -370,8 +377,8 @@ void QtSurface::set_clipboard_text(std::string_view text) {
 void QtSurface::open_with_shell(std::string_view address) {
     const QString target = from_gbk(address);
     run_on_gui([&] {
-        const QUrl url = target.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(target)
-                                                             : QUrl::fromUserInput(target);
+        const QUrl url =
+            target.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
         shell_opener_(url);
     });
 }
@@ -466,7 +473,8 @@ void QtSurface::append_text(ui::ControlId box, std::string_view text) {
     if (on_gui_thread()) {
         flush_appends();
     } else if (post) {
-        QMetaObject::invokeMethod(this, [this] { flush_appends(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { flush_appends(); }, Qt::QueuedConnection);
     }
 }
 

@@ -166,9 +166,9 @@ int read_widget_number(QWidget& widget, NumberProperty property) {
             }
             return -1;
         case NumberProperty::Height:
-            return widget.isWindow() || widget.minimumHeight() == 0 ? widget.height()
-                                                                      : std::max(widget.height(),
-                                                                                 widget.minimumHeight());
+            return widget.isWindow() || widget.minimumHeight() == 0
+                       ? widget.height()
+                       : std::max(widget.height(), widget.minimumHeight());
         case NumberProperty::Progress:
             if (auto* bar = qobject_cast<QProgressBar*>(&widget)) {
                 return bar->value();

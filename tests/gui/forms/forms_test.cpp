@@ -1,5 +1,7 @@
 // Every form loads; every control that the logic names exists in its window with a widget class that can
 // carry its operations; the forms start with the values of form_defaults.
+#include "gui/forms.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,7 +21,6 @@
 
 #include "common/encoding.h"
 #include "gui/file_dialogs.h"
-#include "gui/forms.h"
 #include "gui/qt_surface.h"
 #include "gui/qt_text.h"
 #include "ui/control_names.h"
@@ -113,7 +114,6 @@ class FormsTest : public ::testing::Test {
                 surface_.close_window(window);
             }
         }
-        delete surface_.find_window(ui::windows::kMain);
     }
     QtSurface surface_;
 };
@@ -122,10 +122,12 @@ TEST_F(FormsTest, EveryWindowIsNamedAfterItsForm) {
     for (std::string_view window : form_windows()) {
         EXPECT_EQ(surface_.find_window(window)->objectName(), from_name(window));
     }
-    EXPECT_EQ(surface_.find_window(ui::windows::kMain)->windowTitle(), QStringLiteral("QuorvaneTessaly V2.16"));
+    EXPECT_EQ(surface_.find_window(ui::windows::kMain)->windowTitle(),
+              QStringLiteral("QuorvaneTessaly V2.16"));
     EXPECT_EQ(surface_.find_window(ui::windows::kExitConfirm)->windowTitle(), QStringLiteral("退出程序？"));
     EXPECT_EQ(surface_.find_window(ui::windows::kCompletion)->windowTitle(), QStringLiteral("复制完成！"));
-    EXPECT_EQ(surface_.find_window(ui::windows::kPageRange)->windowTitle(), QStringLiteral("待列出宝贝数量太多！"));
+    EXPECT_EQ(surface_.find_window(ui::windows::kPageRange)->windowTitle(),
+              QStringLiteral("待列出宝贝数量太多！"));
     EXPECT_EQ(surface_.find_window(ui::windows::kSplash)->size(), QSize(460, 334));
 }
 
