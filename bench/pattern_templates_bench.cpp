@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "listing/html_page.h"
 #include "listing/page_templates.h"
+#include "markup/html_page.h"
 #include "pattern/page_regex.h"
 #include "support/list_pages.h"
 
@@ -35,10 +35,9 @@ const std::string& rendered_page(ListPageLayout layout, std::size_t offers, std:
     static std::map<std::tuple<ListPageLayout, std::size_t, std::size_t>, std::string> cache;
     auto& markup = cache[{layout, offers, padding}];
     if (markup.empty()) {
-        markup =
-            quorvane::listing::render_html(
-                quorvane::testing::list_page_html(layout, quorvane::testing::sample_offers(offers), padding))
-                .markup;
+        markup = quorvane::markup::render_html(quorvane::testing::list_page_html(
+                                                   layout, quorvane::testing::sample_offers(offers), padding))
+                     .markup;
     }
     return markup;
 }
@@ -144,7 +143,7 @@ void BM_RenderListPage(benchmark::State& state) {
     const std::string html =
         quorvane::testing::list_page_html(layout, quorvane::testing::sample_offers(kOffers), kPadding);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(quorvane::listing::render_html(html));
+        benchmark::DoNotOptimize(quorvane::markup::render_html(html));
     }
     state.counters["html_bytes"] = static_cast<double>(html.size());
 }

@@ -1,7 +1,2 @@
-# The transport benchmark serves its responses with cpp-httplib.
-find_package(httplib CONFIG QUIET)
-if(TARGET httplib::httplib)
-    target_link_libraries(${name} PRIVATE httplib::httplib)
-else()
-    target_link_libraries(${name} PRIVATE cpp-httplib)
-endif()
+# The transport benchmark serves its responses with cpp-httplib (the top-level PkgConfig::HTTPLIB target).
+target_link_libraries(${name} PRIVATE PkgConfig::HTTPLIB)

@@ -11,8 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # core libraries
   libicu-dev libboost-regex-dev libcurl4-openssl-dev libssl-dev libgumbo-dev libxlsxwriter-dev
-  # sandbox marketplace and benchmark-only comparison parser
-  libcpp-httplib-dev libpugixml-dev
+  # sandbox marketplace (HTTP server, picture encoders) and benchmark-only comparison parser
+  libcpp-httplib-dev libjpeg62-turbo-dev libpng-dev libgif-dev libpugixml-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-webengine-dev libgl-dev
   fonts-wqy-microhei

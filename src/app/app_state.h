@@ -9,6 +9,7 @@
 #include <string>
 
 #include "credentials/credential_pool.h"
+#include "listing/busy_state.h"
 #include "listing/listing_plan.h"
 #include "settings/options.h"
 
@@ -24,6 +25,9 @@ struct AppState {
     // Written on the window thread only.
     listing::ListingMode listing_mode;
     listing::ListingPlan listing_plan;
+    // Whether a generation run or a classification/crawl is in progress: "添加到列表" is enabled only when
+    // neither is (listing::refresh_add_button). Atomic: a run's end is seen on a worker thread.
+    listing::BusyState busy;
     // Derived from the save path when the program sets it (start-up, the "更改" button); read by workers.
     std::string save_folder;
     std::string base_name;

@@ -11,7 +11,7 @@
 
 namespace quorvane::app {
 
-std::optional<std::string> resolve_run_directory(std::optional<std::string_view> home) {
+RunDirectory resolve_run_directory(std::optional<std::string_view> home) {
     std::filesystem::path directory;
     if (home && !home->empty()) {
         directory = std::filesystem::path(std::string(*home));
@@ -23,15 +23,25 @@ std::optional<std::string> resolve_run_directory(std::optional<std::string_view>
             std::filesystem::path(user_home != nullptr ? user_home : ".") / ".local/share/quorvane-tessaly";
     }
     std::error_code error;
-    directory = std::filesystem::absolute(directory, error).lexically_normal();
-    std::string gbk = common::gbk_path_text(directory);
-    while (gbk.size() > 1 && gbk.back() == '/') {
-        gbk.pop_back();
+    std::string name = std::filesystem::absolute(directory, error).lexically_normal().native();
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
     }
-    if (!common::make_directories(gbk)) {
-        return std::nullopt;
+    RunDirectory result;
+    result.native = name;
+    const std::optional<std::string> gbk = common::path_as_gbk(result.native);
+    if (!gbk) {
+        result.status = RunDirectoryStatus::NotGbk;
+        return result;
     }
-    return gbk;
+    std::filesystem::create_directories(result.native, error);
+    if (!std::filesystem::is_directory(result.native, error)) {
+        result.status = RunDirectoryStatus::CannotCreate;
+        return result;
+    }
+    result.status = RunDirectoryStatus::Ready;
+    result.path = *gbk;
+    return result;
 }
 
 settings::Settings load_run_settings(std::string_view run_directory) {

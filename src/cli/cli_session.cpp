@@ -5,13 +5,15 @@
 #include "app/startup.h"
 #include "common/encoding.h"
 #include "common/files.h"
+#include "common/gbk_text.h"
 #include "settings/options_page.h"
 
 namespace quorvane::cli {
 
 CliSession::CliSession(std::optional<std::string> home) : home_(std::move(home)) {
     surface_.on_append_text([](ui::ControlId, std::string_view text) {
-        const std::string utf8 = common::gbk_to_utf8(text);
+        // Log lines end with CR LF in the window; on standard output each ends with a plain line feed.
+        const std::string utf8 = common::gbk_to_utf8(common::replace_all(text, "\r\n", "\n"));
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
         std::fflush(stdout);
     });
@@ -22,12 +24,37 @@ CliSession::CliSession(std::optional<std::string> home) : home_(std::move(home))
 }
 
 int CliSession::start() {
-    const auto directory = app::resolve_run_directory(home_);
-    if (!directory) {
-        std::fprintf(stderr, "quorvane-cli: cannot create the run directory\n");
-        return kExitFailure;
+    if (const int code = open(); code != kExitOk) {
+        return code;
     }
-    run_directory_ = *directory;
+    state_.credentials = app::load_startup_credentials(surface_, *transport_, settings_.endpoints);
+    if (state_.credentials.empty()) {
+        return kExitNoCredentials;
+    }
+    app::apply_default_save_path(surface_, run_directory_, state_);
+    settings::load_options(surface_, settings::options_file_path(run_directory_), state_.options);
+    return kExitOk;
+}
+
+int CliSession::open() {
+    const app::RunDirectory directory = app::resolve_run_directory(home_);
+    switch (directory.status) {
+        case app::RunDirectoryStatus::NotGbk:
+            std::fprintf(
+                stderr,
+                "quorvane-cli: the run directory '%s' cannot be used: GBK, the program's text "
+                "encoding, cannot hold its name, and the default save path lies in it; choose another "
+                "folder with --home DIR or QUORVANE_HOME\n",
+                directory.native.c_str());
+            return kExitUsage;
+        case app::RunDirectoryStatus::CannotCreate:
+            std::fprintf(stderr, "quorvane-cli: cannot create the run directory '%s'\n",
+                         directory.native.c_str());
+            return kExitFailure;
+        case app::RunDirectoryStatus::Ready:
+            break;
+    }
+    run_directory_ = directory.path;
     settings_ = app::load_run_settings(run_directory_);
 
     transport::TransportSettings transport_settings;
@@ -35,13 +62,6 @@ int CliSession::start() {
     transport_settings.page_timeout_seconds = settings_.network.page_timeout_seconds;
     transport_settings.api_timeout_seconds = settings_.network.api_timeout_seconds;
     transport_ = std::make_unique<transport::Transport>(transport_settings);
-
-    state_.credentials = app::load_startup_credentials(surface_, *transport_, settings_.endpoints);
-    if (state_.credentials.empty()) {
-        return kExitNoCredentials;
-    }
-    app::apply_default_save_path(surface_, run_directory_, state_);
-    settings::load_options(surface_, settings::options_file_path(run_directory_), state_.options);
     return kExitOk;
 }
 

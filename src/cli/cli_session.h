@@ -28,6 +28,10 @@ class CliSession {
     // Returns kExitOk, or the exit code of the step that failed.
     int start();
 
+    // Only the first steps of start(): run directory, settings and transport (with the cookie file), for
+    // commands that need no credentials. Returns kExitOk, or the exit code of the step that failed.
+    int open();
+
     ui::HeadlessSurface& surface() { return surface_; }
     app::AppState& state() { return state_; }
     const settings::Settings& settings() const { return settings_; }

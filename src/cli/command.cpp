@@ -6,12 +6,15 @@
 #include <functional>
 
 #include "cli/cli_session.h"
+#include "common/files.h"
 
 namespace quorvane::cli {
 
 std::span<const Command> all_commands() {
-    static const std::array<Command, 1> commands = {
+    static const std::array<Command, 3> commands = {
         startup_command(),
+        collect_command(),
+        generate_command(),
     };
     return commands;
 }
@@ -78,6 +81,18 @@ int command_usage_error(const Command& command, std::string_view message) {
                  command.name.data(), static_cast<int>(message.size()), message.data(),
                  static_cast<int>(command.usage.size()), command.usage.data());
     return kExitUsage;
+}
+
+std::optional<std::string> gbk_path_argument(const Command& command, std::string_view argument) {
+    std::optional<std::string> text = common::path_as_gbk(std::filesystem::path(std::string(argument)));
+    if (!text) {
+        std::fprintf(stderr,
+                     "quorvane-cli %.*s: the path '%.*s' cannot be used: GBK, the program's text encoding, "
+                     "cannot hold its name\n",
+                     static_cast<int>(command.name.size()), command.name.data(),
+                     static_cast<int>(argument.size()), argument.data());
+    }
+    return text;
 }
 
 }  // namespace quorvane::cli

@@ -1,6 +1,7 @@
 #include "common/encoding.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/uset.h>
 #include <unicode/utrans.h>
 
@@ -20,6 +21,17 @@ struct TransliteratorCloser {
 };
 using TransliteratorPtr = std::unique_ptr<UTransliterator, TransliteratorCloser>;
 
+// Writes "?" for every character the target code page lacks. ICU's own substitution callback drops the
+// default-ignorable characters (U+FEFF, U+200B, U+00AD, ...) instead; here they become "?" like any other.
+void substitute_every_character(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                                UConverterCallbackReason reason, UErrorCode* error) {
+    if (reason > UCNV_IRREGULAR) {
+        return;  // reset, close and clone notifications
+    }
+    *error = U_ZERO_ERROR;
+    ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
+}
+
 ConverterPtr open_converter(const char* name) {
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr converter(ucnv_open(name, &status));
@@ -29,6 +41,8 @@ ConverterPtr open_converter(const char* name) {
     // The code page's default character for anything it cannot represent.
     status = U_ZERO_ERROR;
     ucnv_setSubstChars(converter.get(), "?", 1, &status);
+    status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter.get(), substitute_every_character, nullptr, nullptr, nullptr, &status);
     return converter;
 }
 

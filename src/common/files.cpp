@@ -58,12 +58,27 @@ std::filesystem::path native_path(std::string_view gbk_path) {
     return std::filesystem::path(gbk_to_utf8(gbk_path));
 }
 
+std::optional<std::string> path_as_gbk(const std::filesystem::path& path) {
+    const std::string& bytes = path.native();
+    std::string gbk = utf8_to_gbk(bytes);
+    // Exact when the conversion comes back to the same bytes: invalid UTF-8 and characters without a GBK
+    // form both come back different (as "?" or U+FFFD).
+    if (gbk_to_utf8(gbk) != bytes) {
+        return std::nullopt;
+    }
+    return gbk;
+}
+
 std::string gbk_path_text(const std::filesystem::path& path) {
-    return utf8_to_gbk(path.string());
+    return utf8_to_gbk(path.native());
 }
 
 bool read_file(std::string_view gbk_path, std::string& bytes) {
-    FileDescriptor file(::open(native_path(gbk_path).c_str(), O_RDONLY | O_CLOEXEC));
+    return read_native_file(native_path(gbk_path), bytes);
+}
+
+bool read_native_file(const std::filesystem::path& path, std::string& bytes) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         return false;
     }
@@ -96,7 +111,11 @@ bool write_file(std::string_view gbk_path, std::string_view bytes) {
 }
 
 bool write_file_atomically(std::string_view gbk_path, std::string_view bytes, unsigned mode) {
-    const std::filesystem::path target = native_path(gbk_path);
+    return write_native_file_atomically(native_path(gbk_path), bytes, mode);
+}
+
+bool write_native_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                  unsigned mode) {
     const std::string target_name = target.string();
     // The temporary name carries the process id and a counter, so concurrent writers of one process or of
     // several never pick the same name; O_EXCL refuses a stale file or a link planted under that name.

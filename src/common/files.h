@@ -1,15 +1,34 @@
-// File-system access for GBK path texts. Paths inside the core are GBK text with "/" separators; they are
-// converted to the file system's UTF-8 names only here.
+// File-system access. Two kinds of path meet here:
+// - a path text: GBK with "/" separators, where a path is shown or kept as the program's text (the save
+//   path box 编辑框3, messages, log lines); native_path turns it into the file system's name;
+// - a native path (std::filesystem::path): the file system's own bytes, for paths that come from the
+//   system (the run directory, HOME, a file dialog's answer, the command line's path arguments). These
+//   are used unconverted. One that must become a path text goes through path_as_gbk, which refuses (gives
+//   nothing) when GBK cannot hold it exactly; it is never rewritten with "?".
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorvane::common {
 
+// The file system's name of a path text (GBK to UTF-8).
 std::filesystem::path native_path(std::string_view gbk_path);
+
+// The path text of a native path when GBK holds it exactly (its bytes are UTF-8 and every character has a
+// GBK form); nothing otherwise.
+std::optional<std::string> path_as_gbk(const std::filesystem::path& path);
+
+// A path text for showing only (a message, a log line): characters GBK lacks become "?". Never use the
+// result to reach the file again; use path_as_gbk for that.
 std::string gbk_path_text(const std::filesystem::path& path);
+
+// Native forms of the file functions below: the same contracts, with the path used as it is.
+bool read_native_file(const std::filesystem::path& path, std::string& bytes);
+bool write_native_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                  unsigned mode = 0644);
 
 // Reads the whole file into `bytes`. False (and `bytes` untouched) when it cannot be opened or read.
 bool read_file(std::string_view gbk_path, std::string& bytes);

@@ -11,26 +11,42 @@ constexpr char fold(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool matches_at(std::string_view text, std::size_t pos, std::string_view needle, bool ignore_case) {
-    if (!ignore_case) {
-        return text.compare(pos, needle.size(), needle) == 0;
-    }
-    for (std::size_t i = 0; i < needle.size(); ++i) {
-        if (fold(text[pos + i]) != fold(needle[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Length of the character that starts at `pos`: 2 for a lead byte followed by another byte, else 1.
 std::size_t char_length(std::string_view text, std::size_t pos) {
     return (is_lead_byte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) ? 2 : 1;
 }
 
+// True when `needle` matches `text` at `pos` without regard to ASCII case. `pos` is a character start of
+// `text`; an ASCII letter folds only where it is a whole character in both texts, never where it is the
+// second byte of a double-byte character.
+bool matches_nocase_at(std::string_view text, std::size_t pos, std::string_view needle) {
+    bool text_trailing = false;
+    bool needle_trailing = false;
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        const char t = text[pos + i];
+        const char n = needle[i];
+        if (t != n && (text_trailing || needle_trailing || fold(t) != fold(n))) {
+            return false;
+        }
+        text_trailing =
+            !text_trailing && is_lead_byte(static_cast<unsigned char>(t)) && pos + i + 1 < text.size();
+        needle_trailing =
+            !needle_trailing && is_lead_byte(static_cast<unsigned char>(n)) && i + 1 < needle.size();
+    }
+    return true;
+}
+
 }  // namespace
 
-std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from, bool ignore_case) {
+std::size_t next_char_start(std::string_view text, std::size_t start, std::size_t target) {
+    while (start < target) {
+        start += char_length(text, start);
+    }
+    return start;
+}
+
+std::size_t find_text_from_char_start(std::string_view text, std::string_view needle, std::size_t from,
+                                      bool ignore_case) {
     if (from > text.size()) {
         return npos;
     }
@@ -41,33 +57,24 @@ std::size_t find_text(std::string_view text, std::string_view needle, std::size_
         return npos;
     }
     const std::size_t last_start = text.size() - needle.size();
-    std::size_t pos = 0;
-    // Walk character starts up to `from` so that a search never begins on a trailing byte.
-    while (pos < from) {
-        pos += char_length(text, pos);
-    }
+    std::size_t pos = from;
     if (!ignore_case) {
-        const char first = needle.front();
         while (pos <= last_start) {
-            // Jump ahead with memchr-speed search, then re-align to a character start.
-            const std::size_t hit = text.find(first, pos);
-            if (hit == std::string_view::npos || hit > last_start) {
+            // Byte search, then check that the hit is a character start; a hit on a trailing byte resumes
+            // at the character after it. Each byte is walked at most once.
+            const std::size_t hit = text.find(needle, pos);
+            if (hit == std::string_view::npos) {
                 return npos;
             }
-            while (pos < hit) {
-                pos += char_length(text, pos);
-            }
-            if (pos == hit && matches_at(text, pos, needle, false)) {
-                return pos;
-            }
+            pos = next_char_start(text, pos, hit);
             if (pos == hit) {
-                pos += char_length(text, pos);
+                return hit;
             }
         }
         return npos;
     }
     while (pos <= last_start) {
-        if (matches_at(text, pos, needle, true)) {
+        if (matches_nocase_at(text, pos, needle)) {
             return pos;
         }
         pos += char_length(text, pos);
@@ -75,15 +82,23 @@ std::size_t find_text(std::string_view text, std::string_view needle, std::size_
     return npos;
 }
 
+std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from, bool ignore_case) {
+    if (from > text.size()) {
+        return npos;
+    }
+    // Walk character starts up to `from` so that a search never begins on a trailing byte.
+    return find_text_from_char_start(text, needle, next_char_start(text, 0, from), ignore_case);
+}
+
 std::size_t find_last_text(std::string_view text, std::string_view needle, bool ignore_case) {
     std::size_t last = npos;
-    std::size_t pos = find_text(text, needle, 0, ignore_case);
+    std::size_t pos = find_text_from_char_start(text, needle, 0, ignore_case);
     while (pos != npos) {
         last = pos;
         if (pos >= text.size()) {
             break;
         }
-        pos = find_text(text, needle, pos + char_length(text, pos), ignore_case);
+        pos = find_text_from_char_start(text, needle, pos + char_length(text, pos), ignore_case);
     }
     return last;
 }
@@ -95,12 +110,13 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     std::string result;
     result.reserve(text.size());
     std::size_t copied = 0;
-    std::size_t pos = find_text(text, from, 0, ignore_case);
+    std::size_t pos = find_text_from_char_start(text, from, 0, ignore_case);
     while (pos != npos) {
         result.append(text.substr(copied, pos - copied));
         result.append(to);
         copied = pos + from.size();
-        pos = find_text(text, from, copied, ignore_case);
+        // The next search starts at the first character start at or after the match's end.
+        pos = find_text_from_char_start(text, from, next_char_start(text, pos, copied), ignore_case);
     }
     result.append(text.substr(copied));
     return result;
@@ -108,15 +124,16 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 
 std::string ascii_lower(std::string_view text) {
     std::string result(text);
-    for (char& c : result) {
-        c = fold(c);
+    for (std::size_t i = 0; i < result.size(); i += char_length(result, i)) {
+        result[i] = fold(result[i]);
     }
     return result;
 }
 
 std::string ascii_upper(std::string_view text) {
     std::string result(text);
-    for (char& c : result) {
+    for (std::size_t i = 0; i < result.size(); i += char_length(result, i)) {
+        char& c = result[i];
         if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');
         }
@@ -125,7 +142,7 @@ std::string ascii_upper(std::string_view text) {
 }
 
 bool equals_nocase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && matches_at(a, 0, b, true);
+    return a.size() == b.size() && matches_nocase_at(a, 0, b);
 }
 
 std::string trim_blanks(std::string_view text) {
@@ -155,12 +172,6 @@ std::string trim_blanks(std::string_view text) {
     }
     return std::string(text.substr(begin, end - begin));
 }
-
-namespace {
-constexpr bool is_whitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-}  // namespace
 
 std::string trim_whitespace(std::string_view text) {
     std::size_t begin = 0;
@@ -222,11 +233,11 @@ std::vector<std::string> split_text(std::string_view text, std::string_view sepa
         return pieces;
     }
     std::size_t start = 0;
-    std::size_t pos = find_text(text, separator, 0);
+    std::size_t pos = find_text_from_char_start(text, separator, 0);
     while (pos != npos) {
         pieces.emplace_back(text.substr(start, pos - start));
         start = pos + separator.size();
-        pos = find_text(text, separator, start);
+        pos = find_text_from_char_start(text, separator, next_char_start(text, pos, start));
     }
     pieces.emplace_back(text.substr(start));
     return pieces;
@@ -236,14 +247,15 @@ std::vector<TextLine> split_lines(std::string_view text) {
     std::vector<TextLine> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t newline = text.find('\n', start);
-        const std::size_t line_end = newline == std::string_view::npos ? text.size() : newline;
-        std::string_view line = text.substr(start, line_end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+        std::size_t line_end = start;
+        while (line_end < text.size() && text[line_end] != '\n' && text[line_end] != '\r') {
+            ++line_end;
         }
-        const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-        lines.push_back({line, start, next});
+        std::size_t next = line_end;
+        if (next < text.size()) {
+            next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+        }
+        lines.push_back({text.substr(start, line_end - start), start, next});
         start = next;
     }
     return lines;

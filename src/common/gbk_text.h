@@ -24,16 +24,28 @@ constexpr bool is_lead_byte(unsigned char byte) {
 // Returns the position of the first occurrence of `needle` in `text` at or after `from`, or npos.
 // Candidate positions step over double-byte characters, starting from the beginning of `text` (so a
 // `from` that lands on a trailing byte moves on to the next character start). An empty needle is found
-// at `from` when `from` <= size.
+// at `from` when `from` <= size. Finding where the characters start costs a walk from byte 0 to `from`;
+// a loop over many matches uses find_text_from_char_start instead.
 std::size_t find_text(std::string_view text, std::string_view needle, std::size_t from = 0,
                       bool ignore_case = false);
 
-// Like find_text, without regard to ASCII case.
+// Like find_text, for a `from` that is known to be a character start (0, a position these functions
+// returned, or one that next_char_start gave): no walk from byte 0, so a left-to-right loop of searches
+// costs one pass over the text.
+std::size_t find_text_from_char_start(std::string_view text, std::string_view needle, std::size_t from,
+                                      bool ignore_case = false);
+
+// The first character start at or after `target`, walking from `start`, which must be a character start
+// at or before `target`.
+std::size_t next_char_start(std::string_view text, std::size_t start, std::size_t target);
+
+// Like find_text, without regard to ASCII case: an ASCII letter folds only where it is a whole character,
+// never where it is the second byte of a double-byte character (81 61 and 81 41 are different texts).
 inline std::size_t find_text_nocase(std::string_view text, std::string_view needle, std::size_t from = 0) {
     return find_text(text, needle, from, true);
 }
 
-// Position of the last occurrence of `needle` that starts on a character boundary, or npos.
+// Position of the last occurrence of `needle` that starts on a character boundary, or npos. One pass.
 std::size_t find_last_text(std::string_view text, std::string_view needle, bool ignore_case = false);
 
 inline bool contains_text(std::string_view text, std::string_view needle, bool ignore_case = false) {
@@ -41,7 +53,7 @@ inline bool contains_text(std::string_view text, std::string_view needle, bool i
 }
 
 // Replaces every occurrence of `from` by `to`, left to right without overlap; `to` is used literally.
-// An empty `from` leaves the text unchanged.
+// An empty `from` leaves the text unchanged. One pass over the text.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to,
                         bool ignore_case = false);
 
@@ -50,10 +62,16 @@ inline std::string remove_all(std::string_view text, std::string_view needle, bo
     return replace_all(text, needle, {}, ignore_case);
 }
 
-// ASCII-only case mapping; bytes of double-byte characters are left alone.
+// ASCII-only case mapping; both bytes of a double-byte character are left alone. equals_nocase compares
+// by the same rule as find_text_nocase.
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 bool equals_nocase(std::string_view a, std::string_view b);
+
+// True for the whitespace bytes of the text rules: space, tab, CR and LF.
+constexpr bool is_whitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Removes half-width blanks (0x20) and full-width blanks (A1 A1) from both ends.
 std::string trim_blanks(std::string_view text);
@@ -73,22 +91,22 @@ std::string zeros_to_blanks(std::string_view bytes);
 // The text up to (not including) the first zero byte.
 std::string_view up_to_first_zero(std::string_view bytes);
 
-// Splits at every occurrence of `separator` (character-aware); keeps empty pieces.
+// Splits at every occurrence of `separator` (character-aware); keeps empty pieces. One pass.
 std::vector<std::string> split_text(std::string_view text, std::string_view separator);
 
 // One line of a text: the bytes without the line end, and where the line lies in the text.
 struct TextLine {
-    std::string_view text;  // without its LF and a CR before it
+    std::string_view text;  // without its line end
     std::size_t begin = 0;  // offset of the line in the text
     std::size_t end = 0;    // offset just past its line end
 };
 
-// Splits at LF; a CR before the LF is dropped from the line, and the last line needs no line end. (LF and
+// Splits into lines; a line ends with CR LF, LF or a lone CR, and the last line needs no line end. (LF and
 // CR never occur inside a double-byte character, so a byte split is safe.)
 std::vector<TextLine> split_lines(std::string_view text);
 
-// Reads a leading decimal integer the way the original tool read numbers from text: leading blanks are
-// skipped, an optional sign, then digits; anything else yields 0. Saturates instead of overflowing.
+// Reads a leading decimal integer: leading blanks (spaces, tabs, CR, LF) are skipped, then an optional
+// sign, then digits; text without a leading number yields 0. Saturates instead of overflowing.
 std::int64_t text_to_int(std::string_view text);
 
 }  // namespace quorvane::common

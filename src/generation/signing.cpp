@@ -3,6 +3,9 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
+
+#include "common/encoding.h"
 #include "common/gbk_text.h"
 #include "generation/picture_helpers.h"
 
@@ -21,7 +24,24 @@ constexpr std::string_view kOfferApiPath = "param2/1/cn.alibaba.open/offer.get/"
 
 }  // namespace
 
+std::string signing_bytes(std::string_view gbk_text) {
+    const bool ascii = std::all_of(gbk_text.begin(), gbk_text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        return std::string(gbk_text);
+    }
+    std::string bytes;
+    for (const char16_t unit : common::gbk_to_utf16(gbk_text)) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return bytes;
+}
+
 std::string hmac_sha1_hex(std::string_view key, std::string_view message) {
+    return hmac_sha1_hex_of_bytes(signing_bytes(key), signing_bytes(message));
+}
+
+std::string hmac_sha1_hex_of_bytes(std::string_view key, std::string_view message) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digest_length = 0;
     // An empty key is passed as a valid pointer: HMAC treats a null key as "reuse the previous key".

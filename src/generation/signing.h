@@ -11,9 +11,17 @@ namespace quorvane::generation {
 // The comma-separated list of fields that every offer request asks for.
 extern const std::string_view kOfferReturnFields;
 
-// HMAC-SHA1 of `message` keyed with `key` (each byte taken as it is), as 40 lower-case hexadecimal
-// digits. A key longer than the 64-byte block is hashed first, as the construction prescribes.
+// HMAC-SHA1 of the texts `message` keyed with `key` (GBK), as 40 lower-case hexadecimal digits. Each
+// character of either text enters as one byte: the low 8 bits of its Unicode code point (an ASCII
+// character as itself, "中" U+4E2D as 0x2D), not its GBK bytes.
 std::string hmac_sha1_hex(std::string_view key, std::string_view message);
+
+// HMAC-SHA1 over bytes taken as they are, as 40 lower-case hexadecimal digits. A key longer than the
+// 64-byte block is hashed first, as the construction prescribes.
+std::string hmac_sha1_hex_of_bytes(std::string_view key, std::string_view message);
+
+// The bytes a text enters the signature as: one byte per character, the low 8 bits of its code point.
+std::string signing_bytes(std::string_view gbk_text);
 
 // The text the signature is computed over for an offer request: the API path with the app key, then the
 // parameters' names and values in ascending order of their names, nothing between them.

@@ -13,10 +13,10 @@ using namespace common::literals;
 using ui::main_window::kItemList;
 using ui::main_window::kListFileDialog;
 
-bool import_list_from_path(ui::WindowSurface& surface, std::string_view gbk_path) {
+bool import_list_from_path(ui::WindowSurface& surface, const std::filesystem::path& path) {
     std::string bytes;
-    if (!common::read_file(gbk_path, bytes)) {
-        surface.message_box("宝贝列表文件读取失败："_gbk + std::string(gbk_path), "温馨提示："_gbk,
+    if (!common::read_native_file(path, bytes)) {
+        surface.message_box("宝贝列表文件读取失败："_gbk + common::gbk_path_text(path), "温馨提示："_gbk,
                             ui::MessageIcon::Warning);
         return false;
     }
@@ -29,12 +29,12 @@ bool import_list_from_path(ui::WindowSurface& surface, std::string_view gbk_path
     return true;
 }
 
-bool export_list_to_path(ui::WindowSurface& surface, std::string_view gbk_path) {
+bool export_list_to_path(ui::WindowSurface& surface, const std::filesystem::path& path) {
     if (surface.row_count(kItemList) == 0) {
         return true;
     }
-    if (!common::write_file_atomically(gbk_path, format_list_file(all_rows(surface)))) {
-        surface.message_box("宝贝列表文件写入失败："_gbk + std::string(gbk_path), {},
+    if (!common::write_native_file_atomically(path, format_list_file(all_rows(surface)))) {
+        surface.message_box("宝贝列表文件写入失败："_gbk + common::gbk_path_text(path), {},
                             ui::MessageIcon::Warning);
         return false;
     }

@@ -13,8 +13,8 @@ namespace quorvane::itemlist {
 // separator). One empty field at the end of the line is dropped, so an empty line has no fields.
 std::vector<std::string> split_list_line(std::string_view line);
 
-// Reads the rows of a list file: lines end with LF (a CR before it is dropped; the last line needs no
-// line end); only lines with exactly four fields become rows, the others are skipped.
+// Reads the rows of a list file: lines end with CR LF, LF or a lone CR (the last line needs no line end);
+// only lines with exactly four fields become rows, the others are skipped.
 std::vector<ItemRow> parse_list_file(std::string_view bytes);
 
 // Writes the rows, each line ending with CR LF, and strips half-width and full-width blanks from the very

@@ -16,6 +16,9 @@ struct ListingPlan {
     KeyKind key_kind = KeyKind::None;
     int last_page = 0;   // last list page to read
     int pages_done = 0;  // pages read so far; the crawl continues with page pages_done + 1
+    // True while the page-range prompt is open and no range has been accepted; an accepted range clears
+    // it. Still true after the prompt closed means it was left without a range, and nothing is crawled.
+    bool range_pending = false;
 };
 
 }  // namespace quorvane::listing

@@ -72,9 +72,9 @@ bool PageRegex::compile(std::string_view pattern, bool case_sensitive) {
     }
 }
 
-bool PageRegex::search(std::string_view text, std::vector<RegexMatch>& matches) const {
+PageRegex::SearchOutcome PageRegex::search(std::string_view text, std::vector<RegexMatch>& matches) const {
     if (!expression_) {
-        return false;
+        return SearchOutcome::NoExpression;
     }
     const char* const begin = text.data();
     const char* const end = text.data() + text.size();
@@ -92,10 +92,10 @@ bool PageRegex::search(std::string_view text, std::vector<RegexMatch>& matches) 
             }
             matches.push_back(std::move(match));
         }
-        return true;
+        return SearchOutcome::Complete;
     } catch (const std::exception&) {
         // Too complex or out of memory: what was found so far stands.
-        return false;
+        return SearchOutcome::GaveUp;
     }
 }
 
@@ -118,8 +118,14 @@ std::string PageRegex::group_text(const RegexMatch& match, std::string_view text
 
 std::string PageRegex::replace_all(std::string_view text, std::string_view replacement) const {
     std::vector<RegexMatch> matches;
-    if (!search(text, matches)) {
-        return {};
+    switch (search(text, matches)) {
+        case SearchOutcome::NoExpression:
+            return {};
+        case SearchOutcome::GaveUp:
+            // A replace that stopped part-way would lose text or leave it half rewritten: keep it whole.
+            return std::string(text);
+        case SearchOutcome::Complete:
+            break;
     }
     std::string result;
     result.reserve(text.size());

@@ -6,8 +6,8 @@
 //
 // Every search runs under a work limit proportional to the length of the text still to be searched, so
 // that a pattern that would backtrack for many seconds on a hostile page gives up quickly instead. Giving up
-// is not an error across this interface: the search keeps the matches found before it, replace_all yields the
-// empty text. The limit is far above what any match in a legitimate page costs.
+// is not an error across this interface: the search keeps the matches found before it, and replace_all
+// leaves the text as it was. The limit is far above what any match in a legitimate page costs.
 #pragma once
 
 #include <cstddef>
@@ -55,13 +55,14 @@ class PageRegex {
     static std::string group_text(const RegexMatch& match, std::string_view text, std::int32_t n);
 
     // Replaces every match by `replacement`, taken literally ("$" and "\" have no special meaning), and
-    // copies the text between and around the matches unchanged. The empty text when the engine gives up
-    // or nothing is compiled.
+    // copies the text between and around the matches unchanged. When the engine gives up, the text as it
+    // was (nothing replaced); the empty text when nothing is compiled.
     std::string replace_all(std::string_view text, std::string_view replacement) const;
 
   private:
-    // Collects the matches into `matches`; false when the engine gave up or nothing is compiled.
-    bool search(std::string_view text, std::vector<RegexMatch>& matches) const;
+    enum class SearchOutcome { Complete, GaveUp, NoExpression };
+    // Collects the matches into `matches` (those found before the engine gave up, when it did).
+    SearchOutcome search(std::string_view text, std::vector<RegexMatch>& matches) const;
 
     struct Expression;
     std::unique_ptr<Expression> expression_;

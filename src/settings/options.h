@@ -10,12 +10,15 @@ enum class PackageFormat : int {
     TaobaoAssistant5 = 5,  // comma-separated, code page 936
 };
 
+// picture_failure_mode before the settings are loaded, or after an unknown stored value; it acts as 1.
+inline constexpr int kPictureFailureModeUnset = 0;
+
 // Written on the window thread when the settings are loaded or saved; read by the generation workers
 // without a lock, so each value is atomic.
 struct Options {
-    // 1 keep a failed description picture's address, 2 delete it, 3 download again then delete. 0 while
-    // unset (before the settings are loaded, or after an unknown stored value), which acts as 1.
-    std::atomic<int> picture_failure_mode{0};
+    // 1 keep a failed description picture's address, 2 delete it, 3 download again then delete, or
+    // kPictureFailureModeUnset.
+    std::atomic<int> picture_failure_mode{kPictureFailureModeUnset};
     std::atomic<PackageFormat> package_format{PackageFormat::TaobaoAssistant5};
 
     int effective_picture_failure_mode() const {

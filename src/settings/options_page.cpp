@@ -1,11 +1,15 @@
 #include "settings/options_page.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
+#include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "settings/profile_file.h"
+#include "ui/form_defaults.h"
 
 namespace quorvane::settings {
 
@@ -42,7 +46,7 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
                        !is_checked(surface, m::kDescriptionPicturesBox));
 
     const std::string fall = value(kPictureSection, "fall");
-    int mode = 0;
+    int mode = kPictureFailureModeUnset;
     if (fall.empty() || fall == "3") {
         mode = 3;
     } else if (fall == "1") {
@@ -50,7 +54,7 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     } else if (fall == "2") {
         mode = 2;
     }
-    if (mode != 0) {  // any other stored value leaves the combo box and the mode as they were
+    if (mode != kPictureFailureModeUnset) {  // any other stored value leaves the combo box and the mode
         surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex, mode - 1);
         options.picture_failure_mode = mode;
     }
@@ -69,62 +73,105 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
 }
 
+namespace {
+
+// The mode the options file keeps: its current one, or 0644 for a new file.
+unsigned options_file_mode(std::string_view options_path) {
+    struct stat status {};
+    if (::stat(common::native_path(options_path).c_str(), &status) == 0) {
+        return status.st_mode & 07777;
+    }
+    return 0644;
+}
+
+// The picture-failure mode (1 to 3) whose combo item has this text, or kPictureFailureModeUnset.
+int picture_failure_mode_of(std::string_view combo_text) {
+    const auto& items = ui::picture_failure_items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (combo_text == common::utf8_to_gbk(items[i])) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return kPictureFailureModeUnset;
+}
+
+}  // namespace
+
 void save_options(ui::WindowSurface& surface, std::string_view options_path, Options& options) {
-    common::make_directories(common::gbk_path_text(common::native_path(options_path).parent_path()));
-    bool all_written = true;
-    auto write = [&](std::string_view section, std::string_view key, std::string_view value) {
-        all_written = write_profile_file(options_path, section, key, value) && all_written;
+    // The new file is built in memory from the current one (every other line kept) and replaces it in one
+    // step, so a failed write leaves the old file whole.
+    std::string text;
+    if (!common::read_file(options_path, text) &&
+        std::filesystem::exists(common::native_path(options_path))) {
+        // A file that exists but cannot be read would lose its other sections if it were rewritten.
+        surface.message_box("配置文件读取失败："_gbk + std::string(options_path), "提示"_gbk,
+                            ui::MessageIcon::Warning);
+        return;
+    }
+    auto set = [&](std::string_view section, std::string_view key, std::string_view value) {
+        text = write_profile_string(text, section, key, value);
+    };
+    // Writes the keys decided so far; a failure is shown with the file's path.
+    auto write = [&]() {
+        const std::size_t slash = options_path.rfind('/');
+        if (slash != std::string_view::npos && slash > 0) {
+            common::make_directories(options_path.substr(0, slash));
+        }
+        if (common::write_file_atomically(options_path, text, options_file_mode(options_path))) {
+            return true;
+        }
+        surface.message_box("配置文件写入失败："_gbk + std::string(options_path), "提示"_gbk,
+                            ui::MessageIcon::Warning);
+        return false;
     };
     auto flag_text = [&](ui::ControlId control) {
         return is_checked(surface, control) ? "真"_gbk : "假"_gbk;
     };
 
-    write(kPictureSection, "download", flag_text(m::kDescriptionPicturesBox));
-    write(kPictureSection, "taobao_only", flag_text(m::kTaobaoSpaceOnlyBox));
+    set(kPictureSection, "download", flag_text(m::kDescriptionPicturesBox));
+    set(kPictureSection, "taobao_only", flag_text(m::kTaobaoSpaceOnlyBox));
 
+    // A validation stop keeps the keys decided before it.
     const std::string combo_text = surface.read_text(m::kPictureFailureCombo);
     if (combo_text.empty()) {
+        write();
         surface.message_box("请设置图片下载失败处理方式"_gbk);
         return;
     }
-    int mode = 0;
-    if (combo_text == "保持不变"_gbk) {
-        mode = 1;
-    } else if (combo_text == "删除图片"_gbk) {
-        mode = 2;
-    } else if (combo_text == "重新下载 仍失败删除"_gbk) {
-        mode = 3;
-    }
-    if (mode != 0) {
-        write(kPictureSection, "fall", std::to_string(mode));
-        options.picture_failure_mode = mode;
+    const int mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
+    if (mode != kPictureFailureModeUnset) {
+        set(kPictureSection, "fall", std::to_string(mode));
     }
 
     if (is_checked(surface, m::kKeepLinksRadio)) {
-        write(kPictureSection, "qcl", "1");
+        set(kPictureSection, "qcl", "1");
     } else if (is_checked(surface, m::kRemoveLinksRadio)) {
-        write(kPictureSection, "qcl", "2");
+        set(kPictureSection, "qcl", "2");
     } else {
-        write(kPictureSection, "qcl", "3");
+        set(kPictureSection, "qcl", "3");
         const std::string replacement = surface.read_text(m::kLinkReplacementBox);
         if (replacement.empty()) {
+            if (write() && mode != kPictureFailureModeUnset) {
+                options.picture_failure_mode = mode;
+            }
             surface.message_box("请填写待替换链接！"_gbk);
             return;
         }
-        write(kPictureSection, "qcllr", replacement);
+        set(kPictureSection, "qcllr", replacement);
     }
 
     const bool listing_assistant = is_checked(surface, m::kListingAssistantRadio);
-    write(kSaveSection, "type", listing_assistant ? "4" : "5");
+    set(kSaveSection, "type", listing_assistant ? "4" : "5");
+
+    if (!write()) {
+        return;  // the values in Options stay those of the file
+    }
+    if (mode != kPictureFailureModeUnset) {
+        options.picture_failure_mode = mode;
+    }
     options.package_format =
         listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
-
-    if (all_written) {
-        surface.message_box("已经保存！"_gbk, "提示"_gbk);
-    } else {
-        surface.message_box("配置文件写入失败："_gbk + std::string(options_path), "提示"_gbk,
-                            ui::MessageIcon::Warning);
-    }
+    surface.message_box("已经保存！"_gbk, "提示"_gbk);
 }
 
 }  // namespace quorvane::settings

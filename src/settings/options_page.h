@@ -13,9 +13,10 @@ namespace quorvane::settings {
 // box and `options`. A missing file or key takes its default.
 void load_options(ui::WindowSurface& surface, std::string_view options_path, Options& options);
 
-// Writes the page back, key by key as each value is decided, so an early stop (a validation message)
-// leaves the keys before it written. The "options" folder is created when missing. Ends with "已经保存！",
-// or, when a write failed, with a message naming the file.
+// Writes the page back: the new file text is built in memory (every other line of the file kept) and
+// replaces the file in one atomic write. An early stop (a validation message) writes the keys decided
+// before it. The "options" folder is created when missing. Ends with "已经保存！", or, when the write
+// failed, with a message naming the file; the old file then stays whole, and `options` keeps its values.
 void save_options(ui::WindowSurface& surface, std::string_view options_path, Options& options);
 
 }  // namespace quorvane::settings

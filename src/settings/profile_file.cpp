@@ -12,6 +12,10 @@ namespace {
 using Line = common::TextLine;
 using common::split_lines;
 
+bool ends_with_line_end(std::string_view text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
 std::string_view strip(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -98,7 +102,7 @@ std::string write_profile_string(std::string_view file_text, std::string_view se
     std::string result;
     if (!span) {
         result = std::string(file_text);
-        if (!result.empty() && result.back() != '\n') {
+        if (!result.empty() && !ends_with_line_end(result)) {
             result += "\r\n";
         }
         result.append("[").append(section).append("]\r\n").append(entry);
@@ -123,7 +127,7 @@ std::string write_profile_string(std::string_view file_text, std::string_view se
     }
     const std::size_t insert_at = lines[after].end;
     result.append(file_text.substr(0, insert_at));
-    if (!result.empty() && result.back() != '\n') {
+    if (!result.empty() && !ends_with_line_end(result)) {
         result += "\r\n";
     }
     result.append(entry);

@@ -56,6 +56,7 @@ std::string converted(std::string body, Conversion conversion) {
 std::string Transport::fetch_page(ui::WindowSurface& surface, std::string& address,
                                   const PageFetchOptions& options) {
     if (common::trim_blanks(address).empty()) {
+        report_status(options.status, RequestStatus::NotSent);
         return {};
     }
     if (!address.starts_with("http://") && !address.starts_with("https://")) {
@@ -71,12 +72,14 @@ std::string Transport::fetch_page(ui::WindowSurface& surface, std::string& addre
     spec.allow_redirect = options.allow_redirect;
 
     if (options.group && !options.group->wait_while_paused()) {
+        report_status(options.status, RequestStatus::Cancelled);
         return {};
     }
     milliseconds limit{
         static_cast<std::int64_t>(options.timeout_seconds.value_or(settings_.page_timeout_seconds)) * 1000};
     if (limit <= milliseconds::zero()) {
         surface.process_events();
+        report_status(options.status, RequestStatus::TimedOut);
         return page_timeout_message();
     }
     PreparedRequest request = prepare_page_request(spec);
@@ -87,17 +90,23 @@ std::string Transport::fetch_page(ui::WindowSurface& surface, std::string& addre
         if (request.cookie_engine) {
             cookies_->note_possible_change();
         }
+        report_status(options.status, RequestStatus::TimedOut);
         return page_timeout_message();
     }
     if (flight.started() && !flight.completed()) {
-        return {};  // cancelled through the group
+        report_status(options.status, flight.status());  // cancelled through the group
+        return {};
     }
-    HttpResult result = flight.started() ? collect(request, spec, flight.transfer()) : HttpResult{};
+    HttpResult result = collect(request, spec, flight);  // not sendable: no transfer, status "not sent"
+    report_status(options.status, result.status);
     if (options.header_block) {
         *options.header_block = result.header_block;
     }
     if (options.cookie_text) {
         *options.cookie_text = result.cookie_text;
+    }
+    if (options.final_address) {
+        *options.final_address = result.final_address;
     }
     return converted(std::move(result.body), options.conversion);
 }
@@ -117,6 +126,7 @@ std::string Transport::fetch_api(std::string_view address, const ApiFetchOptions
     spec.store_cookies = options.store_cookies;
 
     if (options.group && !options.group->wait_while_paused()) {
+        report_status(options.status, RequestStatus::Cancelled);
         return {};
     }
     int seconds = options.timeout_seconds.value_or(0);
@@ -126,6 +136,7 @@ std::string Transport::fetch_api(std::string_view address, const ApiFetchOptions
     milliseconds limit{static_cast<std::int64_t>(seconds) * 1000};
     PreparedRequest request = prepare_api_request(spec);
     if (!request.sendable) {
+        report_status(options.status, RequestStatus::NotSent);
         return {};
     }
     auto start = Clock::now();
@@ -138,9 +149,11 @@ std::string Transport::fetch_api(std::string_view address, const ApiFetchOptions
     }
     flight.stop();
     if (timed_out || !flight.completed()) {
+        report_status(options.status, timed_out ? RequestStatus::TimedOut : flight.status());
         return {};
     }
-    HttpResult result = collect(request, spec, flight.transfer());
+    HttpResult result = collect(request, spec, flight);
+    report_status(options.status, result.status);
     if (options.header_block) {
         *options.header_block = result.header_block;
     }

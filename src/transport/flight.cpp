@@ -26,6 +26,32 @@ Flight::~Flight() {
     }
 }
 
+RequestStatus Flight::status() const {
+    if (!transfer_) {
+        return RequestStatus::NotSent;
+    }
+    if (!started_) {
+        return transfer_->easy() ? RequestStatus::Cancelled : RequestStatus::Failed;
+    }
+    if (!transfer_->finished()) {
+        return RequestStatus::TimedOut;  // the network thread did not let go within stop()'s wait
+    }
+    if (transfer_->aborted()) {
+        return RequestStatus::Cancelled;
+    }
+    if (transfer_->body_cap_exceeded()) {
+        return RequestStatus::TooLarge;
+    }
+    switch (transfer_->code()) {
+        case CURLE_OK:
+            return RequestStatus::Completed;
+        case CURLE_OPERATION_TIMEDOUT:
+            return RequestStatus::TimedOut;
+        default:
+            return RequestStatus::Failed;
+    }
+}
+
 bool Flight::wait_for(std::chrono::milliseconds limit) const {
     return !started_ || transfer_->wait_for(limit);
 }

@@ -11,6 +11,7 @@
 
 #include "transport/network_loop.h"
 #include "transport/request_group.h"
+#include "transport/request_spec.h"
 #include "transport/transfer.h"
 
 namespace quorvane::transport {
@@ -33,6 +34,9 @@ class Flight {
     // Finished on its own rather than by an abort.
     bool completed() const { return started_ && transfer_->finished() && !transfer_->aborted(); }
     const Transfer& transfer() const { return *transfer_; }
+    // How the flight ended, for a caller whose own time-out did not pass: cancelled when the group was
+    // cancelled before the start or the transfer was aborted; otherwise from the transfer's outcome.
+    RequestStatus status() const;
 
   private:
     NetworkLoop& loop_;
@@ -41,5 +45,12 @@ class Flight {
     std::uint64_t group_id_ = 0;
     bool started_ = false;
 };
+
+// Writes `status` through `out` when the caller asked for it.
+inline void report_status(RequestStatus* out, RequestStatus status) {
+    if (out) {
+        *out = status;
+    }
+}
 
 }  // namespace quorvane::transport

@@ -37,12 +37,14 @@ bool usable_address(std::string_view address, std::string& url) {
 
 }  // namespace
 
-std::string Transport::read_web_file(std::string_view address, RequestGroup* group) {
+std::string Transport::read_web_file(std::string_view address, RequestGroup* group, RequestStatus* status) {
     std::string url;
     if (!usable_address(address, url)) {
+        report_status(status, RequestStatus::NotSent);
         return {};
     }
     if (group && !group->wait_while_paused()) {
+        report_status(status, RequestStatus::Cancelled);
         return {};
     }
     auto transfer = std::make_shared<Transfer>(kPictureBodyCap);
@@ -56,9 +58,10 @@ std::string Transport::read_web_file(std::string_view address, RequestGroup* gro
         curl_easy_setopt(easy, CURLOPT_TIMEOUT, kWebFileTotalSeconds);
     }
     Flight flight(*loop_, transfer, group);
-    flight.wait_for(std::chrono::seconds(kWebFileTotalSeconds) + kSafetyMargin);
+    bool timed_out = !flight.wait_for(std::chrono::seconds(kWebFileTotalSeconds) + kSafetyMargin);
     flight.stop();
     cookies_->note_possible_change();
+    report_status(status, timed_out ? RequestStatus::TimedOut : flight.status());
     if (!flight.completed() || transfer->code() != CURLE_OK) {
         return {};
     }
@@ -75,6 +78,7 @@ std::string Transport::com_http_request(std::string_view address, std::string& m
     }
     std::string url;
     if (!usable_address(address, url) || has_control_bytes(referer) || has_control_bytes(options.cookies)) {
+        report_status(options.status, RequestStatus::NotSent);
         return {};
     }
     std::int64_t timeout_ms =
@@ -125,8 +129,10 @@ std::string Transport::com_http_request(std::string_view address, std::string& m
         }
     }
     Flight flight(*loop_, transfer, nullptr);
-    flight.wait_for(milliseconds(static_cast<std::int64_t>(timeout_ms) * 4) + kSafetyMargin);
+    bool timed_out =
+        !flight.wait_for(milliseconds(static_cast<std::int64_t>(timeout_ms) * 4) + kSafetyMargin);
     flight.stop();
+    report_status(options.status, timed_out ? RequestStatus::TimedOut : flight.status());
     if (!flight.completed() || transfer->body_cap_exceeded()) {
         return {};
     }

@@ -12,6 +12,21 @@ namespace quorvane::transport {
 
 enum class Profile { Page, Api };
 
+// How a request ended. Every request gives one beside its visible result; the visible result (empty
+// bytes, the time-out message, a partial body) stays what each call documents, so the status is the only
+// way to tell a cancel from a failure.
+enum class RequestStatus {
+    Completed,  // a whole response arrived, whatever its HTTP status
+    TimedOut,   // the request's time-out passed first
+    Cancelled,  // its request group was cancelled before or while it ran, or the transport shut down
+    NotSent,    // nothing was sent: an empty or unsendable address or request
+    TooLarge,   // the body passed the request's cap
+    Failed,     // anything else: no connection, a broken or truncated response, out of memory
+};
+
+// A short English name for log lines and test messages ("completed", "timed out", ...).
+const char* status_name(RequestStatus status);
+
 struct HttpRequestSpec {
     std::string address;         // full address; the page profile expects a scheme in front
     std::string method;          // page: "GET" or "POST"; API: any text, empty means GET
@@ -28,9 +43,11 @@ struct HttpRequestSpec {
 };
 
 struct HttpResult {
-    std::string body;          // exactly as received
-    std::string header_block;  // the final response's status and header lines, each ending in CR LF
-    std::string cookie_text;   // the cookies the response set, in the profile's cookie text format
+    std::string body;           // exactly as received
+    std::string header_block;   // the final response's status and header lines, each ending in CR LF
+    std::string cookie_text;    // the cookies the response set, in the profile's cookie text format
+    std::string final_address;  // the address of the last response, after redirects
+    RequestStatus status = RequestStatus::NotSent;
 };
 
 }  // namespace quorvane::transport

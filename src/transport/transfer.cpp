@@ -52,6 +52,10 @@ bool Transfer::wait_for(std::chrono::milliseconds limit) const {
 }
 
 void Transfer::finish(CURLcode code, bool aborted) {
+    char* address = nullptr;
+    if (curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address) {
+        final_address_ = address;
+    }
     std::lock_guard lock(mutex_);
     code_ = code;
     aborted_ = aborted;

@@ -51,6 +51,8 @@ class Transfer {
     bool body_cap_exceeded() const { return body_cap_exceeded_; }
     const std::string& body() const { return body_; }
     const std::string& header_block() const { return header_block_; }
+    // The address of the last response (after redirects); empty when none arrived.
+    const std::string& final_address() const { return final_address_; }
 
     // Called by the loop thread when the transfer has left the network library.
     void finish(CURLcode code, bool aborted);
@@ -66,6 +68,7 @@ class Transfer {
 
     std::string body_;
     std::string header_block_;
+    std::string final_address_;
     bool body_cap_exceeded_ = false;
     CURLcode code_ = CURLE_OK;
     bool aborted_ = false;

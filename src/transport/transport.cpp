@@ -96,14 +96,20 @@ std::shared_ptr<Transfer> Transport::make_transfer(const PreparedRequest& reques
 }
 
 HttpResult Transport::collect(const PreparedRequest& request, const HttpRequestSpec& spec,
-                              const Transfer& transfer) {
+                              const Flight& flight) {
     HttpResult result;
+    result.status = flight.status();
     if (request.cookie_engine) {
         cookies_->note_possible_change();
     }
+    if (!flight.started()) {
+        return result;
+    }
+    const Transfer& transfer = flight.transfer();
     if (!transfer.finished() || transfer.aborted()) {
         return result;
     }
+    result.final_address = transfer.final_address();
     if (!transfer.body_cap_exceeded()) {
         result.body = transfer.body();
     }
@@ -139,11 +145,13 @@ HttpResult Transport::run_request(const HttpRequestSpec& spec, Profile profile, 
     std::size_t cap = profile == Profile::Page ? kPageBodyCap : kApiBodyCap;
     Flight flight(*loop_, make_transfer(request, cap), group);
     if (!flight.started()) {
-        return {};
+        HttpResult result;
+        result.status = flight.status();
+        return result;
     }
     while (!flight.wait_for(std::chrono::seconds(1))) {
     }
-    return collect(request, spec, flight.transfer());
+    return collect(request, spec, flight);
 }
 
 }  // namespace quorvane::transport

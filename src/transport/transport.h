@@ -9,6 +9,12 @@
 //  - com_http_request: the synchronous request of the start-up configuration fetch.
 // Every call may come from any thread. A request that is abandoned (time-out, cancel) is removed from the
 // network layer before the call returns; nothing keeps running behind the caller's back.
+//
+// Status: every request also tells how it ended (`RequestStatus`: completed, timed out, cancelled, not
+// sent, too large, failed), in `HttpResult::status` or through the `status` pointer of its options (for
+// read_web_file, its last parameter). The visible result each call documents stays as it is; only the
+// status tells a cancelled request (its group cancelled, before the start or in flight) from a failed one.
+// A request held at a paused group's gate that is then cancelled is cancelled, not sent.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +34,7 @@ class WindowSurface;
 namespace quorvane::transport {
 
 class NetworkLoop;
+class Flight;
 class Transfer;
 struct PreparedRequest;
 
@@ -60,6 +67,8 @@ struct PageFetchOptions {
     std::string* cookie_text = nullptr;  // when given, receives the page-profile cookie text
     bool allow_redirect = true;
     RequestGroup* group = nullptr;
+    RequestStatus* status = nullptr;       // when given, receives how the request ended
+    std::string* final_address = nullptr;  // when given, receives the address after redirects
 };
 
 struct ApiFetchOptions {
@@ -77,6 +86,7 @@ struct ApiFetchOptions {
     std::string* header_block = nullptr;  // when given, receives the raw header block
     bool store_cookies = false;
     RequestGroup* group = nullptr;
+    RequestStatus* status = nullptr;  // when given, receives how the request ended
 };
 
 struct ComRequestOptions {
@@ -87,6 +97,7 @@ struct ComRequestOptions {
     int timeout_seconds = 0;             // 0: 15 s for each of resolve, connect, send and receive
     std::string proxy_user_name;
     std::string proxy_password;
+    RequestStatus* status = nullptr;  // when given, receives how the request ended
 };
 
 class Transport {
@@ -100,7 +111,8 @@ class Transport {
 
     // One exchange in the given profile; blocks until it ends (or the group is cancelled). The result is
     // empty when nothing could be sent; a failed read leaves the body that arrived; a body beyond the
-    // profile's cap fails the request and leaves it empty.
+    // profile's cap fails the request and leaves it empty. `status` says which; `final_address` is the
+    // address of the last response after redirects (empty when none arrived).
     HttpResult run_request(const HttpRequestSpec& spec, Profile profile, RequestGroup* group = nullptr);
 
     // The page profile under a time-out, on the window thread. An address that is empty after trimming
@@ -108,7 +120,9 @@ class Transport {
     // to `address`). While waiting, the surface's window events are processed about every 10 ms. On
     // time-out the request is abandoned and the GBK bytes of the time-out message come back instead of
     // the body; a time-out of 0 returns that message at once without sending anything. Completed: the
-    // optional outputs are filled and the body is returned, converted as asked.
+    // optional outputs are filled and the body is returned, converted as asked. `final_address` receives
+    // the address of the last response after redirects (libcurl's effective address, with the bytes it
+    // sends as %XX) whenever `header_block` would be filled, and is left alone otherwise.
     std::string fetch_page(ui::WindowSurface& surface, std::string& address,
                            const PageFetchOptions& options = {});
 
@@ -119,7 +133,8 @@ class Transport {
     // A plain GET (no headers of the caller, cookies from the store, redirects followed), connect
     // time-out 15 s, total 60 s. The body of any completed response whatever its status; empty bytes when
     // no complete response arrived or the body passed 32 MB.
-    std::string read_web_file(std::string_view address, RequestGroup* group = nullptr);
+    std::string read_web_file(std::string_view address, RequestGroup* group = nullptr,
+                              RequestStatus* status = nullptr);
 
     // The synchronous request: empty `method` becomes "GET" and empty `referer` the address, both written
     // back. Sends Referer, Accept, Accept-Language, Content-Type (form encoding, for every method) and,
@@ -131,7 +146,7 @@ class Transport {
 
   private:
     std::shared_ptr<Transfer> make_transfer(const PreparedRequest& request, std::size_t body_cap);
-    HttpResult collect(const PreparedRequest& request, const HttpRequestSpec& spec, const Transfer& transfer);
+    HttpResult collect(const PreparedRequest& request, const HttpRequestSpec& spec, const Flight& flight);
     void apply_common_options(Transfer& transfer) const;
 
     TransportSettings settings_;

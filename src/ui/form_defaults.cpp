@@ -64,4 +64,13 @@ const std::vector<std::string_view>& picture_failure_items() {
     return items;
 }
 
+const std::vector<std::vector<ControlId>>& radio_groups() {
+    namespace m = main_window;
+    static const std::vector<std::vector<ControlId>> groups = {
+        {m::kKeepLinksRadio, m::kRemoveLinksRadio, m::kReplaceLinksRadio},
+        {m::kListingAssistantRadio, m::kTaobaoAssistantRadio},
+    };
+    return groups;
+}
+
 }  // namespace quorvane::ui

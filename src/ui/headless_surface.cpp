@@ -23,7 +23,7 @@ HeadlessSurface::HeadlessSurface() {
     }
     ControlState& combo = controls_[key_of(main_window::kPictureFailureCombo)];
     combo.combo_items = std::move(items);
-    combo.numbers[NumberProperty::SelectedIndex] = -1;
+    combo.numbers[NumberProperty::SelectedIndex] = kNoItem;
     // The main window exists from start-up; it is shown at the end of it.
     windows_[std::string(windows::kMain)].open = true;
 }
@@ -56,6 +56,17 @@ bool HeadlessSurface::read_flag(ControlId control, FlagProperty property) {
 
 void HeadlessSurface::write_flag(ControlId control, FlagProperty property, bool value) {
     std::lock_guard lock(mutex_);
+    if (property == FlagProperty::Checked && value) {
+        // A radio button that becomes checked unchecks the other buttons of its group.
+        for (const std::vector<ControlId>& group : radio_groups()) {
+            if (std::find(group.begin(), group.end(), control) == group.end()) {
+                continue;
+            }
+            for (const ControlId& other : group) {
+                controls_[key_of(other)].flags[FlagProperty::Checked] = false;
+            }
+        }
+    }
     controls_[key_of(control)].flags[property] = value;
 }
 
@@ -75,7 +86,7 @@ void HeadlessSurface::write_number(ControlId control, NumberProperty property, i
     if (property == NumberProperty::SelectedIndex && !state.combo_items.empty()) {
         // A combo box: an index outside its items selects nothing.
         if (value < 0 || value >= static_cast<int>(state.combo_items.size())) {
-            value = -1;
+            value = kNoItem;
         }
         state.texts[TextProperty::Text] =
             value < 0 ? std::string() : state.combo_items[static_cast<std::size_t>(value)];
@@ -147,13 +158,13 @@ void HeadlessSurface::message_box(std::string_view text, std::string_view title,
 
 void HeadlessSurface::process_events() {}
 
-std::optional<std::string> HeadlessSurface::file_dialog(ControlId dialog, FileDialogMode) {
+std::optional<std::filesystem::path> HeadlessSurface::file_dialog(ControlId dialog, FileDialogMode) {
     std::lock_guard lock(mutex_);
     auto found = dialog_answers_.find(key_of(dialog));
     if (found == dialog_answers_.end() || found->second.empty()) {
         return std::nullopt;
     }
-    std::optional<std::string> answer = std::move(found->second.front());
+    std::optional<std::filesystem::path> answer = std::move(found->second.front());
     found->second.pop_front();
     return answer;
 }
@@ -273,7 +284,7 @@ void HeadlessSurface::deselect_row(ControlId list, int row) {
 
 int HeadlessSurface::current_row(ControlId list) {
     const std::vector<int> selected = selected_rows(list);
-    return selected.empty() ? -1 : selected.front();
+    return selected.empty() ? kNoRow : selected.front();
 }
 
 void HeadlessSurface::append_text(ControlId box, std::string_view text) {
@@ -298,7 +309,7 @@ void HeadlessSurface::on_window_opened(std::string_view window, WindowScript scr
     window_scripts_[std::string(window)] = std::move(script);
 }
 
-void HeadlessSurface::queue_file_dialog_answer(ControlId dialog, std::optional<std::string> path) {
+void HeadlessSurface::queue_file_dialog_answer(ControlId dialog, std::optional<std::filesystem::path> path) {
     std::lock_guard lock(mutex_);
     dialog_answers_[key_of(dialog)].push_back(std::move(path));
 }

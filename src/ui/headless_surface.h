@@ -1,6 +1,7 @@
 // HeadlessSurface: an in-memory model of every window's controls, for the command-line program and the
 // tests. It keeps text, caption, flags, numbers, list-view rows and selections, log text and which windows
 // are open, and answers modal windows, file dialogs and message boxes from scripts that the owner sets.
+// Radio buttons are exclusive within their group (form_defaults.h), as in a window.
 //
 // Thread-safe: one mutex guards the model. Handlers and scripts (clicks, window scripts, observers) run on
 // the calling thread with the mutex released, so they may call back into the surface.
@@ -48,7 +49,7 @@ class HeadlessSurface : public WindowSurface {
     void message_box(std::string_view text, std::string_view title = {},
                      MessageIcon icon = MessageIcon::Information) override;
     void process_events() override;
-    std::optional<std::string> file_dialog(ControlId dialog, FileDialogMode mode) override;
+    std::optional<std::filesystem::path> file_dialog(ControlId dialog, FileDialogMode mode) override;
     void popup_menu(ControlId menu) override;
     void click(ControlId button) override;
     void set_clipboard_text(std::string_view text) override;
@@ -73,7 +74,7 @@ class HeadlessSurface : public WindowSurface {
     // modal window that the script left open is closed then, as if the user had dismissed it.
     void on_window_opened(std::string_view window, WindowScript script);
     // The next answer of the file dialog (FIFO); with no answer queued the dialog is cancelled.
-    void queue_file_dialog_answer(ControlId dialog, std::optional<std::string> path);
+    void queue_file_dialog_answer(ControlId dialog, std::optional<std::filesystem::path> path);
     // Observers, called after the model has changed.
     void on_message_box(std::function<void(const Message&)> observer);
     void on_append_text(std::function<void(ControlId, std::string_view)> observer);
@@ -81,7 +82,7 @@ class HeadlessSurface : public WindowSurface {
     // The items of a combo box; writing its SelectedIndex sets its Text to the item (or empty for -1).
     void set_combo_items(ControlId combo, std::vector<std::string> items);
     // Deselects a row (the user's click elsewhere).
-    void deselect_row(ControlId list, int row);
+    void deselect_row(ControlId list, int row) override;
 
     std::vector<Message> messages() const;
     std::string clipboard_text() const;
@@ -117,7 +118,7 @@ class HeadlessSurface : public WindowSurface {
     std::map<std::string, WindowState, std::less<>> windows_;
     std::map<Key, std::function<void()>> click_handlers_;
     std::map<std::string, WindowScript, std::less<>> window_scripts_;
-    std::map<Key, std::deque<std::optional<std::string>>> dialog_answers_;
+    std::map<Key, std::deque<std::optional<std::filesystem::path>>> dialog_answers_;
     std::multimap<std::string, std::function<void()>, std::less<>> timers_;
     std::vector<Message> messages_;
     std::vector<std::function<void(const Message&)>> message_observers_;

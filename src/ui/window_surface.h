@@ -7,6 +7,7 @@
 // and the tests use HeadlessSurface, an in-memory model.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,10 +32,15 @@ enum class FlagProperty {
 
 enum class NumberProperty {
     CurrentPage,    // page container
-    SelectedIndex,  // combo box; -1 when no item is current
+    SelectedIndex,  // combo box; kNoItem when no item is current
     Height,         // pixels
     Progress,       // progress bar value (0 to 100 unless the form says otherwise)
 };
+
+// The SelectedIndex of a combo box without a current item.
+inline constexpr int kNoItem = -1;
+// current_row of a list view without a selected row.
+inline constexpr int kNoRow = -1;
 
 enum class MessageIcon { Information, Warning };
 
@@ -72,9 +78,15 @@ class WindowSurface {
     // Handles pending window events, then returns. A no-op where there is no event loop.
     virtual void process_events() = 0;
 
-    // Shows the file dialog with its filter and default extension; the chosen path, or nothing when the
-    // user cancelled.
-    virtual std::optional<std::string> file_dialog(ControlId dialog, FileDialogMode mode) = 0;
+    // Spends about `milliseconds` handling window events, then returns: a pause that keeps the window
+    // responsive. A toolkit with an event loop runs that loop for the time (it never sleeps on the window
+    // thread); the default calls process_events() every 10 ms and waits in between, which suits a surface
+    // without a window thread. 0 or less handles pending events once.
+    virtual void process_events_for(int milliseconds);
+
+    // Shows the file dialog with its filter and default extension; the chosen path in the file system's
+    // own bytes (not converted to GBK: see common/files.h), or nothing when the user cancelled.
+    virtual std::optional<std::filesystem::path> file_dialog(ControlId dialog, FileDialogMode mode) = 0;
 
     // Shows a pop-up menu at the mouse; its items call their handlers.
     virtual void popup_menu(ControlId menu) = 0;
@@ -101,7 +113,9 @@ class WindowSurface {
     virtual std::vector<int> selected_rows(ControlId list) = 0;
     // Adds the row to the selection.
     virtual void select_row(ControlId list, int row) = 0;
-    // The first selected row, or -1.
+    // Removes the row from the selection (other selected rows stay selected).
+    virtual void deselect_row(ControlId list, int row) = 0;
+    // The first selected row, or kNoRow.
     virtual int current_row(ControlId list) = 0;
 
     // Log box: puts the text at the end and scrolls to it.

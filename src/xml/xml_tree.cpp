@@ -4,23 +4,14 @@
 #include <limits>
 
 #include "common/encoding.h"
+#include "common/gbk_text.h"
 #include "xml/xml_load_steps.h"
 
 namespace quorvane::xml {
 namespace {
 
-constexpr bool is_whitespace(char byte) {
-    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
-}
-
-bool is_blank(std::string_view bytes) {
-    for (char byte : bytes) {
-        if (!is_whitespace(byte)) {
-            return false;
-        }
-    }
-    return true;
-}
+using common::is_blank;
+using common::is_whitespace;
 
 // Removes whitespace around "=" the way repeated replacement of the patterns " =", tab "=", CR "=",
 // LF "=", "= ", "=" tab, "=" CR, "=" LF (each until it no longer occurs, in this order) would: each pass

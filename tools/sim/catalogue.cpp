@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -67,8 +68,9 @@ const std::array<const char*, 6> kMaterials = {"棉", "涤纶", "亚麻", "不�
 const std::array<const char*, 4> kOrigins = {"广州", "义乌", "杭州", "深圳"};
 
 // The kinds of pictures a description shows, on a picture host that is ({host}) or is not in the retail
-// marketplace's picture space. The first six load; the last two fail (404, and a dropped connection).
-const std::array<std::pair<bool, const char*>, 8> kDescriptionPictures = {{
+// marketplace's picture space. The first six load; the next two fail (404, and a dropped connection); the
+// last two are chosen by --description-kinds only (in the order of description_picture_kinds()).
+const std::array<std::pair<bool, const char*>, 10> kDescriptionPictures = {{
     {true, "<p><img src=\"http://{host}/img/desc/{token}.jpg\" /></p>\n"},
     {false, "<p><img alt=\"细节\" src=\"http://{host}/img/desc/{token}.png?w=750&h=750\" /></p>\n"},
     {true, "<p><img src=\"https://{host}/img/desc/{token}.gif\"></p>\n"},
@@ -79,6 +81,10 @@ const std::array<std::pair<bool, const char*>, 8> kDescriptionPictures = {{
      "background=\"http://{host}/img/bg/{token}.gif\"><tr><td>细节展示</td></tr></table>\n"},
     {false, "<p><img src=\"http://{host}/img/gone/{token}.jpg\"></p>\n"},
     {true, "<p><img src=\"http://{host}/img/drop/{token}.jpg\"></p>\n"},
+    {true, "<p><img src=\"http://{host}/img/flaky/{token}.jpg\"></p>\n"},
+    {true,
+     "<table width=\"750\" "
+     "background=\"http://{host}/img/drop/{token}.gif\"><tr><td>细节展示</td></tr></table>\n"},
 }};
 
 std::string fill_picture_markup(std::string markup, const std::string& host, const std::string& token) {
@@ -91,7 +97,8 @@ std::string fill_picture_markup(std::string markup, const std::string& host, con
 
 }  // namespace
 
-Catalogue::Catalogue(const SimOptions& options, int port) : port_(port), seed_(options.seed) {
+Catalogue::Catalogue(const SimOptions& options, int port)
+    : port_(port), seed_(options.seed), description_kinds_(options.description_kinds) {
     build_credentials(options);
     build_shops(options);
 }
@@ -286,8 +293,14 @@ Offer Catalogue::make_offer(Random& random, int shop, const SimOptions& options)
         }
     }
 
-    const int gallery_count = options.gallery_pictures ? *options.gallery_pictures : random.below(9);
     static const std::array<const char*, 3> kExtensions = {".jpg", ".png", ".gif"};
+    for (std::size_t k = 0; k < options.gallery_kinds.size(); ++k) {
+        offer.gallery.push_back((k % 2 == 0 ? taobao : other) + "/img/" + options.gallery_kinds[k] + "/" +
+                                offer.id + "_" + std::to_string(k) + kExtensions[k % kExtensions.size()]);
+    }
+    const int gallery_count = !options.gallery_kinds.empty() ? 0
+                              : options.gallery_pictures     ? *options.gallery_pictures
+                                                             : random.below(9);
     for (int k = 0; k < gallery_count; ++k) {
         const bool fails = !options.gallery_pictures && random.below(12) == 0;
         offer.gallery.push_back((random.below(2) == 0 ? taobao : other) +
@@ -310,6 +323,17 @@ std::string Catalogue::make_details(Random& random, const Offer& offer, int pict
     std::string html = "<p style=\"text-align:center\">产品介绍：" + offer.title +
                        "&nbsp;品质保证, 假一赔十&nbsp;&ldquo;厂家直销&rdquo;&hellip;&mdash;</p>\r\n";
     html += "<p>材质, 做工, 包装 &amp; 物流都有保障</p>\n";
+    if (!description_kinds_.empty()) {
+        const auto& names = description_picture_kinds();
+        for (std::size_t j = 0; j < description_kinds_.size(); ++j) {
+            const auto index = static_cast<std::size_t>(
+                std::find(names.begin(), names.end(), description_kinds_[j]) - names.begin());
+            const auto& [on_taobao, markup] = kDescriptionPictures[index % kDescriptionPictures.size()];
+            html +=
+                fill_picture_markup(markup, on_taobao ? taobao : other, offer.id + "_" + std::to_string(j));
+        }
+        picture_count = 0;
+    }
     for (int j = 0; j < picture_count; ++j) {
         const std::string token = offer.id + "_" + std::to_string(j);
         // With a fixed picture count (benchmarks) every picture loads; otherwise every kind occurs.

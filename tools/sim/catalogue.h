@@ -106,6 +106,7 @@ class Catalogue {
     std::vector<Offer> offers_;
     std::map<std::string, std::size_t> offer_index_;
     std::vector<Credential> credentials_;
+    std::vector<std::string> description_kinds_;
 };
 
 }  // namespace quorvane::sim

@@ -44,6 +44,12 @@ class ConnectionHandle {
         reset_ = true;
     }
     bool abandoned() const { return abandoned_; }
+    // True for the first call on this connection only (to count connections by the host they serve).
+    bool take_first_request() {
+        const bool first = !seen_request_;
+        seen_request_ = true;
+        return first;
+    }
     // True once the client has closed its side or the connection broke.
     bool peer_closed() const;
     int fd() const { return fd_; }
@@ -54,6 +60,7 @@ class ConnectionHandle {
     int fd_;
     bool abandoned_ = false;
     bool reset_ = false;
+    bool seen_request_ = false;
 };
 
 // Null outside a handler.

@@ -12,6 +12,7 @@
 #include "generation/signing.h"
 #include "pages.h"
 #include "pictures.h"
+#include "settings/endpoint_keys.h"
 
 namespace quorvane::sim {
 
@@ -21,7 +22,6 @@ constexpr std::string_view kApiPrefix = "/openapi/";
 constexpr std::string_view kOfferApiPath = "param2/1/cn.alibaba.open/offer.get/";
 constexpr const char* kHtml = "text/html; charset=GBK";
 constexpr const char* kXml = "text/xml;charset=UTF-8";
-constexpr std::chrono::minutes kHangDuration{10};
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -76,28 +76,20 @@ Marketplace::Marketplace(const SimOptions& options, int port, ConnectionServer& 
 }
 
 std::string Marketplace::endpoints_section(int port) {
+    namespace k = settings::keys;
     const std::string p = std::to_string(port);
-    return "[ENDPOINTS]\n"
-           "config_base=http://127.0.0.1:" +
-           p +
-           "/\n"
-           "api_gateway=127.0.0.1:" +
-           p +
-           "\n"
-           "offer_detail_host=detail.localhost:" +
-           p +
-           "\n"
-           "item_detail_host=item.localhost:" +
-           p +
-           "\n"
-           "security_check_host=sec.localhost:" +
-           p +
-           "\n"
-           "login_page=http://login.localhost:" +
-           p +
-           "/member/signin.htm\n"
-           "sample_shop=http://shop1.localhost:" +
-           p + "/\n";
+    std::string section = "[" + std::string(k::kEndpointsSection) + "]\n";
+    auto line = [&](std::string_view key, const std::string& value) {
+        section.append(key).append("=").append(value).append("\n");
+    };
+    line(k::kConfigBase, "http://127.0.0.1:" + p + "/");
+    line(k::kApiGateway, "127.0.0.1:" + p);
+    line(k::kOfferDetailHost, "detail.localhost:" + p);
+    line(k::kItemDetailHost, "item.localhost:" + p);
+    line(k::kSecurityCheckHost, "sec.localhost:" + p);
+    line(k::kLoginPage, "http://login.localhost:" + p + "/member/signin.htm");
+    line(k::kSampleShop, "http://shop1.localhost:" + p + "/");
+    return section;
 }
 
 void Marketplace::install() {
@@ -130,7 +122,7 @@ Fault Marketplace::next_fault(const std::string& target, bool is_api) {
     }
     const std::uint64_t hash = hash_text(options_.seed, target + "#" + std::to_string(occurrence));
     const double draw = static_cast<double>(hash >> 11) * 0x1.0p-53;
-    const FaultRates& rates = options_.faults;
+    const FaultRates& rates = is_api ? options_.api_faults : options_.picture_faults;
     const std::pair<double, Fault> order[] = {{rates.reset, Fault::Reset},
                                               {rates.hang, Fault::Hang},
                                               {rates.status500, Fault::Status500},
@@ -166,7 +158,8 @@ bool Marketplace::apply_fault(Fault fault, httplib::Response& response, const st
         case Fault::Hang: {
             // Silence until the client gives up (or the sim stops), so a hang never holds a worker
             // thread longer than the client waits.
-            const auto deadline = std::chrono::steady_clock::now() + kHangDuration;
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.hang_ms);
             while (std::chrono::steady_clock::now() < deadline &&
                    !(connection && connection->peer_closed()) &&
                    !server_.wait_unless_stopped(std::chrono::milliseconds(100))) {
@@ -220,6 +213,7 @@ void Marketplace::handle(const httplib::Request& request, httplib::Response& res
     const std::string host = request.get_header_value("Host");
     const std::string port_suffix = ":" + std::to_string(port_);
     const bool internal = starts_with(request.path, "/__");
+    note_request(host, internal);
     if (!internal) {
         delay(options_.latency_ms);
     }
@@ -286,6 +280,20 @@ void Marketplace::serve_main_host(const httplib::Request& request, httplib::Resp
         response.set_content(stats_json(), "application/json");
         return;
     }
+    if (request.path == "/__reset") {
+        // Starts the list-page lock afresh, as if no page had been read without the login cookie.
+        count(Kind::Stats);
+        pages_without_login_ = 0;
+        response.set_content("reset\n", "text/plain");
+        return;
+    }
+    if (request.path == "/__list") {
+        count(Kind::Stats);
+        const auto wanted = common::text_to_int(request.get_param_value("count"));
+        response.set_content(list_file(static_cast<std::size_t>(std::max<std::int64_t>(wanted, 0))),
+                             "text/plain; charset=GBK");
+        return;
+    }
     if (request.path == "/__endpoints") {
         count(Kind::Stats);
         response.set_content(endpoints_section(port_), "text/plain");
@@ -311,6 +319,10 @@ void Marketplace::serve_api(const httplib::Request& request, httplib::Response& 
         return;
     }
     const std::string appkey = api_path.substr(kOfferApiPath.size());
+    {
+        std::lock_guard lock(host_counts_mutex_);
+        ++api_requests_by_key_[appkey];
+    }
     const auto& credentials = catalogue_.credentials();
     const auto found = std::find_if(credentials.begin(), credentials.end(),
                                     [&](const Credential& c) { return c.appkey == appkey; });
@@ -359,6 +371,11 @@ void Marketplace::serve_picture(const httplib::Request& request, httplib::Respon
     } else if (path.find("/img/drop/") != std::string::npos) {
         apply_fault(Fault::Reset, response, {});
         return;
+    } else if (path.find("/img/empty/") != std::string::npos) {
+        response.set_content("", "image/jpeg");
+    } else if (path.find("/img/flaky/") != std::string::npos && flaky_drop(request.target)) {
+        apply_fault(Fault::Reset, response, {});
+        return;
     } else {
         PictureFormat format = PictureFormat::Jpeg;
         const char* type = "image/jpeg";
@@ -403,6 +420,21 @@ void Marketplace::serve_shop(const Shop& shop, const httplib::Request& request, 
     const Category* category = nullptr;
     if (path == "/page/offerlist.htm") {
         serve_list(shop_list_page(catalogue_, shop, page_number), request, response);
+        return;
+    }
+    if (starts_with(path, "/page/offerlist_bulk") && ends_with(path, ".htm")) {
+        // The crawler's scale test: "/page/offerlist_bulk-OFFERS-PADDING.htm" (at most 100,000 offers and
+        // 64 MB of padding), plain "/page/offerlist_bulk.htm" for 10,000 offers. The size lives in the path
+        // because the crawler appends "?&pageNum=n" to a whole list address.
+        const std::string spec = path.substr(20, path.size() - 24);
+        const std::size_t dash = spec.find('-', 1);
+        const auto bounded = [](std::string_view text, std::int64_t limit) {
+            return static_cast<std::size_t>(std::clamp<std::int64_t>(common::text_to_int(text), 0, limit));
+        };
+        const std::size_t offers = spec.empty() ? 10000 : bounded(spec.substr(1, dash - 1), 100000);
+        const std::size_t padding =
+            dash == std::string::npos ? 0 : bounded(std::string_view(spec).substr(dash + 1), 64LL << 20);
+        serve_list(bulk_list_page(catalogue_, shop, offers, padding), request, response);
         return;
     }
     if (path == "/search.htm") {
@@ -469,6 +501,35 @@ void Marketplace::serve_login(const httplib::Request& request, httplib::Response
     response.set_content(not_found_page(), kHtml);
 }
 
+void Marketplace::note_request(const std::string& host, bool internal) {
+    ConnectionHandle* connection = current_connection();
+    const bool first = connection != nullptr && connection->take_first_request();
+    if (!internal) {
+        last_request_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    }
+    if (first) {
+        std::lock_guard lock(host_counts_mutex_);
+        ++connections_by_host_[host];
+    }
+}
+
+bool Marketplace::flaky_drop(const std::string& target) {
+    std::lock_guard lock(host_counts_mutex_);
+    return ++flaky_counts_[target] <= 2;
+}
+
+std::string Marketplace::list_file(std::size_t count) const {
+    std::string text;
+    const auto& offers = catalogue_.offers();
+    for (std::size_t i = 0; i < offers.size() && i < count; ++i) {
+        text += offers[i].title + "||" + offers[i].id + "||" + offers[i].price + "||" +
+                catalogue_.offer_address(offers[i]) + "\r\n";
+    }
+    return common::utf8_to_gbk(text);
+}
+
 std::string Marketplace::stats_json() const {
     static const char* const kKinds[] = {"logo",           "api",   "picture", "offer_page", "list_page",
                                          "security_check", "login", "stats",   "other"};
@@ -486,7 +547,20 @@ std::string Marketplace::stats_json() const {
     json += "},\"connections_accepted\":" + std::to_string(server_.connections_accepted()) +
             ",\"bytes_sent\":" + std::to_string(server_.bytes_sent()) +
             ",\"lock_redirects\":" + std::to_string(lock_redirects_.load()) +
-            ",\"logins\":" + std::to_string(logins_.load()) + "}";
+            ",\"logins\":" + std::to_string(logins_.load());
+    const auto object = [](const std::map<std::string, std::uint64_t>& counts) {
+        std::string out = "{";
+        for (const auto& [name, value] : counts) {
+            out += std::string(out.size() == 1 ? "" : ",") + "\"" + name + "\":" + std::to_string(value);
+        }
+        return out + "}";
+    };
+    {
+        std::lock_guard lock(host_counts_mutex_);
+        json += ",\"connections_by_host\":" + object(connections_by_host_) +
+                ",\"api_requests_by_key\":" + object(api_requests_by_key_);
+    }
+    json += ",\"last_request_ms\":" + std::to_string(last_request_ms_.load()) + "}";
     return json;
 }
 

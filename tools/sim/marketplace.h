@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -34,6 +35,13 @@ class Marketplace {
   private:
     enum class Kind { Logo, Api, Picture, OfferPage, ListPage, SecurityCheck, Login, Stats, Other, Count };
 
+    // Counts what /__stats reports beyond the request kinds: connections by the host of their first
+    // request, API requests by app key, and when the last outside request started.
+    void note_request(const std::string& host, bool internal);
+    std::string list_file(std::size_t count) const;
+    // True for the first two requests of a /img/flaky/ address.
+    bool flaky_drop(const std::string& target);
+
     void handle(const httplib::Request& request, httplib::Response& response);
     void serve_main_host(const httplib::Request& request, httplib::Response& response);
     void serve_api(const httplib::Request& request, httplib::Response& response);
@@ -61,6 +69,11 @@ class Marketplace {
     std::mutex target_counts_mutex_;
     std::unordered_map<std::string, std::uint64_t> target_counts_;
     std::mutex log_mutex_;
+    mutable std::mutex host_counts_mutex_;
+    std::map<std::string, std::uint64_t> connections_by_host_;
+    std::map<std::string, std::uint64_t> api_requests_by_key_;
+    std::map<std::string, std::uint64_t> flaky_counts_;
+    std::atomic<std::int64_t> last_request_ms_{0};  // Unix time in ms; 0 before the first request
 };
 
 }  // namespace quorvane::sim

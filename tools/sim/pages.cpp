@@ -185,6 +185,33 @@ std::string category_page(const Catalogue& catalogue, const Shop& shop, const Ca
     return list_page(catalogue, shop, ListKind::Category, category.name, category.offers, page_number, base);
 }
 
+std::string bulk_list_page(const Catalogue& catalogue, const Shop& shop, std::size_t offer_count,
+                           std::size_t padding_bytes) {
+    const std::size_t per_offer = offer_count == 0 ? padding_bytes : padding_bytes / offer_count;
+    const std::string filler =
+        "<div class=\"desc\"><span class=\"tag\">热销</span><p>Cotton &amp; linen, 95% 棉. Size S M L "
+        "XL.</p></div>\n";
+    std::string html = page_head(shop.style, shop.name + " - 全部产品");
+    html += count_markers(shop.style, ListKind::Shop, offer_count, 1);
+    html += "<ul class=\"offer-list\">\n";
+    std::string padding;
+    while (padding.size() < per_offer) {
+        padding += filler;
+    }
+    for (std::size_t i = 0; i < offer_count; ++i) {
+        std::string item =
+            offer_item(catalogue, shop.style, catalogue.offers()[i % catalogue.offers().size()]);
+        item.insert(item.size() - 6, padding);  // before "</li>\n"
+        html += item;
+    }
+    html += "</ul>\n";
+    if (offer_count == 0) {
+        html += padding;
+    }
+    html += pager("?pageNum=", 1, 1) + "</body>\n</html>\n";
+    return common::utf8_to_gbk(html);
+}
+
 std::string security_check_page() {
     return simple_page(
         "",

@@ -19,6 +19,12 @@ std::string shop_list_page(const Catalogue& catalogue, const Shop& shop, int pag
 std::string category_page(const Catalogue& catalogue, const Shop& shop, const Category& category,
                           int page_number);
 
+// One list page in the shop's style showing `offer_count` offers (the catalogue's offers over and over),
+// each followed by about `padding_bytes / offer_count` bytes of unrelated markup, and a page count of 1:
+// the crawler's scale test.
+std::string bulk_list_page(const Catalogue& catalogue, const Shop& shop, std::size_t offer_count,
+                           std::size_t padding_bytes);
+
 // The security check that locked clients are sent to. It has no title.
 std::string security_check_page();
 

@@ -1,6 +1,7 @@
-// Small, valid picture files made from a number, so that every picture address of the sandbox can serve
-// bytes of its own: a blocky JPEG (baseline, grey, DC coefficients only), an uncompressed PNG and a GIF
-// whose LZW stream never grows past 8-bit codes. Each is a few kilobytes.
+// Small picture files made from a number, so that every picture address of the sandbox can serve bytes of
+// its own: 32 x 32 pictures written by the maintained encoders (libjpeg-turbo, libpng, giflib), so they
+// are what real encoders write. The same number always gives the same bytes. Each is a few kilobytes (a
+// JPEG of 8 x 8 blocks with a comment, PNG and GIF of varied pixels). Empty only when an encoder fails.
 #pragma once
 
 #include <cstdint>

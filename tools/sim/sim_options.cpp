@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -63,7 +64,45 @@ bool parse_faults(const std::string& text, FaultRates& rates, std::string& error
     return true;
 }
 
+// "a,b,a": names from `known`, repeats allowed.
+bool parse_kinds(const std::string& flag, const std::string& text, const std::vector<std::string>& known,
+                 std::vector<std::string>& kinds, std::string& error) {
+    kinds.clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (std::find(known.begin(), known.end(), item) == known.end()) {
+            std::string names;
+            for (const std::string& k : known) {
+                names += (names.empty() ? "" : "|") + k;
+            }
+            error = flag + ": unknown kind \"" + item + "\" (expected " + names + ")";
+            return false;
+        }
+        kinds.push_back(item);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
 }  // namespace
+
+const std::vector<std::string>& description_picture_kinds() {
+    static const std::vector<std::string> kinds = {"taobao-jpg", "other-png",      "https-gif", "webp",
+                                                   "chinese",    "background",     "gone",      "drop",
+                                                   "flaky",      "background-drop"};
+    return kinds;
+}
+
+const std::vector<std::string>& gallery_picture_kinds() {
+    static const std::vector<std::string> kinds = {"main", "gone", "drop", "empty", "flaky"};
+    return kinds;
+}
 
 std::optional<SimOptions> parse_sim_options(const std::vector<std::string>& arguments, std::string& error) {
     SimOptions options;
@@ -103,8 +142,31 @@ std::optional<SimOptions> parse_sim_options(const std::vector<std::string>& argu
         {"--connect-latency-ms", int_flag(0, 600000, [&](int v) { options.connect_latency_ms = v; })},
         {"--lock-after", int_flag(0, 1000000, [&](int v) { options.lock_after = v; })},
         {"--threads", int_flag(64, 4096, [&](int v) { options.threads = v; })},
-        {"--faults", [&](const std::string&,
-                         const std::string& value) { return parse_faults(value, options.faults, error); }},
+        {"--faults",
+         [&](const std::string&, const std::string& value) {
+             if (!parse_faults(value, options.api_faults, error)) {
+                 return false;
+             }
+             options.picture_faults = options.api_faults;
+             return true;
+         }},
+        {"--api-faults",
+         [&](const std::string&, const std::string& value) {
+             return parse_faults(value, options.api_faults, error);
+         }},
+        {"--picture-faults",
+         [&](const std::string&, const std::string& value) {
+             return parse_faults(value, options.picture_faults, error);
+         }},
+        {"--hang-ms", int_flag(1, 3600000, [&](int v) { options.hang_ms = v; })},
+        {"--description-kinds",
+         [&](const std::string& name, const std::string& value) {
+             return parse_kinds(name, value, description_picture_kinds(), options.description_kinds, error);
+         }},
+        {"--gallery-kinds",
+         [&](const std::string& name, const std::string& value) {
+             return parse_kinds(name, value, gallery_picture_kinds(), options.gallery_kinds, error);
+         }},
     };
     const std::map<std::string, bool SimOptions::*> switches = {
         {"--print-endpoints", &SimOptions::print_endpoints},
@@ -169,6 +231,17 @@ Usage: quorvane-sim [options]
                             reset=0.05,hang=0.01,status500=0.02,truncate=0.02,badxml=0.02
                             A fault is decided by a hash of the seed, the request target and how often
                             that target was requested before, so it does not depend on arrival order.
+  --api-faults LIST         the same for API requests only
+  --picture-faults LIST     the same for picture requests only
+  --hang-ms N               how long a hang stays silent (default 600000; the client usually gives up)
+  --description-kinds LIST  every description shows these pictures, in order (repeats allowed):
+                            taobao-jpg, other-png (not picture space), https-gif, webp (_.webp suffix),
+                            chinese (Chinese characters in the path), background (a background=
+                            attribute), gone (404 with an HTML page), drop (connection dropped), flaky
+                            (dropped on the first two requests of its address: the type probe and the
+                            first download), background-drop
+  --gallery-kinds LIST      every gallery shows these pictures: main, gone, drop, empty (a 200 answer
+                            without a body), flaky
   --lock-after N            after N list pages without the login cookie, list pages redirect to the
                             security check (default 0: never)
   --threads N               worker threads, at least 64 (default 128)
@@ -178,7 +251,8 @@ Usage: quorvane-sim [options]
   --help                    this text
 
 Hosts (all on 127.0.0.1:PORT; curl and Chromium resolve *.localhost to the loopback address):
-  127.0.0.1:PORT            /logo.xml, the open-API gateway /openapi/..., /__stats, /__endpoints
+  127.0.0.1:PORT            /logo.xml, the open-API gateway /openapi/..., /__stats, /__endpoints,
+                            /__list?count=N (a list file of the first N offers, GBK)
   shopN.localhost:PORT      /page/offerlist.htm?&pageNum=n, /search.htm?..&scid=|catId=.., /category-K.htm,
                             /page/offerlist_K.htm
   detail.localhost:PORT     offer pages /offer/ID.html

@@ -29,13 +29,23 @@ struct SimOptions {
     int bad_credentials = 0;
     int latency_ms = 0;
     int connect_latency_ms = 0;
-    FaultRates faults;
+    FaultRates api_faults;  // --faults sets both; --api-faults and --picture-faults each one
+    FaultRates picture_faults;
+    int hang_ms = 600000;  // how long a hang fault stays silent (the client usually gives up first)
+    // Fixed picture kinds for every offer (empty: the catalogue's own varied mix). Description kinds are
+    // names of description_picture_kinds(), gallery kinds those of gallery_picture_kinds().
+    std::vector<std::string> description_kinds;
+    std::vector<std::string> gallery_kinds;
     int lock_after = 0;  // 0: list pages never lock
     int threads = 128;
     bool print_endpoints = false;
     bool quiet = false;
     bool help = false;
 };
+
+// The picture kinds that --description-kinds and --gallery-kinds accept, in the order of their names.
+const std::vector<std::string>& description_picture_kinds();
+const std::vector<std::string>& gallery_picture_kinds();
 
 // Parses the arguments after the program name. On a bad argument returns nothing and sets `error`.
 std::optional<SimOptions> parse_sim_options(const std::vector<std::string>& arguments, std::string& error);

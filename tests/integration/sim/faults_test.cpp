@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "sim_client.h"
+#include "support/sim_client.h"
 
 namespace quorvane::testing {
 namespace {

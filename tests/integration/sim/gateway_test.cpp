@@ -5,7 +5,7 @@
 #include "common/gbk_text.h"
 #include "credentials/credential_bootstrap.h"
 #include "generation/signing.h"
-#include "sim_client.h"
+#include "support/sim_client.h"
 #include "xml/xml_document.h"
 
 namespace quorvane::testing {
@@ -85,7 +85,19 @@ TEST(SimGateway, AnswersOfferOrErrorDocument) {
     std::string tampered =
         generation::build_signed_offer_address(offer, pairs[1].appkey, pairs[1].appsecret, "h");
     tampered.replace(tampered.find("offerId=") + 8, offer.size(), shop_offer_ids(sim, 2).at(1));
+    // An offer id with Chinese characters: signed with each character as the low byte of its code point; a
+    // signature over its GBK bytes is not the gateway's.
+    const std::string chinese_id = common::utf8_to_gbk("中文12");
+    const std::string signed_by_code_points =
+        generation::build_signed_offer_address(chinese_id, pairs[2].appkey, pairs[2].appsecret, "h");
+    std::string signed_by_gbk_bytes = signed_by_code_points;
+    signed_by_gbk_bytes.replace(
+        signed_by_gbk_bytes.find("_aop_signature=") + 15, std::string::npos,
+        common::ascii_upper(generation::hmac_sha1_hex_of_bytes(
+            pairs[2].appsecret, generation::offer_signing_text(chinese_id, pairs[2].appkey))));
     const Case cases[] = {
+        {"Chinese offer id", signed_by_code_points, "1004"},
+        {"Chinese offer id signed over its GBK bytes", signed_by_gbk_bytes, "1002"},
         {"wrong secret",
          generation::build_signed_offer_address(offer, wrong_secret.appkey, wrong_secret.appsecret, "h"),
          "1002"},
@@ -101,10 +113,21 @@ TEST(SimGateway, AnswersOfferOrErrorDocument) {
          "1004"},
     };
     for (const Case& c : cases) {
-        // A blank cannot stand in a request line; clients send it as %20, which the gateway decodes
-        // before it checks the signature.
-        const Reply reply =
-            sim_get(sim, sim.main_host(), common::replace_all(target_of(c.address), " ", "%20"));
+        // A blank or a byte above 0x7F cannot stand in a request line; clients send it as %XX, which the
+        // gateway decodes before it checks the signature.
+        std::string target;
+        for (const char byte : common::replace_all(target_of(c.address), " ", "%20")) {
+            const auto value = static_cast<unsigned char>(byte);
+            if (value >= 0x80) {
+                static const char kHex[] = "0123456789ABCDEF";
+                target += '%';
+                target += kHex[value >> 4];
+                target += kHex[value & 0xF];
+            } else {
+                target += byte;
+            }
+        }
+        const Reply reply = sim_get(sim, sim.main_host(), target);
         EXPECT_EQ(reply.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error_response><code>" +
                                        c.code + "</code><msg>",
                                    0),

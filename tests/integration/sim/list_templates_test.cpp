@@ -6,11 +6,11 @@
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
-#include "listing/html_page.h"
 #include "listing/page_templates.h"
 #include "markup.h"
+#include "markup/html_page.h"
 #include "pattern/page_regex.h"
-#include "sim_client.h"
+#include "support/sim_client.h"
 
 namespace quorvane::testing {
 namespace {
@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 std::string rendered(const SimProcess& sim, const std::string& address) {
     const Reply reply = sim_get_address(sim, address);
     EXPECT_EQ(reply.status, 200) << address;
-    return listing::render_html(common::gbk_to_utf8(reply.body)).markup;
+    return markup::render_html(common::gbk_to_utf8(reply.body)).markup;
 }
 
 // One list page as the crawler reads it: cut at the pager, the first template whose offer pattern finds
@@ -188,7 +188,7 @@ TEST(SimListTemplates, EveryShopAndCategoryGivesTheCatalogue) {
             SCOPED_TRACE(entered);
             const FirstPage category_first = category_counts(rendered(sim, entered));
             const std::string count_text = category_first.offer_count;
-            // The list fall-back hands back the inner markup of its <em>, as the original did.
+            // The list fall-back hands back the inner markup of its <em>, not just its number.
             EXPECT_NE(count_text.find(std::to_string(category.offers.size())), std::string::npos)
                 << count_text;
             const int pages =

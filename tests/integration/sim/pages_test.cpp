@@ -5,7 +5,7 @@
 
 #include "common/encoding.h"
 #include "common/gbk_text.h"
-#include "sim_client.h"
+#include "support/sim_client.h"
 
 namespace quorvane::testing {
 namespace {

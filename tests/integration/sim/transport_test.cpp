@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/gbk_text.h"
-#include "sim_client.h"
+#include "support/sim_client.h"
 #include "ui/headless_surface.h"
 
 namespace quorvane::testing {

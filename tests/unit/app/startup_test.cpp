@@ -13,8 +13,9 @@ namespace {
 
 TEST(Startup, RunDirectoryIsCreatedAndTheDefaultSavePathLivesInIt) {
     testing::TempDir dir;
-    const auto home = resolve_run_directory((dir.path() / "home/sub/").string());
-    ASSERT_TRUE(home);
+    const RunDirectory directory = resolve_run_directory((dir.path() / "home/sub/").string());
+    ASSERT_EQ(directory.status, RunDirectoryStatus::Ready);
+    const std::string* home = &directory.path;
     EXPECT_TRUE(std::filesystem::is_directory(common::native_path(*home)));
     EXPECT_NE(home->back(), '/');
 
@@ -26,6 +27,34 @@ TEST(Startup, RunDirectoryIsCreatedAndTheDefaultSavePathLivesInIt) {
     EXPECT_EQ(path.substr(path.size() - 4), ".csv");
     EXPECT_EQ(state.save_folder, *home + "/");
     EXPECT_EQ(state.save_folder + state.base_name + ".csv", path);
+}
+
+TEST(Startup, RunDirectoryNamesKeepTheirBytesOrAreRefused) {
+    testing::TempDir dir;
+    struct Case {
+        std::string folder;  // UTF-8, as the file system names it
+        RunDirectoryStatus status;
+    };
+    const Case cases[] = {
+        {"josé 目录", RunDirectoryStatus::Ready},     // GBK holds é and 目录
+        {"björn", RunDirectoryStatus::NotGbk},        // ö has no GBK form
+        {"bad\xFFname", RunDirectoryStatus::NotGbk},  // not UTF-8 at all
+    };
+    for (const Case& c : cases) {
+        const RunDirectory directory = resolve_run_directory((dir.path() / c.folder).native());
+        EXPECT_EQ(directory.status, c.status) << c.folder;
+        EXPECT_EQ(directory.native, dir.path() / c.folder);
+        EXPECT_EQ(std::filesystem::is_directory(dir.path() / c.folder), c.status == RunDirectoryStatus::Ready)
+            << "a refused folder is not created";
+        if (c.status == RunDirectoryStatus::Ready) {
+            EXPECT_EQ(common::native_path(directory.path), dir.path() / c.folder);
+        }
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "no stray folder such as bj?rn";
 }
 
 }  // namespace

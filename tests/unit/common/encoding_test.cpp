@@ -19,6 +19,11 @@ TEST(Encoding, CodePage936Details) {
     EXPECT_EQ(utf8_to_gbk("€"), "\x80");
     // Characters GBK lacks become the default character.
     EXPECT_EQ(utf8_to_gbk("a😀b"), "a?b");
+    // Invisible characters GBK lacks become "?" too; none vanishes.
+    for (const char* invisible : {"\uFEFF", "\u200B", "\u200D", "\u00AD", "\u2060"}) {
+        EXPECT_EQ(utf8_to_gbk(std::string("a") + invisible + "b"), "a?b") << invisible;
+        EXPECT_EQ(utf16_to_gbk(utf8_to_utf16(std::string(invisible) + "c")), "?c") << invisible;
+    }
     EXPECT_EQ(utf8_to_gbk(""), "");
     EXPECT_TRUE(gbk_can_encode(U'中'));
     EXPECT_TRUE(gbk_can_encode(U'€'));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "support/temp_dir.h"
 
@@ -21,6 +22,29 @@ std::string content_of(const fs::path& path) {
 
 std::size_t entries_in(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(PathAsGbk, ExactOrNothing) {
+    struct Case {
+        std::string native;  // the file system's bytes
+        std::optional<std::string> gbk;
+    };
+    const Case cases[] = {
+        {"/tmp/list.txt", "/tmp/list.txt"},
+        {"/home/目录/josé", "/home/\xC4\xBF\xC2\xBC/jos\xA8\xA6"},
+        {"/home/björn", std::nullopt},  // ö has no GBK form
+        {"/home/a\xFF\xFE"
+         "b",
+         std::nullopt},                         // not UTF-8
+        {"/home/\xEF\xBB\xBFx", std::nullopt},  // U+FEFF has no GBK form either
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(path_as_gbk(c.native), c.gbk) << c.native;
+        if (c.gbk) {
+            EXPECT_EQ(native_path(*c.gbk).native(), c.native);
+        }
+    }
+    EXPECT_EQ(gbk_path_text("/home/björn"), "/home/bj?rn") << "for showing only";
 }
 
 TEST(AtomicWrite, ReplacesTheFileWithTheGivenMode) {

@@ -11,6 +11,8 @@ using namespace literals;
 
 // 0x81 0x41 is a double-byte GBK character whose second byte looks like the ASCII letter 'A'.
 const std::string kLeadThenA = "\x81\x41";
+// 0x81 0x61 (乤) differs from 0x81 0x41 (丄) only in a second byte that looks like 'a'.
+const std::string kLeadThenSmallA = "\x81\x61";
 
 TEST(FindText, NeverStartsOnTrailingByte) {
     struct Case {
@@ -31,6 +33,11 @@ TEST(FindText, NeverStartsOnTrailingByte) {
         {"\xD0\xD6\xD0", "\xD6\xD0", false, npos},  // D0 D6 is one character; D6 D0 would straddle two
         {"", "a", false, npos},
         {"abc", "", false, 0},
+        // case folding never touches the second byte of a double-byte character
+        {kLeadThenSmallA, kLeadThenA, true, npos},
+        {"x" + kLeadThenSmallA + "A", kLeadThenA, true, npos},
+        {"x" + kLeadThenA + "a", kLeadThenA + "A", true, 1},
+        {"ab" + kLeadThenSmallA, "B" + kLeadThenSmallA, true, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find_text(c.text, c.needle, 0, c.ignore_case), c.expected) << c.text << " / " << c.needle;
@@ -48,6 +55,47 @@ TEST(FindText, CaseFoldingTouchesAsciiLettersOnly) {
     EXPECT_EQ(find_text("\xC1\xA1", "\xE1\xA1", 0, true), npos);
     EXPECT_EQ(ascii_lower("AbC中"_gbk), "abc中"_gbk);
     EXPECT_EQ(ascii_upper("aBc中"_gbk), "ABC中"_gbk);
+    EXPECT_EQ(ascii_lower(kLeadThenA + "A"), kLeadThenA + "a");
+    EXPECT_EQ(ascii_upper(kLeadThenSmallA + "a"), kLeadThenSmallA + "A");
+    EXPECT_FALSE(equals_nocase(kLeadThenSmallA, kLeadThenA));
+    EXPECT_TRUE(equals_nocase("x" + kLeadThenA + "Y", "X" + kLeadThenA + "y"));
+}
+
+TEST(FindText, LoopsOfSearchesKeepCharacterAlignment) {
+    struct Case {
+        std::string text, needle;
+        std::size_t last;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"a|b|c", "|", 3, {"a", "b", "c"}},
+        {"x\x81|y|z", "|", 4, {"x\x81|y", "z"}},  // 81 7C is one character
+        {"||||", "||", 2, {"", "", ""}},
+        {"aaa", "aa", 1, {"", "a"}},
+        // a match that ends inside a character: the next search starts after that character
+        {"a\x81\x41"
+         "A\x81\x41",
+         "a\x81",
+         0,
+         {"",
+          "\x41"
+          "A\x81\x41"}},
+        {"\x81", "|", npos, {"\x81"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find_last_text(c.text, c.needle), c.last) << c.text;
+        EXPECT_EQ(split_text(c.text, c.needle), c.pieces) << c.text;
+    }
+    EXPECT_EQ(replace_all("a\x81\x41"
+                          "A\x81\x41"
+                          "a\x81\x41",
+                          "a\x81", "-"),
+              "-\x41"
+              "A\x81\x41"
+              "-\x41");
+    EXPECT_EQ(find_last_text("aXbxc", "x", true), 3u);
+    EXPECT_EQ(find_text_from_char_start("ab|c", "|", 2), 2u);
+    EXPECT_EQ(next_char_start(kLeadThenA + "A", 0, 1), 2u);
 }
 
 TEST(ReplaceAll, ReplacesLeftToRightWithoutOverlapAndLiterally) {
@@ -84,9 +132,37 @@ TEST(TextBetween, Table) {
         // the front marker's 'A' as a trailing byte does not count; the real one follows
         {kLeadThenA + "Ax=1;", "Ax=", ";", "1"},
         {"http://shop.example/page", "http://", "/", "shop.example"},
+        {"x" + kLeadThenSmallA + "AB", kLeadThenA, "B", ""},  // 乤 is not 丄 without regard to case
+        {"<B>" + kLeadThenSmallA + "</b>", "<b>", "</B>", kLeadThenSmallA},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text_between(c.text, c.front, c.back), c.expected) << c.text;
+    }
+}
+
+TEST(SplitLines, CrLfLfAndALoneCrEndALine) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb\nc", {"a", "b", "c"}},
+        {"a\rb\rc\r", {"a", "b", "c"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\r\nb\r", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        std::size_t next = 0;
+        for (const TextLine& line : split_lines(c.text)) {
+            EXPECT_EQ(line.begin, next);
+            next = line.end;
+            lines.emplace_back(line.text);
+        }
+        EXPECT_EQ(next, c.text.size());
+        EXPECT_EQ(lines, c.lines) << c.text;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "common/gbk_literal.h"
 #include "itemlist/list_commands.h"
 #include "itemlist/list_file.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 #include "ui/headless_surface.h"
 
@@ -50,6 +51,12 @@ TEST(ListFile, ReadsOnlyFourFieldLinesWithLfOrCrLf) {
     EXPECT_EQ(rows[2], (ItemRow{"last", "1", "http://c", "103"}));
 }
 
+TEST(ListFile, ALoneCrEndsALineToo) {
+    const std::vector<ItemRow> rows = parse_list_file("a||1||2||http://a\rb||3||4||http://b\r");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (ItemRow{"b", "4", "http://b", "3"}));
+}
+
 TEST(ListFile, WritesCrLfLinesAndStripsBlanksAroundTheWholeText) {
     const std::vector<ItemRow> rows = {{"\xA1\xA1  first", "1", "http://a", "11"}, {"second ", "", "", "12"}};
     const std::string text = format_list_file(rows);
@@ -72,7 +79,7 @@ class ItemListCommands : public ::testing::Test {
         }
         return result;
     }
-    std::string path(const char* name) const { return common::gbk_path_text(dir.path() / name); }
+    std::filesystem::path path(const char* name) const { return dir.path() / name; }
 
     ui::HeadlessSurface surface;
     testing::TempDir dir;
@@ -114,7 +121,7 @@ TEST_F(ItemListCommands, ExportThenImportGivesTheSameRows) {
 }
 
 TEST_F(ItemListCommands, ImportOfAFileWithNoValidLineEmptiesTheList) {
-    ASSERT_TRUE(common::write_file(path("bad.txt"), "just text\r\n"));
+    ASSERT_TRUE(common::write_native_file_atomically(path("bad.txt"), "just text\r\n"));
     add("kept?", "1");
     ASSERT_TRUE(import_list_from_path(surface, path("bad.txt")));
     EXPECT_EQ(surface.row_count(kItemList), 0);
@@ -126,7 +133,7 @@ TEST_F(ItemListCommands, AFileThatCannotBeReadLeavesTheListAndSaysSo) {
     EXPECT_FALSE(import_list_from_path(surface, path("missing.txt")));
     EXPECT_EQ(names(), std::vector<std::string>{"kept"});
     ASSERT_EQ(surface.messages().size(), 1u);
-    EXPECT_NE(surface.messages()[0].text.find(path("missing.txt")), std::string::npos);
+    EXPECT_NE(surface.messages()[0].text.find(common::gbk_path_text(path("missing.txt"))), std::string::npos);
 }
 
 TEST_F(ItemListCommands, AFailedExportIsReportedNotPraised) {
@@ -134,6 +141,25 @@ TEST_F(ItemListCommands, AFailedExportIsReportedNotPraised) {
     EXPECT_FALSE(export_list_to_path(surface, path("no-such-folder/list.txt")));
     ASSERT_EQ(surface.messages().size(), 1u);
     EXPECT_NE(surface.messages()[0].text, "宝贝列表已经成功导出！"_gbk);
+}
+
+TEST_F(ItemListCommands, AnExportThatFailsPartWayLeavesTheOldFileWhole) {
+    add("old", "1");
+    ASSERT_TRUE(export_list_to_path(surface, path("list.txt")));
+    std::string old_file;
+    ASSERT_TRUE(common::read_native_file(path("list.txt"), old_file));
+    for (int i = 0; i < 400; ++i) {
+        add("row " + std::to_string(i), std::to_string(1000 + i));
+    }
+    {
+        // Any file write past 2 KB fails, as on a disk that fills up during the write.
+        testing::FileSizeLimit limit(2048);
+        EXPECT_FALSE(export_list_to_path(surface, path("list.txt")));
+    }
+    std::string after;
+    ASSERT_TRUE(common::read_native_file(path("list.txt"), after));
+    EXPECT_EQ(after, old_file);
+    EXPECT_EQ(surface.messages().back().text.rfind("宝贝列表文件写入失败："_gbk, 0), 0u);
 }
 
 TEST_F(ItemListCommands, DialogsGateTheCommands) {
@@ -145,6 +171,21 @@ TEST_F(ItemListCommands, DialogsGateTheCommands) {
     surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, path("out.txt"));
     on_export_clicked(surface);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.txt"));
+}
+
+TEST_F(ItemListCommands, DialogPathsKeepTheFileSystemsBytes) {
+    // "ö" has no GBK form: the dialog's answer is used as it is, not rewritten as "h?".
+    const std::filesystem::path folder = dir.path() / "hö";
+    std::filesystem::create_directories(folder);
+    add_item(surface, {"中文"_gbk, "1", "http://o/1", "1"});
+    surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, folder / "列表.txt");
+    on_export_clicked(surface);
+    EXPECT_TRUE(std::filesystem::exists(folder / "列表.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "h?"));
+    clear_list(surface);
+    surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, folder / "列表.txt");
+    on_import_clicked(surface);
+    EXPECT_EQ(names(), std::vector<std::string>{"中文"_gbk});
 }
 
 }  // namespace

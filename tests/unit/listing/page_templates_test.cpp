@@ -7,7 +7,7 @@
 
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
-#include "listing/html_page.h"
+#include "markup/html_page.h"
 #include "pattern/page_regex.h"
 #include "support/list_pages.h"
 
@@ -80,7 +80,7 @@ class RenderedListPageTest : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(RenderedListPageTest, ItsTemplateIsChosenAndFindsEveryOfferAndPrice) {
     const LayoutCase& c = GetParam();
     const auto offers = testing::sample_offers(3);
-    const std::string markup = render_html(testing::list_page_html(c.layout, offers, 200)).markup;
+    const std::string markup = markup::render_html(testing::list_page_html(c.layout, offers, 200)).markup;
     EXPECT_EQ(selected_template(markup), c.expected_template) << markup;
     expect_all_offers(find_with(page_templates()[static_cast<std::size_t>(c.expected_template - 1)], markup),
                       offers);
@@ -97,19 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PageTemplatesTest, WangpuPatternOnItsOwn) {
     const auto offers = testing::sample_offers(3);
     const std::string markup =
-        render_html(testing::list_page_html(ListPageLayout::wangpu, offers, 200)).markup;
+        markup::render_html(testing::list_page_html(ListPageLayout::wangpu, offers, 200)).markup;
     expect_all_offers(find_with(page_templates()[1], markup), offers);
     EXPECT_EQ(selected_template(markup), 1);
     // Without the second attribute the title block no longer fits template 2.
     const std::string ordinary =
-        render_html(testing::list_page_html(ListPageLayout::ordinary, offers, 200)).markup;
+        markup::render_html(testing::list_page_html(ListPageLayout::ordinary, offers, 200)).markup;
     EXPECT_TRUE(find_with(page_templates()[1], ordinary).addresses.empty());
 }
 
 TEST(PageTemplatesTest, StandardsPagesDoNotFitTheLegacyTemplates) {
     const auto offers = testing::sample_offers(2);
     for (ListPageLayout layout : {ListPageLayout::shop_street, ListPageLayout::new_mall}) {
-        const std::string markup = render_html(testing::list_page_html(layout, offers)).markup;
+        const std::string markup = markup::render_html(testing::list_page_html(layout, offers)).markup;
         EXPECT_TRUE(find_with(page_templates()[0], markup).addresses.empty());
         EXPECT_TRUE(find_with(page_templates()[1], markup).addresses.empty());
     }

@@ -66,8 +66,8 @@ TEST(PageRegexTest, EmptyMatchesAdvance) {
 }
 
 // A lazy prefix whose continuation never comes rescans the page from every candidate start; the engine
-// gives up, keeping what it found before.
-TEST(PageRegexTest, EngineGivingUpKeepsEarlierMatchesAndEmptiesReplacement) {
+// gives up: a search keeps what it found before, a replace leaves the text as it was.
+TEST(PageRegexTest, EngineGivingUpKeepsEarlierMatchesAndTheTextOfAReplace) {
     const std::string offer =
         "<DIV class=title><A href=\"http://s.test/offer/1.html\" target=_blank>t</A></DIV>\r\n<DIV "
         "class=attributes>";
@@ -82,7 +82,7 @@ TEST(PageRegexTest, EngineGivingUpKeepsEarlierMatchesAndEmptiesReplacement) {
     const auto matches = regex.search_all(text);
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(PageRegex::group_text(matches[0], text, 1), "http://s.test/offer/1.html");
-    EXPECT_EQ(regex.replace_all(text, "-"), "");
+    EXPECT_EQ(regex.replace_all(text, "-"), text);
     EXPECT_TRUE(regex.search_all(hostile).empty());
 }
 

@@ -5,6 +5,7 @@
 #include "settings/options_page.h"
 #include "settings/profile_file.h"
 #include "settings/settings.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 #include "ui/headless_surface.h"
 
@@ -24,6 +25,13 @@ TEST(ProfileFile, ReadsLikeTheProfileFunctions) {
     EXPECT_EQ(read_profile_string(text, "SAVE", "download"), "");
     EXPECT_EQ(read_profile_string(text, "NONE", "type"), "");
     EXPECT_EQ(read_profile_string("", "SAVE", "type"), "");
+    // A lone CR ends a line as CR LF and LF do.
+    const std::string cr_only = "[DL_PIC]\rfall=1\rqcl=3\r[SAVE]\rtype=4\r";
+    EXPECT_EQ(read_profile_string(cr_only, "DL_PIC", "qcl"), "3");
+    EXPECT_EQ(read_profile_string(cr_only, "SAVE", "type"), "4");
+    EXPECT_EQ(write_profile_string(cr_only, "DL_PIC", "qcl", "1"),
+              "[DL_PIC]\rfall=1\rqcl=1\r\n[SAVE]\rtype=4\r");
+    EXPECT_EQ(write_profile_string("[A]\rx=1\r", "B", "k", "v"), "[A]\rx=1\r[B]\r\nk=v\r\n");
 }
 
 TEST(ProfileFile, WritingAKeyKeepsEveryOtherLine) {
@@ -175,6 +183,91 @@ TEST_F(OptionsPage, AFailedWriteIsReportedInsteadOfSaved) {
     save_options(surface, path(), options);
     ASSERT_EQ(surface.messages().size(), 1u);
     EXPECT_NE(common::gbk_to_utf8(surface.messages()[0].text), "已经保存！");
+}
+
+// The page as a user leaves it before saving: replace mode, format 4.
+void set_page(ui::HeadlessSurface& surface) {
+    surface.write_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex, 0);
+    surface.write_flag(m::kReplaceLinksRadio, FlagProperty::Checked, true);
+    surface.write_text(m::kLinkReplacementBox, "http://new");
+    surface.write_flag(m::kListingAssistantRadio, FlagProperty::Checked, true);
+}
+
+const char* const kOldFile =
+    "[ENDPOINTS]\r\napi_gateway=127.0.0.1:9\r\n[NETWORK]\r\npage_timeout=7\r\n[DL_PIC]\r\nqcl=2\r\n"
+    "[SAVE]\r\ntype=5\r\n";
+
+TEST_F(OptionsPage, AFullDiskLeavesTheOldFileWhole) {
+    testing::SmallFileSystem disk(dir.path() / "disk", 64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs needs root; the file-size-limit case covers the failed write";
+    }
+    const std::string on_disk = options_file_path(common::gbk_path_text(dir.path() / "disk"));
+    ASSERT_TRUE(common::make_directories(common::gbk_path_text(dir.path() / "disk" / "options")));
+    ASSERT_TRUE(common::write_file(on_disk, kOldFile));
+    ASSERT_TRUE(disk.fill());
+    set_page(surface);
+    save_options(surface, on_disk, options);
+
+    std::string text;
+    ASSERT_TRUE(common::read_file(on_disk, text));
+    EXPECT_EQ(text, kOldFile);
+    ASSERT_EQ(message_texts().size(), 1u);
+    EXPECT_EQ(message_texts()[0].rfind("配置文件写入失败：", 0), 0u) << message_texts()[0];
+    EXPECT_EQ(options.package_format, PackageFormat::TaobaoAssistant5) << "a failed save changes nothing";
+
+    // With room again the same save goes through, every other section kept.
+    disk.release();
+    save_options(surface, on_disk, options);
+    EXPECT_EQ(message_texts().back(), "已经保存！");
+    EXPECT_EQ(read_profile_file(on_disk, "NETWORK", "page_timeout"), "7");
+    EXPECT_EQ(read_profile_file(on_disk, "ENDPOINTS", "api_gateway"), "127.0.0.1:9");
+    EXPECT_EQ(read_profile_file(on_disk, "DL_PIC", "qcllr"), "http://new");
+    EXPECT_EQ(read_profile_file(on_disk, "SAVE", "type"), "4");
+    EXPECT_EQ(options.package_format, PackageFormat::ListingAssistant);
+}
+
+TEST_F(OptionsPage, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
+    write_file(kOldFile);
+    set_page(surface);
+    {
+        // Any file write past 40 bytes fails, as on a disk that fills up during the write.
+        testing::FileSizeLimit limit(40);
+        save_options(surface, path(), options);
+    }
+    std::string text;
+    ASSERT_TRUE(common::read_file(path(), text));
+    EXPECT_EQ(text, kOldFile);
+    ASSERT_EQ(message_texts().size(), 1u);
+    EXPECT_EQ(message_texts()[0].rfind("配置文件写入失败：", 0), 0u) << message_texts()[0];
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "options"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left behind";
+}
+
+TEST_F(OptionsPage, SaveWritesTheFileOnceAndKeepsItsMode) {
+    write_file(kOldFile);
+    std::filesystem::permissions(dir.path() / "options" / "options.ini", std::filesystem::perms(0600));
+    set_page(surface);
+    save_options(surface, path(), options);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{"已经保存！"});
+    EXPECT_EQ(std::filesystem::status(dir.path() / "options" / "options.ini").permissions(),
+              std::filesystem::perms(0600));
+    EXPECT_EQ(stored("DL_PIC", "qcl"), "3");
+    EXPECT_EQ(stored("DL_PIC", "fall"), "1");
+}
+
+TEST_F(OptionsPage, CheckingTheReplaceButtonSavesModeThree) {
+    // Saving after the user picks 单选框3 in a page loaded with the default 单选框4: a window unchecks
+    // 单选框4.
+    load_options(surface, path(), options);
+    surface.write_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex, 2);
+    surface.write_flag(m::kReplaceLinksRadio, FlagProperty::Checked, true);
+    surface.write_text(m::kLinkReplacementBox, "x");
+    save_options(surface, path(), options);
+    EXPECT_EQ(stored("DL_PIC", "qcl"), "3");
+    EXPECT_EQ(stored("DL_PIC", "qcllr"), "x");
 }
 
 TEST_F(OptionsPage, SettingsSectionsFeedEndpointsAndTimeouts) {

@@ -29,13 +29,30 @@ TEST(HmacSha1Hex, Rfc2202Vectors) {
          "e8e99d0f45237d786d6bbaa7965c7808bbff1a91"},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(hmac_sha1_hex_of_bytes(c.key, c.message), c.digest) << c.message;
+    }
+}
+
+// Each character of key and message enters as the low 8 bits of its code point, not as its GBK bytes.
+TEST(HmacSha1Hex, CharactersEnterAsTheLowByteOfTheirCodePoint) {
+    struct Case {
+        std::string key, message, digest;
+    };
+    const Case cases[] = {
+        // "密钥" is U+5BC6 U+94A5 -> C6 A5; "中" is U+4E2D -> 2D (its GBK bytes D6 D0 give 494de13e...)
+        {"\xC3\xDC\xD4\xBF", "offer\xD6\xD0", "08ce7d55a503adbce59516a20b748bef876077a5"},
+        {"Jefe", "what do ya want for nothing?", "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
+    };
+    for (const Case& c : cases) {
         EXPECT_EQ(hmac_sha1_hex(c.key, c.message), c.digest) << c.message;
     }
+    EXPECT_EQ(signing_bytes("a\x80\xD6\xD0"), "a\xAC\x2D");  // the euro sign is U+20AC
 }
 
 TEST(HmacSha1Hex, EmptyKeyIsAValidKey) {
     // HMAC over an all-zero block key; computed independently.
     EXPECT_EQ(hmac_sha1_hex("", ""), "fbdb1d1b18aa6c08324b7d64b71fb76370690e1d");
+    EXPECT_EQ(hmac_sha1_hex_of_bytes("", ""), "fbdb1d1b18aa6c08324b7d64b71fb76370690e1d");
 }
 
 std::string signature_of(const std::string& address) {

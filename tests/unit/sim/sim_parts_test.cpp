@@ -1,5 +1,10 @@
+#include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <set>
 
 #include "api_documents.h"
@@ -19,8 +24,9 @@ TEST(SimOptions, ParsesFlagsAndRejectsBadOnes) {
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->port, 0);
     EXPECT_EQ(options->seed, 7u);
-    EXPECT_DOUBLE_EQ(options->faults.reset, 0.1);
-    EXPECT_DOUBLE_EQ(options->faults.badxml, 0.25);
+    EXPECT_DOUBLE_EQ(options->api_faults.reset, 0.1);
+    EXPECT_DOUBLE_EQ(options->picture_faults.reset, 0.1);
+    EXPECT_DOUBLE_EQ(options->api_faults.badxml, 0.25);
     EXPECT_EQ(options->gallery_pictures, 3);
     EXPECT_FALSE(options->description_pictures);
     EXPECT_TRUE(options->quiet);
@@ -108,6 +114,93 @@ TEST(SimPictures, DistinctFilesOfEachFormat) {
         EXPECT_EQ(one.substr(one.size() - c.trailer.size()), c.trailer);
         EXPECT_NE(one, two);
         EXPECT_EQ(one, make_picture(c.format, 1));
+    }
+}
+
+// The dimensions that the standard decoders read from a picture, or {0, 0} when they reject it.
+struct Size {
+    int width = 0, height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct JpegReadError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+Size jpeg_size(const std::string& bytes) {
+    jpeg_decompress_struct info{};
+    JpegReadError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<JpegReadError*>(common->err)->jump, 1);
+    };
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    std::vector<unsigned char> row(info.output_width * static_cast<unsigned>(info.output_components));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_decompress(&info);
+    const Size size{static_cast<int>(info.output_width), static_cast<int>(info.output_height)};
+    jpeg_destroy_decompress(&info);
+    return size;
+}
+
+Size png_size(const std::string& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        return {};
+    }
+    return {static_cast<int>(image.width), static_cast<int>(image.height)};
+}
+
+struct GifSource {
+    const std::string* bytes;
+    std::size_t at = 0;
+};
+
+Size gif_size(const std::string& bytes) {
+    GifSource source{&bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(
+        &source,
+        [](GifFileType* file, GifByteType* out, int length) {
+            auto* from = static_cast<GifSource*>(file->UserData);
+            const std::size_t n = std::min(static_cast<std::size_t>(length), from->bytes->size() - from->at);
+            std::copy_n(from->bytes->data() + from->at, n, out);
+            from->at += n;
+            return static_cast<int>(n);
+        },
+        &error);
+    if (gif == nullptr) {
+        return {};
+    }
+    const bool read = DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1;
+    const Size size = read ? Size{gif->SWidth, gif->SHeight} : Size{};
+    DGifCloseFile(gif, &error);
+    return size;
+}
+
+TEST(SimPictures, TheStandardDecodersReadThem) {
+    for (std::uint64_t variant : {1u, 77u, 123456789u}) {
+        EXPECT_EQ(jpeg_size(make_picture(PictureFormat::Jpeg, variant)), (Size{32, 32})) << variant;
+        EXPECT_EQ(png_size(make_picture(PictureFormat::Png, variant)), (Size{32, 32})) << variant;
+        EXPECT_EQ(gif_size(make_picture(PictureFormat::Gif, variant)), (Size{32, 32})) << variant;
+        EXPECT_LT(make_picture(PictureFormat::Jpeg, variant).size(), 8000u);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "common/gbk_literal.h"
@@ -72,6 +73,25 @@ TEST(HeadlessSurface, StartsFromTheFormDefaults) {
     EXPECT_FALSE(surface.read_flag(page_range::kMessage, FlagProperty::Visible));
 }
 
+TEST(HeadlessSurface, RadioButtonsAreExclusiveWithinTheirGroup) {
+    namespace m = main_window;
+    HeadlessSurface surface;
+    auto checked = [&](ControlId control) { return surface.read_flag(control, FlagProperty::Checked); };
+    surface.write_flag(m::kRemoveLinksRadio, FlagProperty::Checked, true);
+    surface.write_flag(m::kTaobaoAssistantRadio, FlagProperty::Checked, true);
+    surface.write_flag(m::kReplaceLinksRadio, FlagProperty::Checked, true);
+    EXPECT_TRUE(checked(m::kReplaceLinksRadio));
+    EXPECT_FALSE(checked(m::kRemoveLinksRadio));
+    EXPECT_FALSE(checked(m::kKeepLinksRadio));
+    EXPECT_TRUE(checked(m::kTaobaoAssistantRadio)) << "the other group is untouched";
+    surface.write_flag(m::kListingAssistantRadio, FlagProperty::Checked, true);
+    EXPECT_FALSE(checked(m::kTaobaoAssistantRadio));
+    // Unchecking touches only that button (loading an unknown stored value checks none of the group).
+    surface.write_flag(m::kListingAssistantRadio, FlagProperty::Checked, false);
+    EXPECT_FALSE(checked(m::kListingAssistantRadio));
+    EXPECT_FALSE(checked(m::kTaobaoAssistantRadio));
+}
+
 TEST(HeadlessSurface, ScriptsAnswerModalWindowsAndDialogs) {
     HeadlessSurface surface;
     int clicks = 0;
@@ -90,11 +110,28 @@ TEST(HeadlessSurface, ScriptsAnswerModalWindowsAndDialogs) {
 
     EXPECT_FALSE(surface.file_dialog(main_window::kListFileDialog, FileDialogMode::Open));
     surface.queue_file_dialog_answer(main_window::kListFileDialog, "/tmp/a.txt");
-    EXPECT_EQ(surface.file_dialog(main_window::kListFileDialog, FileDialogMode::Open), "/tmp/a.txt");
+    EXPECT_EQ(surface.file_dialog(main_window::kListFileDialog, FileDialogMode::Open),
+              std::filesystem::path("/tmp/a.txt"));
 
     surface.message_box("x");
     ASSERT_EQ(surface.messages().size(), 1u);
     EXPECT_EQ(surface.messages()[0].title, "信息："_gbk);
+}
+
+// A pause spends its time handling window events, not in one sleep.
+TEST(WindowSurface, APauseHandlesEventsThroughoutItsTime) {
+    struct CountingSurface : HeadlessSurface {
+        void process_events() override { ++rounds; }
+        int rounds = 0;
+    };
+    CountingSurface surface;
+    const auto start = std::chrono::steady_clock::now();
+    surface.process_events_for(50);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_GE(surface.rounds, 4);
+    surface.rounds = 0;
+    surface.process_events_for(0);
+    EXPECT_EQ(surface.rounds, 1);
 }
 
 TEST(HeadlessSurface, WorkerCallsInterleaveSafelyWithTheWindowThread) {

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "listing/markup_document.h"
+#include "markup/markup_document.h"
 
-namespace quorvane::listing {
+namespace quorvane::markup {
 
 enum class MarkupForm { legacy, standards };
 
@@ -26,4 +26,4 @@ std::string render_markup(const MarkupDocument& document, MarkupForm form);
 // Renders in the form that the document's doctype selects.
 std::string render_markup(const MarkupDocument& document);
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::markup

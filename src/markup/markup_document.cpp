@@ -1,4 +1,4 @@
-#include "listing/markup_document.h"
+#include "markup/markup_document.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,7 +7,7 @@
 
 #include "common/gbk_text.h"
 
-namespace quorvane::listing {
+namespace quorvane::markup {
 namespace {
 
 // Public identifiers that put a document in quirks mode when they begin its public identifier
@@ -152,7 +152,7 @@ MarkupNode MarkupNode::comment(std::string text) {
 }
 
 DocumentMode document_mode(const std::optional<MarkupDoctype>& doctype) {
-    if (!doctype || !common::equals_nocase(doctype->name, "html")) {
+    if (!doctype || doctype->force_quirks || !common::equals_nocase(doctype->name, "html")) {
         return DocumentMode::quirks;
     }
     const std::string_view public_id = doctype->public_id ? std::string_view(*doctype->public_id) : "";
@@ -201,4 +201,4 @@ std::string document_title(const MarkupDocument& document) {
     return collapsed;
 }
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::markup

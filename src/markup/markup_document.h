@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvane::listing {
+namespace quorvane::markup {
 
 enum class MarkupKind { element, text, comment };
 
@@ -36,23 +36,30 @@ struct MarkupDoctype {
     std::string name;
     std::optional<std::string> public_id;
     std::optional<std::string> system_id;
+    // The tokenizer's force-quirks flag: set for a malformed doctype such as `<!DOCTYPE html foo>`,
+    // `<!DOCTYPE html PUBLIC>` or `<!DOCTYPE html SYSTEM>` (a keyword without its quoted identifier).
+    bool force_quirks = false;
 };
 
 struct MarkupDocument {
     std::optional<MarkupDoctype> doctype;  // nullopt when the page has none
     MarkupNode root;                       // the document element (normally <html>)
+    // Whether the parser ran with scripting on. Then a <noscript> element holds its content as one raw
+    // text node, written back unescaped; with scripting off (the headless parser) its content is parsed
+    // markup like any other element's and escaped as usual.
+    bool scripting = false;
 };
 
 enum class DocumentMode { quirks, limited_quirks, no_quirks };
 
 // The mode a browser puts a document in, decided from its doctype alone by the HTML standard's lists:
-// no doctype, a name other than "html" and the known legacy public and system identifiers give quirks
-// mode; the XHTML 1.0 transitional and frameset identifiers (and HTML 4.01's with a system identifier)
-// give limited-quirks mode; everything else is no-quirks mode.
+// no doctype, a doctype with the force-quirks flag, a name other than "html" and the known legacy public and
+// system identifiers give quirks mode; the XHTML 1.0 transitional and frameset identifiers (and HTML 4.01's
+// with a system identifier) give limited-quirks mode; everything else is no-quirks mode.
 DocumentMode document_mode(const std::optional<MarkupDoctype>& doctype);
 
 // The document's title as a browser reports it: the text of the first <title> element with leading and
 // trailing ASCII whitespace removed and inner runs of it collapsed to one blank; "" without a title.
 std::string document_title(const MarkupDocument& document);
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::markup

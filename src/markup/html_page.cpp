@@ -1,4 +1,4 @@
-#include "listing/html_page.h"
+#include "markup/html_page.h"
 
 #include <gumbo.h>
 
@@ -9,9 +9,9 @@
 
 #include "common/encoding.h"
 #include "common/gbk_text.h"
-#include "listing/render_markup.h"
+#include "markup/render_markup.h"
 
-namespace quorvane::listing {
+namespace quorvane::markup {
 namespace {
 
 class GumboTree {
@@ -146,9 +146,12 @@ MarkupDocument parse_html(std::string_view html_utf8) {
     }
     const GumboDocument& parsed = tree.get()->document->v.document;
     if (parsed.has_doctype) {
-        document.doctype =
-            MarkupDoctype{parsed.name != nullptr ? parsed.name : "", identifier(parsed.public_identifier),
-                          identifier(parsed.system_identifier)};
+        // gumbo does not hand out the tokenizer's force-quirks flag, but its own quirks verdict includes it;
+        // that verdict never says quirks where the standard does not (it misses some cases, which
+        // document_mode's own lists supply), so it may stand in for the flag.
+        document.doctype = MarkupDoctype{
+            parsed.name != nullptr ? parsed.name : "", identifier(parsed.public_identifier),
+            identifier(parsed.system_identifier), parsed.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS};
     }
     document.root = convert_node(*tree.get()->root, 0);
     return document;
@@ -159,4 +162,4 @@ RenderedPage render_html(std::string_view html_utf8) {
     return RenderedPage{render_markup(document), common::utf8_to_gbk(document_title(document))};
 }
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::markup

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "listing/markup_document.h"
+#include "markup/markup_document.h"
 
-namespace quorvane::listing {
+namespace quorvane::markup {
 
 struct RenderedPage {
     std::string markup;  // GBK: the document element's outer HTML (render_markup)
@@ -23,4 +23,4 @@ MarkupDocument parse_html(std::string_view html_utf8);
 // Parses and renders the page.
 RenderedPage render_html(std::string_view html_utf8);
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::markup

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvane::listing {
+namespace quorvane::markup {
 
 // The HTML 4 named character reference for the code point ("yen" for U+00A5), or "" when it has none.
 std::string_view html4_entity_name(char32_t code_point);
@@ -15,4 +15,4 @@ std::string_view html4_entity_name(char32_t code_point);
 // reference ("&yen;") when it has one, else its decimal reference ("&#128512;").
 std::string utf8_to_gbk_with_references(std::string_view utf8);
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::markup

@@ -1,12 +1,12 @@
-#include "listing/render_markup.h"
+#include "markup/render_markup.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "common/gbk_text.h"
-#include "listing/character_references.h"
+#include "markup/character_references.h"
 
-namespace quorvane::listing {
+namespace quorvane::markup {
 namespace {
 
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";  // U+00A0 in UTF-8
@@ -16,9 +16,10 @@ constexpr std::string_view kVoidElements[] = {
     "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr",
 };
 
-// Elements whose text children are written as they are, without escaping.
+// Elements whose text children are written as they are, without escaping (noscript too, but only when
+// the document was parsed with scripting on).
 constexpr std::string_view kRawTextElements[] = {
-    "style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext", "noscript",
+    "style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext",
 };
 
 // Block-level elements: the legacy form puts a line break before each of their start tags.
@@ -65,7 +66,8 @@ void append_escaped(std::string& out, std::string_view text, bool in_attribute) 
 // Writes the UTF-8 serialisation of one node and its descendants.
 class Serializer {
   public:
-    explicit Serializer(MarkupForm form) : legacy_(form == MarkupForm::legacy) {}
+    Serializer(MarkupForm form, bool scripting)
+        : legacy_(form == MarkupForm::legacy), scripting_(scripting) {}
 
     void write(const MarkupNode& node, bool raw_text_parent) {
         switch (node.kind) {
@@ -104,7 +106,8 @@ class Serializer {
         if (is_one_of(node.name, kVoidElements)) {
             return;
         }
-        const bool raw_text = is_one_of(node.name, kRawTextElements);
+        const bool raw_text =
+            is_one_of(node.name, kRawTextElements) || (scripting_ && node.name == "noscript");
         for (const MarkupNode& child : node.children) {
             write(child, raw_text);
         }
@@ -140,6 +143,7 @@ class Serializer {
     }
 
     bool legacy_;
+    bool scripting_;
     std::string out_;
 };
 
@@ -150,7 +154,7 @@ MarkupForm markup_form_for(DocumentMode mode) {
 }
 
 std::string render_markup(const MarkupDocument& document, MarkupForm form) {
-    Serializer serializer(form);
+    Serializer serializer(form, document.scripting);
     serializer.write(document.root, false);
     return utf8_to_gbk_with_references(serializer.take());
 }
@@ -159,4 +163,4 @@ std::string render_markup(const MarkupDocument& document) {
     return render_markup(document, markup_form_for(document_mode(document.doctype)));
 }
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::markup

@@ -1,4 +1,4 @@
-#include "listing/render_markup.h"
+#include "markup/render_markup.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
-#include "listing/html_page.h"
+#include "markup/html_page.h"
 
-namespace quorvane::listing {
+namespace quorvane::markup {
 namespace {
 
 using common::literals::operator""_gbk;
@@ -49,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"LegacyScriptIsRawTextAndCommentsStay",
                    "<body><!-- c --><script>if (a < b && c) {}</script></body>",
                    "<HTML><HEAD></HEAD><BODY><!-- c --><SCRIPT>if (a < b && c) {}</SCRIPT></BODY></HTML>"},
+        RenderCase{"NoscriptKeepsItsEscaping",
+                   "<!DOCTYPE html><body><noscript>a &amp; <b>b</b></noscript></body>",
+                   "<html><head></head><body><noscript>a &amp; <b>b</b></noscript></body></html>"},
+        RenderCase{"LegacyNoscriptKeepsItsEscaping", "<body><noscript>a &amp; &lt;i&gt;</noscript></body>",
+                   "<HTML><HEAD></HEAD><BODY><NOSCRIPT>a &amp; &lt;i&gt;</NOSCRIPT></BODY></HTML>"},
         RenderCase{
             "StandardsQuotesEverythingAndKeepsWhitespace",
             "<!DOCTYPE html>\n<html><head></head><body>\n<div class=image id=x>"
@@ -131,8 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
                     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
                     DocumentMode::limited_quirks},
-        DoctypeCase{"Html5", "<!DOCTYPE html>", DocumentMode::no_quirks}),
+        DoctypeCase{"Html5", "<!DOCTYPE html>", DocumentMode::no_quirks},
+        DoctypeCase{"Html5LegacyCompat", "<!DOCTYPE html SYSTEM \"about:legacy-compat\">",
+                    DocumentMode::no_quirks},
+        DoctypeCase{"ForcedByStrayWord", "<!DOCTYPE html foo>", DocumentMode::quirks},
+        DoctypeCase{"ForcedByPublicWithoutId", "<!DOCTYPE html PUBLIC>", DocumentMode::quirks},
+        DoctypeCase{"ForcedBySystemWithoutId", "<!DOCTYPE html SYSTEM>", DocumentMode::quirks}),
     [](const ::testing::TestParamInfo<DoctypeCase>& info) { return std::string(info.param.name); });
+
+// An engine that parsed with scripting on hands the noscript content over as one raw text, which is
+// written back as it stands.
+TEST(RenderMarkupTest, NoscriptRawTextOfAScriptingParserIsWrittenAsItIs) {
+    MarkupDocument document;
+    document.doctype = MarkupDoctype{"html", std::nullopt, std::nullopt};
+    document.scripting = true;
+    document.root = MarkupNode::element(
+        "html", {}, {MarkupNode::element("noscript", {}, {MarkupNode::text_node("a &amp; <b>b</b>")})});
+    EXPECT_EQ(render_markup(document), "<html><noscript>a &amp; <b>b</b></noscript></html>");
+}
 
 TEST(RenderHtmlTest, TitleIsCollapsedAndInGbk) {
     const RenderedPage page = render_html("<html><head><title>\n  店铺  首页\n</title></head></html>");
@@ -168,4 +189,4 @@ TEST(RenderHtmlTest, DeeplyNestedPageIsFlattenedBelowTheDepthLimit) {
 }
 
 }  // namespace
-}  // namespace quorvane::listing
+}  // namespace quorvane::markup

@@ -1,4 +1,4 @@
-#include "listing/character_references.h"
+#include "markup/character_references.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "common/encoding.h"
 
-namespace quorvane::listing {
+namespace quorvane::markup {
 namespace {
 
 // U+00A0 to U+00FF, in order.
@@ -142,4 +142,4 @@ std::string utf8_to_gbk_with_references(std::string_view utf8) {
     return out;
 }
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::markup

@@ -1,4 +1,4 @@
-#include "sim_client.h"
+#include "support/sim_client.h"
 
 #include <csignal>
 #include <set>

@@ -1,0 +1,186 @@
+#include "generation/description.h"
+
+#include <vector>
+
+#include "common/files.h"
+#include "common/gbk_literal.h"
+#include "common/gbk_text.h"
+#include "generation/picture_helpers.h"
+#include "pattern/page_regex.h"
+
+namespace quorvane::generation {
+
+using namespace common::literals;
+
+namespace {
+
+constexpr std::string_view Q = "\"\"";
+constexpr std::string_view kPictureSpaceMarker = "taobao";
+
+std::string numbers(int a, int b) {
+    return std::to_string(a) + "/" + std::to_string(b);
+}
+
+struct PictureLine {
+    const StageContext& ctx;
+    int i;
+    int count;
+    // " 线程：W  正在下载第:R/T 个宝贝 描述图片 i/count"
+    std::string downloading() const {
+        return " 线程："_gbk + std::to_string(ctx.worker) + "  正在下载第:"_gbk +
+               numbers(ctx.row, ctx.total) + " 个宝贝 描述图片 "_gbk + numbers(i, count);
+    }
+    // " 线程：W  第:R/T 个宝贝 描述图片 字节集为0 "
+    std::string empty_bytes() const {
+        return " 线程："_gbk + std::to_string(ctx.worker) + "  第:"_gbk + numbers(ctx.row, ctx.total) +
+               " 个宝贝 描述图片 字节集为0 "_gbk;
+    }
+};
+
+// The address to fetch for a picture: with a Chinese character in it, each such character is
+// percent-encoded in its GBK bytes (and "amp;" stays); otherwise "amp;" is removed.
+std::string fetch_address(std::string_view m, pattern::ScriptRegex& chinese) {
+    const std::int32_t found = chinese.execute(m);
+    if (found == 0) {
+        return "http://" + common::remove_all(m, "amp;");
+    }
+    std::string encoded(m);
+    for (std::int32_t j = 1; j <= found; ++j) {
+        const std::string character = chinese.submatch(j, 1);
+        encoded = common::replace_all(encoded, character, percent_encode(character));
+    }
+    return "http://" + encoded;
+}
+
+void run_pass(std::string_view pattern, OfferRecord& record, const StageContext& ctx,
+              pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese, bool background_pass) {
+    pictures.create(pattern);
+    const std::int32_t count = pictures.execute(record.description);
+    if (count < 1 || ctx.is_stopped()) {
+        return;
+    }
+    const std::string folder = ctx.package_folder + "/" + offer_folder_name(record.subject);
+    common::make_directories(folder);
+    const std::string local_prefix = "file://" + folder + "/";
+    for (std::int32_t i = 1; i <= count; ++i) {
+        if (ctx.is_stopped()) {
+            return;
+        }
+        const std::string m = pictures.submatch(i, 1);
+        const std::string web_address = "http://" + m;
+        const PictureLine line{ctx, i, count};
+        const std::string plain_address = "http://" + common::remove_all(m, "amp;");
+        if (ctx.checked(ui::main_window::kTaobaoSpaceOnlyBox)) {
+            if (!common::contains_text(m, kPictureSpaceMarker)) {
+                ctx.log(line.downloading() + "  非淘宝空间图片 已跳过\r\n"_gbk);
+                continue;
+            }
+            ctx.log(line.downloading() + "\r\n");
+            const std::string name = short_digest(m) + "." + picture_type(ctx.read_web_file(plain_address));
+            record.description =
+                common::replace_all(record.description, web_address, local_prefix + name, true);
+            ctx.write_file(folder + "/" + name, ctx.read_web_file(plain_address));
+            continue;
+        }
+        ctx.log(line.downloading() + "\r\n");
+        const std::string name = short_digest(m) + "." + picture_type(ctx.read_web_file(plain_address));
+        std::string data = ctx.read_web_file(fetch_address(m, chinese));
+        if (data.empty() && !ctx.is_stopped()) {
+            const int mode = ctx.picture_failure_mode;
+            if (mode == 2) {
+                record.description = common::remove_all(record.description, web_address, true);
+                ctx.log(line.empty_bytes() + "已经删除 "_gbk + numbers(i, count) + "\r\n");
+                continue;
+            }
+            if (mode == 3) {
+                ctx.log(line.empty_bytes() + "正在重新下载 "_gbk + numbers(i, count) + "\r\n");
+                data = ctx.read_web_file(fetch_address(m, chinese));
+                if (data.empty()) {
+                    record.description = common::remove_all(record.description, web_address, true);
+                    if (background_pass) {
+                        ctx.log(line.empty_bytes() + "重新下载失败===已经删除图片 "_gbk + numbers(i, count) +
+                                "\r\n");
+                    }
+                    continue;
+                }
+            }
+        }
+        if (!data.empty()) {
+            record.description =
+                common::replace_all(record.description, web_address, local_prefix + name, true);
+            ctx.write_file(folder + "/" + name, data);
+        }
+    }
+}
+
+}  // namespace
+
+std::string clean_description_text(std::string_view details) {
+    static const std::vector<std::pair<std::string, std::string>> kSteps = {
+        {"&quot;", std::string(Q)},
+        {",", "，"_gbk},
+        {"&lt;", "<"},
+        {"&gt;", ">"},
+        {"&amp;nbsp;", " "},
+        {"&amp;ldquo;", "“"_gbk},
+        {"&amp;rdquo;", "”"_gbk},
+        {"&amp;hellip;", "…"_gbk},
+        {"&amp;mdash;", "—"_gbk},
+        {"\r\n", ""},
+        {"\n", ""},
+        {"\"", std::string(Q)},
+        {"_.webp", ""},
+        {"https://", "http://"},
+    };
+    std::string text(details);
+    for (const auto& [from, to] : kSteps) {
+        text = common::replace_all(text, from, to);
+    }
+    return text;
+}
+
+void clean_description(const xml::XmlDocument& document, OfferRecord& record) {
+    record.description = clean_description_text(document.text_at(std::string(kOfferPath) + "details"));
+}
+
+std::string offer_folder_name(std::string_view subject) {
+    std::string name(subject);
+    for (const std::string_view removed : {"/", "\\", ".", "%", " ", ":"}) {
+        name = common::remove_all(name, removed);
+    }
+    return name;
+}
+
+void download_description_pictures(OfferRecord& record, const StageContext& ctx,
+                                   pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese) {
+    chinese.create("([\\u4e00-\\u9fa5])");
+    run_pass("<IMG .*?\"http://(.*?)\".*?>", record, ctx, pictures, chinese, false);
+    run_pass("background=" + std::string(Q) + "http://(.*?)" + std::string(Q), record, ctx, pictures, chinese,
+             true);
+}
+
+void hyperlink_pass(ui::WindowSurface& surface, std::string& package_text,
+                    const std::function<void(std::string_view)>& log) {
+    using namespace ui::main_window;
+    if (surface.read_flag(kKeepLinksRadio, ui::FlagProperty::Checked) ||
+        !common::contains_text(package_text, "href")) {
+        return;
+    }
+    log("  根据设置，正在进行描述超链接处理……\r\n"_gbk);
+    pattern::PageRegex links;
+    std::string replacement;
+    if (surface.read_flag(kRemoveLinksRadio, ui::FlagProperty::Checked)) {
+        links.compile("<a(.+?)>|</a>", false);
+    } else {
+        links.compile("href=" + std::string(Q) + "([\\s\\S]*?)" + std::string(Q), false);
+        replacement = "href=" + std::string(Q) + surface.read_text(kLinkReplacementBox) + std::string(Q);
+    }
+    std::string replaced = links.replace_all(package_text, replacement);
+    // The engine gives up only on text far beyond any package; the rows are kept as they are then.
+    if (!replaced.empty() || package_text.empty()) {
+        package_text = std::move(replaced);
+    }
+    log("  描述超链接处理完毕\r\n"_gbk);
+}
+
+}  // namespace quorvane::generation

@@ -1,0 +1,45 @@
+// The offer's description: the HTML of the answer's details element, cleaned for the package's quoted
+// description column; its pictures saved below the package folder with the description pointing at the
+// local files; and, once per run, the hyperlink option applied to the whole package text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "generation/offer_record.h"
+#include "generation/stage_context.h"
+#include "pattern/script_regex.h"
+#include "ui/window_surface.h"
+#include "xml/xml_document.h"
+
+namespace quorvane::generation {
+
+// The clean-up of a details text: "&quot;" and every double quote doubled, "," made full-width, "&lt;"
+// and "&gt;" decoded, the escaped nbsp, ldquo, rdquo, hellip and mdash entities replaced by their
+// characters, line breaks removed, "_.webp" removed and "https://" made "http://". Nothing else decoded.
+std::string clean_description_text(std::string_view details);
+
+// record.description = the cleaned text of the answer's details element (empty when there is none).
+void clean_description(const xml::XmlDocument& document, OfferRecord& record);
+
+// The folder name of an offer: its subject without "/", "\", ".", "%", " " and ":". Never leads outside
+// the package folder.
+std::string offer_folder_name(std::string_view subject);
+
+// The two picture passes over record.description (img tags, then background attributes): each picture
+// is logged, downloaded into the offer's folder below the package folder as "<short digest>.<type>", and
+// its address in the description replaced by the local file's "file://" address. With 选择框7 checked only
+// picture-space addresses ("taobao") are taken, the others skipped with a line. A picture whose download
+// comes back empty is handled by ctx.picture_failure_mode. `pictures` and `chinese` are the worker's own
+// matchers. Returns early, writing and logging nothing more, once the run is stopped.
+void download_description_pictures(OfferRecord& record, const StageContext& ctx,
+                                   pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese);
+
+// The hyperlink option over the whole package text, read from the settings page now: with 单选框5 (keep)
+// or no "href" in the text nothing happens; otherwise lines H1 and H2 frame either the removal of every
+// anchor tag (单选框4) or the replacement of every link target by the text of 编辑框4, used literally.
+// `log` receives each line's text after the date-time (so a stopped run can drop it).
+void hyperlink_pass(ui::WindowSurface& surface, std::string& package_text,
+                    const std::function<void(std::string_view)>& log);
+
+}  // namespace quorvane::generation

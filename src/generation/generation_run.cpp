@@ -1,0 +1,97 @@
+#include "generation/generation_run.h"
+
+#include "generation/package_writer.h"
+
+namespace quorvane::generation {
+
+void GenerationRun::add_success(const OfferRecord& record, int list_row) {
+    std::string row = package_row(settings_.format, record);
+    std::lock_guard lock(package_mutex_);
+    package_text_ += row;
+    ++success_count_;
+    selected_rows_.push_back(list_row);
+}
+
+int GenerationRun::success_count() const {
+    std::lock_guard lock(package_mutex_);
+    return success_count_;
+}
+
+int GenerationRun::failure_count() const {
+    std::lock_guard lock(package_mutex_);
+    return failure_count_;
+}
+
+void GenerationRun::count_failures() {
+    std::lock_guard lock(package_mutex_);
+    failure_count_ = settings_.total - success_count_;
+}
+
+std::vector<int> GenerationRun::selected_rows() const {
+    std::lock_guard lock(package_mutex_);
+    return selected_rows_;
+}
+
+std::string GenerationRun::take_package_text() {
+    std::lock_guard lock(package_mutex_);
+    return std::move(package_text_);
+}
+
+bool GenerationRun::stop() {
+    {
+        std::lock_guard lock(state_mutex_);
+        if (outcome_ != RunOutcome::Running) {
+            return false;
+        }
+        stopped_ = true;
+        outcome_ = RunOutcome::Stopped;
+    }
+    requests_.cancel();
+    state_changed_.notify_all();
+    return true;
+}
+
+void GenerationRun::worker_starting() {
+    std::lock_guard lock(state_mutex_);
+    ++live_;
+}
+
+void GenerationRun::worker_left() {
+    std::lock_guard lock(state_mutex_);
+    --live_;
+    state_changed_.notify_all();
+}
+
+int GenerationRun::live_workers() const {
+    std::lock_guard lock(state_mutex_);
+    return live_;
+}
+
+void GenerationRun::set_outcome(RunOutcome outcome) {
+    std::lock_guard lock(state_mutex_);
+    if (outcome_ == RunOutcome::Running) {
+        outcome_ = outcome;
+    }
+    state_changed_.notify_all();
+}
+
+RunOutcome GenerationRun::outcome() const {
+    std::lock_guard lock(state_mutex_);
+    return outcome_;
+}
+
+RunOutcome GenerationRun::wait_closed() {
+    std::unique_lock lock(state_mutex_);
+    state_changed_.wait(lock, [&] { return closed_locked(); });
+    return outcome_;
+}
+
+RunOutcome GenerationRun::wait_closed_for(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(state_mutex_);
+    if (!state_changed_.wait_for(lock, timeout, [&] { return closed_locked(); })) {
+        return RunOutcome::Running;
+    }
+    return outcome_;
+}
+
+}  // namespace quorvane::generation

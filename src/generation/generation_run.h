@@ -1,0 +1,118 @@
+// GenerationRun: one run of package generation, shared by the window thread and the run's five workers
+// through a shared pointer. At start it takes by value everything the workers read (credentials,
+// endpoint, time-out, package folder and format, picture failure mode), so later changes on the window
+// (the "更改" button, the settings page, a new run) never reach a running run; the only controls the
+// workers read live are the option check boxes and, at the close, the save path and hyperlink options.
+//
+// Shared state: the row claim and the finish count are atomic; the package text, the success count and
+// the rows selected for successful offers are guarded by one lock, never held across a surface call or a
+// request. The run's RequestGroup pauses and cancels its requests. A stopped run stays stopped; its
+// workers unwind on their own, never touching a later run.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "credentials/credential_pool.h"
+#include "generation/offer_record.h"
+#include "settings/options.h"
+#include "transport/request_group.h"
+
+namespace quorvane::generation {
+
+inline constexpr int kWorkerCount = 5;
+
+enum class RunOutcome {
+    Running,
+    Written,      // the run closed and the package file was written
+    WriteFailed,  // the run closed but the package file could not be written
+    Stopped,      // the run was stopped: no package file, no row removed
+};
+
+class GenerationRun {
+  public:
+    struct Settings {
+        credentials::CredentialPool credentials;
+        std::string api_gateway;  // host[:port]
+        int api_timeout_seconds = 90;
+        settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
+        int picture_failure_mode = 1;
+        std::string package_folder;  // GBK path without a trailing "/"
+        int total = 0;               // rows to process
+    };
+
+    explicit GenerationRun(Settings settings) : settings_(std::move(settings)) {}
+    GenerationRun(const GenerationRun&) = delete;
+    GenerationRun& operator=(const GenerationRun&) = delete;
+
+    const Settings& settings() const { return settings_; }
+    int total() const { return settings_.total; }
+    transport::RequestGroup& requests() { return requests_; }
+
+    // The next row number (1-based); greater than total() once every row has been handed out.
+    int claim_row() { return ++next_row_; }
+    // Counts a worker that left its loop; true for exactly one caller, the fifth.
+    bool finish_worker() { return ++finished_workers_ == kWorkerCount; }
+
+    // Appends the offer's package row, counts the success and remembers the list row it selects, under
+    // the run's lock.
+    void add_success(const OfferRecord& record, int list_row);
+    int success_count() const;
+    int failure_count() const;
+    // Sets failure = total - success; called once by the closing worker.
+    void count_failures();
+    // The list rows selected for successful offers.
+    std::vector<int> selected_rows() const;
+    // The package text (the closing worker takes it once all workers have left).
+    std::string take_package_text();
+    // Offers whose last log line was written (for progress displays).
+    int processed_count() const { return processed_.load(); }
+    void count_processed() { ++processed_; }
+
+    // Stops the run: cancels its requests (in flight ones end within 100 ms) and makes every worker leave
+    // without a further surface call or file. Never waits. False when the run had already closed or
+    // stopped.
+    bool stop();
+    bool stopped() const { return stopped_.load(); }
+
+    // Worker bookkeeping: a worker is counted live from before its thread starts until its last access to
+    // the transport and the surface is over.
+    void worker_starting();
+    void worker_left();
+    int live_workers() const;
+    // Records how the run closed (only the first outcome counts).
+    void set_outcome(RunOutcome outcome);
+    RunOutcome outcome() const;
+    // Blocks until the run has closed or stopped and no worker is live; the program waits on this before
+    // it destroys the transport or the surface. Returns the outcome.
+    RunOutcome wait_closed();
+    // As wait_closed, at most `timeout`; Running when the run has not closed by then.
+    RunOutcome wait_closed_for(std::chrono::milliseconds timeout);
+
+  private:
+    bool closed_locked() const { return outcome_ != RunOutcome::Running && live_ == 0; }
+
+    const Settings settings_;
+    transport::RequestGroup requests_;
+    std::atomic<int> next_row_{0};
+    std::atomic<int> finished_workers_{0};
+    std::atomic<int> processed_{0};
+    std::atomic<bool> stopped_{false};
+
+    mutable std::mutex package_mutex_;
+    std::string package_text_;
+    int success_count_ = 0;
+    int failure_count_ = 0;
+    std::vector<int> selected_rows_;
+
+    mutable std::mutex state_mutex_;
+    std::condition_variable state_changed_;
+    RunOutcome outcome_ = RunOutcome::Running;
+    int live_ = 0;
+};
+
+}  // namespace quorvane::generation

@@ -1,0 +1,42 @@
+#include "generation/main_pictures.h"
+
+#include <string>
+
+#include "common/gbk_literal.h"
+#include "common/stamps.h"
+#include "generation/picture_helpers.h"
+
+namespace quorvane::generation {
+
+using namespace common::literals;
+
+void download_main_pictures(xml::XmlDocument& document, OfferRecord& record, const StageContext& ctx) {
+    const std::string progress = std::to_string(ctx.row) + "/" + std::to_string(ctx.total);
+    const std::string list_path = std::string(kOfferPath) + "imageList";
+    const std::string extension =
+        ctx.format == settings::PackageFormat::ListingAssistant ? std::string(".ali") : std::string(".tbi");
+    record.picture_field.clear();
+    ctx.log("  开始下载 第："_gbk + progress + "  个宝贝   宝贝主图数据！\r\n"_gbk);
+    bool found = false;
+    for (int k = 1; document.child_count(list_path, found) != 0; ++k) {
+        if (ctx.is_stopped()) {
+            return;
+        }
+        ctx.log("  正在下载 第："_gbk + std::to_string(k) + "  张 宝贝主图数据... \r\n"_gbk);
+        const std::string stamp = std::to_string(common::unique_millisecond_stamp());
+        const std::string name = full_digest(stamp + record.subject + record.offer_id);
+        record.picture_field += name + ":1:" + std::to_string(k - 1) + ":|;";
+        const std::string bytes = ctx.read_web_file(document.text_at(list_path + "/originalImageURI"));
+        if (bytes.empty()) {
+            ctx.log("  第："_gbk + std::to_string(k) + "  张 宝贝主图数据下载失败，已保存空文件！\r\n"_gbk);
+        }
+        ctx.write_file(ctx.package_folder + "/" + name + extension, bytes);
+        const std::int32_t removed = document.tree().find_number(list_path);
+        if (!document.remove_at(list_path) || document.tree().find_number(list_path) == removed) {
+            break;
+        }
+    }
+    ctx.log("  下载完毕 第："_gbk + progress + "  个宝贝   宝贝主图数据！\r\n"_gbk);
+}
+
+}  // namespace quorvane::generation

@@ -1,0 +1,36 @@
+// The package file: one row per offer in the layout of the package format, collected in memory while the
+// workers run, then written once with the format's fixed header.
+//
+// Inside the package text "|*|" stands for one double quote: quoted fields are written "|*|" value "|*|"
+// without escaping (values that may hold quotes already carry them doubled), and write_package turns
+// every marker into a quote.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "generation/offer_record.h"
+#include "settings/options.h"
+
+namespace quorvane::generation {
+
+// The quote marker of the package text.
+inline constexpr std::string_view kQuoteMarker = "|*|";
+
+// One package row of the record in the format's column layout (25 tab-separated fields for the listing
+// assistant, 48 comma-separated ones for Taobao Assistant 5.x), ending in CR LF.
+std::string package_row(settings::PackageFormat format, const OfferRecord& record);
+
+// Appends package_row to `package_text`. The caller holds the run's lock.
+void append_row(std::string& package_text, settings::PackageFormat format, const OfferRecord& record);
+
+// The whole file: the format's fixed header, then the package text with every "|*|" turned into a double
+// quote. Listing assistant: FF FE, the header lines (each ending in LF) and the text in UTF-16LE, then two
+// zero bytes. Taobao Assistant 5.x: GBK, the three header lines ending in CR LF, then the text.
+std::string package_file_bytes(settings::PackageFormat format, std::string_view package_text);
+
+// Writes package_file_bytes to `path` (GBK), replacing any file there atomically; false when it cannot be
+// written (no folder is created, an old file stays as it was).
+bool write_package(std::string_view path, settings::PackageFormat format, std::string_view package_text);
+
+}  // namespace quorvane::generation

@@ -1,0 +1,16 @@
+// The click handler of "添加到列表": classifies the address in the box by the current mode and collects
+// its offers into the item list.
+#pragma once
+
+#include "listing/collection_context.h"
+
+namespace quorvane::listing {
+
+// Single mode fetches the offer page and adds one row. Shop and list modes read the first list page
+// through the browser, log the offer and page counts, fix the plan, ask for a page range above 35 pages,
+// and crawl. A blank box, or no mode, does nothing; every failure ends with one log line. While it runs
+// "添加到列表" is disabled and a second call returns at once; at its end the button follows the rule of
+// refresh_add_button.
+void add_to_list(const CollectionContext& context);
+
+}  // namespace quorvane::listing

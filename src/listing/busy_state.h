@@ -1,0 +1,21 @@
+// Whether a generation run or a classification/crawl is in progress, and the one rule that decides from
+// both whether "添加到列表" may be clicked.
+#pragma once
+
+#include <atomic>
+
+#include "ui/window_surface.h"
+
+namespace quorvane::listing {
+
+// Read from worker threads (a generation run's end), so both flags are atomic.
+struct BusyState {
+    std::atomic<bool> generation_running{false};  // from a run's start until its end (or stop)
+    std::atomic<bool> collection_running{false};  // while add_to_list classifies or crawls
+};
+
+// Enables "添加到列表" exactly when neither a generation run nor a classification or crawl is in progress,
+// and disables it otherwise. Each path that ends one of the two calls this, so it checks the other.
+void refresh_add_button(ui::WindowSurface& surface, const BusyState& busy);
+
+}  // namespace quorvane::listing

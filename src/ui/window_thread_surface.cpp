@@ -1,0 +1,156 @@
+#include "ui/window_thread_surface.h"
+
+namespace quorvane::ui {
+
+WindowThreadSurface::WindowThreadSurface(WindowSurface& target) : target_(target) {
+    std::promise<void> started;
+    auto ready = started.get_future();
+    thread_ = std::thread([this, &started] {
+        thread_id_ = std::this_thread::get_id();
+        started.set_value();
+        serve();
+    });
+    ready.wait();
+}
+
+WindowThreadSurface::~WindowThreadSurface() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    queued_.notify_all();
+    thread_.join();
+}
+
+void WindowThreadSurface::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    queued_.notify_one();
+}
+
+void WindowThreadSurface::serve() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        queued_.wait(lock, [&] { return ending_ || !tasks_.empty(); });
+        if (tasks_.empty()) {
+            return;
+        }
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+    }
+}
+
+void WindowThreadSurface::serve_pending() {
+    std::unique_lock lock(mutex_);
+    while (!tasks_.empty()) {
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+    }
+}
+
+std::string WindowThreadSurface::read_text(ControlId control, TextProperty property) {
+    return run([&] { return target_.read_text(control, property); });
+}
+void WindowThreadSurface::write_text(ControlId control, std::string_view value, TextProperty property) {
+    run([&] { target_.write_text(control, value, property); });
+}
+bool WindowThreadSurface::read_flag(ControlId control, FlagProperty property) {
+    return run([&] { return target_.read_flag(control, property); });
+}
+void WindowThreadSurface::write_flag(ControlId control, FlagProperty property, bool value) {
+    run([&] { target_.write_flag(control, property, value); });
+}
+int WindowThreadSurface::read_number(ControlId control, NumberProperty property) {
+    return run([&] { return target_.read_number(control, property); });
+}
+void WindowThreadSurface::write_number(ControlId control, NumberProperty property, int value) {
+    run([&] { target_.write_number(control, property, value); });
+}
+bool WindowThreadSurface::window_visible(std::string_view window) {
+    return run([&] { return target_.window_visible(window); });
+}
+void WindowThreadSurface::show_window(std::string_view window, bool visible) {
+    run([&] { target_.show_window(window, visible); });
+}
+void WindowThreadSurface::restore_window(std::string_view window) {
+    run([&] { target_.restore_window(window); });
+}
+void WindowThreadSurface::open_window(std::string_view window, bool modal) {
+    run([&] { target_.open_window(window, modal); });
+}
+void WindowThreadSurface::close_window(std::string_view window) {
+    run([&] { target_.close_window(window); });
+}
+bool WindowThreadSurface::window_open(std::string_view window) {
+    return run([&] { return target_.window_open(window); });
+}
+void WindowThreadSurface::message_box(std::string_view text, std::string_view title, MessageIcon icon) {
+    run([&] { target_.message_box(text, title, icon); });
+}
+void WindowThreadSurface::process_events() {
+    run([&] {
+        serve_pending();
+        target_.process_events();
+    });
+}
+std::optional<std::filesystem::path> WindowThreadSurface::file_dialog(ControlId dialog, FileDialogMode mode) {
+    return run([&] { return target_.file_dialog(dialog, mode); });
+}
+void WindowThreadSurface::popup_menu(ControlId menu) {
+    run([&] { target_.popup_menu(menu); });
+}
+void WindowThreadSurface::click(ControlId button) {
+    run([&] { target_.click(button); });
+}
+void WindowThreadSurface::set_clipboard_text(std::string_view text) {
+    run([&] { target_.set_clipboard_text(text); });
+}
+void WindowThreadSurface::open_with_shell(std::string_view address) {
+    run([&] { target_.open_with_shell(address); });
+}
+void WindowThreadSurface::set_timer(std::string_view window, int period_ms, std::function<void()> handler) {
+    run([&] { target_.set_timer(window, period_ms, std::move(handler)); });
+}
+int WindowThreadSurface::row_count(ControlId list) {
+    return run([&] { return target_.row_count(list); });
+}
+std::string WindowThreadSurface::cell_text(ControlId list, int row, int column) {
+    return run([&] { return target_.cell_text(list, row, column); });
+}
+void WindowThreadSurface::set_cell_text(ControlId list, int row, int column, std::string_view text) {
+    run([&] { target_.set_cell_text(list, row, column, text); });
+}
+int WindowThreadSurface::insert_row(ControlId list) {
+    return run([&] { return target_.insert_row(list); });
+}
+void WindowThreadSurface::delete_row(ControlId list, int row) {
+    run([&] { target_.delete_row(list, row); });
+}
+void WindowThreadSurface::delete_all_rows(ControlId list) {
+    run([&] { target_.delete_all_rows(list); });
+}
+std::vector<int> WindowThreadSurface::selected_rows(ControlId list) {
+    return run([&] { return target_.selected_rows(list); });
+}
+void WindowThreadSurface::select_row(ControlId list, int row) {
+    run([&] { target_.select_row(list, row); });
+}
+void WindowThreadSurface::deselect_row(ControlId list, int row) {
+    run([&] { target_.deselect_row(list, row); });
+}
+int WindowThreadSurface::current_row(ControlId list) {
+    return run([&] { return target_.current_row(list); });
+}
+void WindowThreadSurface::append_text(ControlId box, std::string_view text) {
+    run([&] { target_.append_text(box, text); });
+}
+
+}  // namespace quorvane::ui

@@ -1,0 +1,362 @@
+// quorvane-cli generate against the sandbox marketplace: both package formats checked against the sim's
+// catalogue, the credential rotation, the picture failure modes, injected faults, pause and stop by
+// signal, and a package that cannot be written.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "catalogue.h"
+#include "common/encoding.h"
+#include "common/gbk_text.h"
+#include "generation/offer_extraction.h"
+#include "generation_support.h"
+#include "itemlist/list_file.h"
+#include "sim_options.h"
+#include "support/sim_client.h"
+#include "support/temp_dir.h"
+
+namespace quorvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+class CliGenerate : public ::testing::Test {
+  protected:
+    void start_sim(std::vector<std::string> flags) {
+        sim_flags = flags;
+        sim = std::make_unique<SimProcess>(flags);
+        ASSERT_TRUE(sim->running());
+    }
+    void write_list(const std::string& gbk) { std::ofstream(list_path(), std::ios::binary) << gbk; }
+    fs::path list_path() const { return work.path() / "list.txt"; }
+    fs::path package_path() const { return work.path() / "out" / "pack.csv"; }
+    fs::path package_folder() const { return work.path() / "out" / "pack"; }
+    CliResult generate(const std::string& options) {
+        write_options(work.path() / "home", *sim, options);
+        CliProcess cli(work.path() / "home",
+                       {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                       work.path());
+        CliResult run;
+        run.exit_code = cli.wait();
+        run.out = cli.out();
+        run.err = cli.err();
+        return run;
+    }
+    sim::Catalogue catalogue() const {
+        std::vector<std::string> flags = sim_flags;
+        std::string error;
+        const auto options = sim::parse_sim_options(flags, error);
+        return sim::Catalogue(*options, sim->port());
+    }
+    std::vector<itemlist::ItemRow> rows_left() const {
+        return itemlist::parse_list_file(read_bytes(list_path()));
+    }
+
+    TempDir work;
+    std::vector<std::string> sim_flags;
+    std::unique_ptr<SimProcess> sim;
+};
+
+// The subject as the package must show it: the API's subject text (entities undecoded, CDATA opened)
+// through the title clean-up.
+std::string expected_subject(const sim::Offer& offer) {
+    std::string raw = offer.subject_xml;
+    if (raw.rfind("<![CDATA[", 0) == 0) {
+        raw = raw.substr(9, raw.size() - 12);
+    }
+    return common::gbk_to_utf8(generation::clean_subject(common::utf8_to_gbk(raw)));
+}
+
+std::vector<std::string> picture_names(const std::string& field) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < field.size();) {
+        const std::size_t end = field.find(":|;", at);
+        if (end == std::string::npos) {
+            break;
+        }
+        names.push_back(field.substr(at, field.find(':', at) - at));
+        at = end + 3;
+    }
+    return names;
+}
+
+std::string unquoted(const std::string& field) {
+    return field.size() >= 2 && field.front() == '"' && field.back() == '"'
+               ? field.substr(1, field.size() - 2)
+               : field;
+}
+
+class CliGenerateFormats : public CliGenerate, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CliGenerateFormats, FiftyOffersMatchTheCatalogue) {
+    const bool listing_assistant = GetParam();
+    start_sim({"--gallery-pictures", "2", "--description-pictures", "2"});
+    write_list(fetch_list(*sim, 48) + "坏的||999000000001||1.00||http://x/\r\n没有ID||||1.00||http://x/\r\n");
+    const CliResult run = generate(std::string("[DL_PIC]\ndownload=真\n[SAVE]\ntype=") +
+                                   (listing_assistant ? "4" : "5") + "\n");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("下载总数： 49\n成功下载： 48\n下载失败： 1\n"), std::string::npos) << run.out;
+    EXPECT_EQ(count_lines_with(run.out, " 文件写成功！"), 1);
+
+    // Only the failed row is left in the list file (the row without an id was removed at the start).
+    const auto left = rows_left();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].offer_id, "999000000001");
+
+    const auto rows = package_rows(read_bytes(package_path()), listing_assistant);
+    ASSERT_EQ(rows.size(), 48u);
+    const auto offers = catalogue();
+    std::set<std::string> seen_subjects;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), listing_assistant ? 25u : 48u);
+        const std::string subject = unquoted(row[listing_assistant ? 1 : 0]);
+        const std::string pictures = unquoted(row[listing_assistant ? 3 : 28]);
+        const std::string description = unquoted(row[listing_assistant ? 7 : 20]);
+        const sim::Offer* offer = nullptr;
+        if (listing_assistant) {
+            for (const auto& candidate : offers.offers()) {
+                if (expected_subject(candidate) == subject && candidate.category_id == row[2]) {
+                    offer = &candidate;
+                }
+            }
+        } else {
+            offer = offers.find_offer(row[36]);
+        }
+        ASSERT_NE(offer, nullptr) << subject;
+        EXPECT_EQ(subject, expected_subject(*offer));
+        EXPECT_TRUE(seen_subjects.insert(subject + offer->id).second);
+        const auto names = picture_names(pictures);
+        EXPECT_EQ(names.size(), offer->gallery.size());
+        for (const std::string& name : names) {
+            EXPECT_EQ(name.size(), 32u);
+            EXPECT_TRUE(fs::exists(package_folder() / (name + (listing_assistant ? ".ali" : ".tbi"))))
+                << name;
+        }
+        // Every local picture address in the description names a file below the package folder.
+        const std::string local = "file://" + package_folder().string() + "/";
+        for (std::size_t at = description.find(local); at != std::string::npos;
+             at = description.find(local, at + 1)) {
+            const std::size_t end = description.find("\"\"", at);
+            EXPECT_TRUE(fs::exists(description.substr(at + 7, end - at - 7)))
+                << description.substr(at, end - at);
+        }
+        if (listing_assistant) {
+            EXPECT_EQ(row[0], "0");
+            EXPECT_EQ(row[14], offer->amount);
+            EXPECT_EQ(row[21], offer->sku_trade_supported == "true" ? "1" : "0");
+        } else {
+            EXPECT_EQ(row[9], offer->amount);
+            EXPECT_EQ(row[7], offer->retail_price);
+        }
+    }
+    // Nothing was written outside the package folder and the package file.
+    for (const auto& entry : fs::recursive_directory_iterator(work.path() / "out")) {
+        const fs::path relative = fs::relative(entry.path(), work.path() / "out");
+        EXPECT_TRUE(relative == "pack.csv" || relative.begin()->string() == "pack") << relative;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, CliGenerateFormats, ::testing::Bool());
+
+TEST_F(CliGenerate, CredentialRotationAfterAQuotaError) {
+    start_sim({"--credentials", "3", "--bad-credentials", "1", "--gallery-pictures", "0"});
+    write_list(fetch_list(*sim, 10));
+    const CliResult run = generate("");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("成功下载： 10\n"), std::string::npos);
+    const int retries = count_lines_with(run.out, "个宝贝下载失败！正在重试！");
+    EXPECT_GE(retries, 5);  // every worker starts with the first credential
+    EXPECT_EQ(count_lines_with(run.out, "请联系工具开始页下方的在线客服"), 0);
+    const std::string stats = sim_get(*sim, sim->main_host(), "/__stats").body;
+    const auto pairs = restored_credentials(*sim);
+    ASSERT_EQ(pairs.size(), 3u);
+    const auto requests = [&](const Pair& pair) { return counter(stats, pair.appkey); };
+    EXPECT_EQ(requests(pairs[0]), static_cast<std::uint64_t>(retries));
+    EXPECT_EQ(requests(pairs[1]), static_cast<std::uint64_t>(retries));
+    EXPECT_EQ(requests(pairs[0]) + requests(pairs[1]) + requests(pairs[2]), 10u + retries);
+}
+
+TEST_F(CliGenerate, OneBadCredentialIsTriedTwicePerOffer) {
+    start_sim({"--credentials", "1", "--bad-credentials", "1", "--gallery-pictures", "0"});
+    write_list(fetch_list(*sim, 3));
+    const CliResult run = generate("");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(count_lines_with(run.out, "个宝贝下载失败！正在重试！"), 3);
+    EXPECT_EQ(
+        count_lines_with(run.out, "个宝贝下载失败！####################请联系工具开始页下方的在线客服！"), 3);
+    EXPECT_NE(run.out.find("成功下载： 0\n下载失败： 3\n"), std::string::npos);
+    EXPECT_EQ(rows_left().size(), 3u);
+    EXPECT_EQ(package_rows(read_bytes(package_path()), false).size(), 0u);
+}
+
+TEST_F(CliGenerate, PictureFailureModes) {
+    // Per offer: four img pictures (taobao-jpg, other-png, drop, flaky) and one background picture. The
+    // background pass only finds pictures of descriptions sent in CDATA: an escaped description's quotes
+    // come out quadrupled, which its pattern does not match.
+    struct Case {
+        std::string options;
+        int d1, d2, d3, d4, d5;          // lines of the img pictures
+        int bg_d1, bg_d3, bg_d4, bg_d5;  // lines of the background picture, when found
+    };
+    const Case cases[] = {
+        {"fall=1\n", 4, 0, 0, 0, 0, 1, 0, 0, 0},
+        {"fall=2\n", 4, 0, 2, 0, 0, 1, 1, 0, 0},
+        {"fall=3\n", 4, 0, 0, 2, 0, 1, 0, 1, 1},
+        {"fall=3\ntaobao_only=真\n", 3, 1, 0, 0, 0, 1, 0, 0, 0},
+    };
+    const std::vector<std::string> flags = {"--description-kinds",
+                                            "taobao-jpg,other-png,drop,flaky,background-drop",
+                                            "--gallery-kinds", "main,drop"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        start_sim(flags);
+        const std::string list = fetch_list(*sim, 4);
+        write_list(list);
+        int found = 0;
+        const auto offers = catalogue();
+        for (const auto& row : itemlist::parse_list_file(list)) {
+            found += offers.find_offer(row.offer_id)->details_in_cdata ? 1 : 0;
+        }
+        fs::remove_all(work.path() / "out");
+        const CliResult run = generate("[DL_PIC]\ndownload=真\n" + c.options);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const auto lines = [&](const std::string& piece) { return count_lines_with(run.out, piece); };
+        EXPECT_EQ(lines("个宝贝 描述图片 ") - lines("非淘宝空间图片") - lines("字节集为0"),
+                  4 * c.d1 + found * c.bg_d1);
+        EXPECT_EQ(lines("非淘宝空间图片 已跳过"), 4 * c.d2);
+        EXPECT_EQ(lines("字节集为0 已经删除"), 4 * c.d3 + found * c.bg_d3);
+        EXPECT_EQ(lines("字节集为0 正在重新下载"), 4 * c.d4 + found * c.bg_d4);
+        EXPECT_EQ(lines("重新下载失败===已经删除图片"), 4 * c.d5 + found * c.bg_d5);
+        EXPECT_EQ(lines("张 宝贝主图数据下载失败，已保存空文件！"), 4);
+        EXPECT_EQ(lines("根据设置，正在进行描述超链接处理"), 1);
+        EXPECT_EQ(lines("描述超链接处理完毕"), 1);
+        EXPECT_NE(run.out.find("成功下载： 4\n"), std::string::npos);
+    }
+}
+
+TEST_F(CliGenerate, FaultsNeverLoseAnOffer) {
+    start_sim({"--api-faults", "reset=0.1,hang=0.05,status500=0.05,truncate=0.05,badxml=0.05",
+               "--picture-faults", "reset=0.05,truncate=0.05,hang=0.01", "--hang-ms", "2500",
+               "--gallery-pictures", "2", "--description-pictures", "1", "--seed", "5"});
+    const std::string list = fetch_list(*sim, 50);
+    write_list(list);
+    const CliResult run = generate("[NETWORK]\napi_timeout=1\n[DL_PIC]\ndownload=真\n");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto package = package_rows(read_bytes(package_path()), false);
+    const auto left = rows_left();
+    EXPECT_NE(run.out.find("下载总数： 50\n成功下载： " + std::to_string(package.size()) + "\n下载失败： " +
+                           std::to_string(left.size()) + "\n"),
+              std::string::npos)
+        << run.out.substr(run.out.size() > 200 ? run.out.size() - 200 : 0);
+    EXPECT_EQ(package.size() + left.size(), 50u);
+    EXPECT_GT(left.size(), 0u);
+    std::set<std::string> ids;
+    for (const auto& row : package) {
+        ids.insert(row[36]);
+    }
+    for (const auto& row : left) {
+        ids.insert(row.offer_id);
+    }
+    for (const auto& row : itemlist::parse_list_file(list)) {
+        EXPECT_EQ(ids.count(row.offer_id), 1u) << row.offer_id;
+    }
+}
+
+// Waits until the program has logged at least `lines` offer starts.
+bool wait_for_progress(const CliProcess& cli, int lines) {
+    for (int i = 0; i < 500; ++i) {
+        if (count_lines_with(cli.out(), "开始下载 第：") >= lines) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(CliGenerate, PauseHoldsRequestsAndResumeFinishes) {
+    start_sim({"--latency-ms", "30", "--gallery-pictures", "1", "--description-pictures", "0"});
+    write_list(fetch_list(*sim, 40));
+    write_options(work.path() / "home", *sim, "");
+    CliProcess cli(work.path() / "home",
+                   {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                   work.path());
+    ASSERT_TRUE(wait_for_progress(cli, 6));
+    cli.signal(SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // transfers in flight finish
+    const auto started = [&] {
+        const std::string stats = sim_get(*sim, sim->main_host(), "/__stats").body;
+        return counter(stats, "api") + counter(stats, "picture");
+    };
+    const auto held = started();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(started(), held);
+    cli.signal(SIGUSR1);
+    EXPECT_EQ(cli.wait(), 0) << cli.err();
+    EXPECT_NE(cli.err().find("paused"), std::string::npos);
+    EXPECT_NE(cli.err().find("resumed"), std::string::npos);
+    EXPECT_NE(cli.out().find("成功下载： 40\n"), std::string::npos);
+    EXPECT_TRUE(rows_left().empty());
+}
+
+TEST_F(CliGenerate, InterruptStopsWithoutPackageAndKeepsTheList) {
+    start_sim({"--latency-ms", "30", "--gallery-pictures", "1", "--description-pictures", "0"});
+    const std::string list = fetch_list(*sim, 40);
+    write_list(list);
+    write_options(work.path() / "home", *sim, "");
+    CliProcess cli(work.path() / "home",
+                   {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                   work.path());
+    ASSERT_TRUE(wait_for_progress(cli, 6));
+    const auto stopped_at = std::chrono::steady_clock::now();
+    cli.signal(SIGINT);
+    EXPECT_EQ(cli.wait(), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::seconds(3));
+    EXPECT_FALSE(fs::exists(package_path()));
+    EXPECT_EQ(read_bytes(list_path()), list);
+    EXPECT_EQ(cli.out().find("文件写"), std::string::npos);
+}
+
+TEST_F(CliGenerate, APackageThatCannotBeWrittenKeepsEveryRow) {
+    start_sim({"--gallery-pictures", "1", "--description-pictures", "0"});
+    const std::string list = fetch_list(*sim, 6);
+    write_list(list);
+    fs::create_directories(package_path());  // a folder stands where the file should go
+    const CliResult run = generate("");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(count_lines_with(run.out, " 文件写入失败：" + package_path().string()), 1);
+    EXPECT_EQ(count_lines_with(run.out, "文件写成功"), 0);
+    EXPECT_NE(run.err.find(package_path().string()), std::string::npos);
+    EXPECT_EQ(rows_left().size(), 6u);
+}
+
+TEST_F(CliGenerate, UsageErrorsAndTheRowLimit) {
+    start_sim({});
+    std::string many;
+    for (int i = 0; i < 1001; ++i) {
+        many += "t||" + std::to_string(100000 + i) + "||1||x\r\n";
+    }
+    write_list(many);
+    CliResult run = generate("");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"),
+              std::string::npos);
+    EXPECT_EQ(read_bytes(list_path()), many);
+    write_list("");
+    EXPECT_EQ(generate("").exit_code, 2);
+    CliProcess missing(work.path() / "home", {"generate", "--list", list_path().string()}, work.path());
+    EXPECT_EQ(missing.wait(), 2);
+}
+
+}  // namespace
+}  // namespace quorvane::testing

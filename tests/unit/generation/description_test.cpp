@@ -1,0 +1,241 @@
+#include "generation/description.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/files.h"
+#include "common/gbk_literal.h"
+#include "generation/picture_helpers.h"
+#include "support/temp_dir.h"
+#include "ui/headless_surface.h"
+
+namespace quorvane::generation {
+namespace {
+
+using namespace common::literals;
+using ui::main_window::kTaobaoSpaceOnlyBox;
+
+TEST(CleanDescription, ReplacementTable) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a, b", "a， b"_gbk},
+        {"x&amp;nbsp;y", "x y"},
+        {"&amp;amp;", "&amp;amp;"},
+        {"a\r\nb\nc", "abc"},
+        {"&quot;x&quot;", "\"\"\"\"x\"\"\"\""},
+        {"say \"hi\"", "say \"\"hi\"\""},
+        {"&lt;p&gt;", "<p>"},
+        {"&amp;ldquo;&amp;rdquo;&amp;hellip;&amp;mdash;", "“”…—"_gbk},
+        {"http://h/a.jpg_.webp", "http://h/a.jpg"},
+        {"https://h/a.jpg", "http://h/a.jpg"},
+        {"&apos;&amp;", "&apos;&amp;"},
+    };
+    for (const auto& [source, cleaned] : cases) {
+        EXPECT_EQ(clean_description_text(source), cleaned) << source;
+    }
+}
+
+TEST(CleanDescription, ReadsTheDetailsElement) {
+    xml::XmlDocument document;
+    document.load(
+        "<rsp><Responses><Response><Result><result><toReturn><details>&lt;p&gt;a, b&lt;/p&gt;</details>"
+        "</toReturn></result></Result></Response></Responses></rsp>",
+        true, true);
+    OfferRecord record;
+    clean_description(document, record);
+    EXPECT_EQ(record.description, "<p>a， b</p>"_gbk);
+}
+
+TEST(OfferFolderName, RemovesSeparatorsAndDots) {
+    EXPECT_EQ(offer_folder_name("../a/b\\c.d%e f:g"), "abcdefg");
+    EXPECT_EQ(offer_folder_name(".."), "");
+}
+
+// A description-picture stage over a scripted picture host, recording every line it logs.
+class DescriptionPictures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        surface.on_append_text([this](ui::ControlId, std::string_view text) { lines.emplace_back(text); });
+        context.surface = &surface;
+        context.read_web_file = [this](const std::string& address) {
+            fetched.push_back(address);
+            const auto found = host.find(address);
+            return found == host.end() ? std::string() : found->second;
+        };
+        context.package_folder = folder.str();
+        context.worker = 2;
+        context.row = 3;
+        context.total = 7;
+        record.subject = "a b.c";
+    }
+
+    void run() {
+        pattern::ScriptRegex pictures, chinese;
+        download_description_pictures(record, context, pictures, chinese);
+    }
+    std::string local(std::string_view m, std::string_view type) const {
+        return "file://" + folder.str() + "/abc/" + short_digest(m) + "." + std::string(type);
+    }
+    // The logged lines without their date-time text.
+    std::vector<std::string> logged() const {
+        std::vector<std::string> out;
+        for (const std::string& line : lines) {
+            out.push_back(line.substr(line.find(" 线程："_gbk)));
+        }
+        return out;
+    }
+
+    testing::TempDir folder;
+    ui::HeadlessSurface surface;
+    StageContext context;
+    OfferRecord record;
+    std::map<std::string, std::string> host;
+    std::vector<std::string> fetched;
+    std::vector<std::string> lines;
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0 jpeg", 9);
+    const std::string gif = "GIF89a...";
+};
+
+TEST_F(DescriptionPictures, SavesPicturesAndPointsAtThem) {
+    host["http://h/ok.jpg"] = jpeg;
+    host["http://h/bg.gif"] = gif;
+    record.description =
+        "<IMG src=\"\"http://h/ok.jpg\"\" /><p background=\"\"http://H/OK.jpg\"\"></p>"
+        "<table background=\"\"http://h/bg.gif\"\">";
+    run();
+    EXPECT_EQ(record.description, "<IMG src=\"\"" + local("h/ok.jpg", "jpg") + "\"\" /><p background=\"\"" +
+                                      local("h/ok.jpg", "jpg") + "\"\"></p><table background=\"\"" +
+                                      local("h/bg.gif", "gif") + "\"\">");
+    std::string saved;
+    ASSERT_TRUE(common::read_file(folder.str() + "/abc/" + short_digest("h/ok.jpg") + ".jpg", saved));
+    EXPECT_EQ(saved, jpeg);
+    EXPECT_EQ(logged(), (std::vector<std::string>{" 线程：2  正在下载第:3/7 个宝贝 描述图片 1/1\r\n"_gbk,
+                                                  " 线程：2  正在下载第:3/7 个宝贝 描述图片 1/1\r\n"_gbk}));
+}
+
+TEST_F(DescriptionPictures, FailureModes) {
+    struct Case {
+        int mode;
+        std::vector<std::string> lines;
+        std::string description;
+    };
+    const std::string d1 = " 线程：2  正在下载第:3/7 个宝贝 描述图片 1/1\r\n"_gbk;
+    const std::string head = " 线程：2  第:3/7 个宝贝 描述图片 字节集为0 "_gbk;
+    const Case cases[] = {
+        {1, {d1, d1}, "<IMG src=\"\"http://h/gone.jpg\"\">x background=\"\"http://h/bg.gif\"\""},
+        {2,
+         {d1, head + "已经删除 1/1\r\n"_gbk, d1, head + "已经删除 1/1\r\n"_gbk},
+         "<IMG src=\"\"\"\">x background=\"\"\"\""},
+        {3,
+         {d1, head + "正在重新下载 1/1\r\n"_gbk, d1, head + "正在重新下载 1/1\r\n"_gbk,
+          head + "重新下载失败===已经删除图片 1/1\r\n"_gbk},
+         "<IMG src=\"\"\"\">x background=\"\"\"\""},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        context.picture_failure_mode = c.mode;
+        record.description = "<IMG src=\"\"http://h/gone.jpg\"\">x background=\"\"http://h/bg.gif\"\"";
+        run();
+        EXPECT_EQ(logged(), c.lines) << "mode " << c.mode;
+        EXPECT_EQ(record.description, c.description) << "mode " << c.mode;
+    }
+}
+
+TEST_F(DescriptionPictures, SecondTryOfModeThreeCanSucceed) {
+    context.picture_failure_mode = 3;
+    int tries = 0;
+    context.read_web_file = [&](const std::string& address) {
+        return address == "http://h/flaky.jpg" && ++tries >= 3 ? jpeg : std::string();
+    };
+    record.description = "<IMG src=\"\"http://h/flaky.jpg\"\">";
+    run();
+    // The type probe and the first download fail, the second download succeeds; the probe named the type.
+    EXPECT_EQ(record.description, "<IMG src=\"\"" + local("h/flaky.jpg", ".JPG") + "\"\">");
+}
+
+TEST_F(DescriptionPictures, PictureSpaceOnly) {
+    surface.write_flag(kTaobaoSpaceOnlyBox, ui::FlagProperty::Checked, true);
+    host["http://img.taobao.x/a.jpg"] = jpeg;
+    record.description =
+        "<IMG src=\"\"http://other.x/b.jpg\"\"><IMG src=\"\"http://img.taobao.x/empty.jpg\"\">"
+        "<IMG src=\"\"http://img.taobao.x/a.jpg\"\">";
+    run();
+    EXPECT_EQ(logged(), (std::vector<std::string>{
+                            " 线程：2  正在下载第:3/7 个宝贝 描述图片 1/3  非淘宝空间图片 已跳过\r\n"_gbk,
+                            " 线程：2  正在下载第:3/7 个宝贝 描述图片 2/3\r\n"_gbk,
+                            " 线程：2  正在下载第:3/7 个宝贝 描述图片 3/3\r\n"_gbk}));
+    EXPECT_EQ(record.description, "<IMG src=\"\"http://other.x/b.jpg\"\"><IMG src=\"\"" +
+                                      local("img.taobao.x/empty.jpg", ".JPG") + "\"\"><IMG src=\"\"" +
+                                      local("img.taobao.x/a.jpg", "jpg") + "\"\">");
+    // Saved even when the download is empty.
+    std::string saved = "x";
+    EXPECT_TRUE(
+        common::read_file(folder.str() + "/abc/" + short_digest("img.taobao.x/empty.jpg") + "..JPG", saved));
+    EXPECT_EQ(saved, "");
+}
+
+TEST_F(DescriptionPictures, ChineseCharactersArePercentEncodedInTheFetchOnly) {
+    const std::string m = "h/图片/a&amp;b.jpg"_gbk;
+    host["http://h/%CD%BC%C6%AC/a&amp;b.jpg"] = jpeg;
+    record.description = "<IMG src=\"\"http://" + m + "\"\">";
+    run();
+    EXPECT_EQ(record.description, "<IMG src=\"\"" + local(m, ".JPG") + "\"\">");
+    // The type probe removes "amp;" and keeps the characters; the download encodes them and keeps "amp;".
+    EXPECT_EQ(fetched,
+              (std::vector<std::string>{"http://h/图片/a&b.jpg"_gbk, "http://h/%CD%BC%C6%AC/a&amp;b.jpg"}));
+}
+
+TEST_F(DescriptionPictures, AStoppedRunLogsAndWritesNothing) {
+    host["http://h/ok.jpg"] = jpeg;
+    context.stopped = [] { return true; };
+    record.description = "<IMG src=\"\"http://h/ok.jpg\"\">";
+    run();
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(fetched.empty());
+}
+
+class HyperlinkPass : public ::testing::Test {
+  protected:
+    std::vector<std::string> pass(std::string& text) {
+        std::vector<std::string> logged;
+        hyperlink_pass(surface, text, [&](std::string_view line) { logged.emplace_back(line); });
+        return logged;
+    }
+    void choose(ui::ControlId radio) {
+        using namespace ui::main_window;
+        for (const ui::ControlId r : {kKeepLinksRadio, kRemoveLinksRadio, kReplaceLinksRadio}) {
+            surface.write_flag(r, ui::FlagProperty::Checked, r == radio);
+        }
+    }
+    ui::HeadlessSurface surface;
+};
+
+TEST_F(HyperlinkPass, KeepOrNoLinkChangesNothing) {
+    choose(ui::main_window::kKeepLinksRadio);
+    std::string text = "<a href=\"\"http://x\"\">x</a>\r\n";
+    EXPECT_TRUE(pass(text).empty());
+    EXPECT_EQ(text, "<a href=\"\"http://x\"\">x</a>\r\n");
+    choose(ui::main_window::kRemoveLinksRadio);
+    std::string plain = "<abbr>no link</abbr>\r\n";
+    EXPECT_TRUE(pass(plain).empty());
+    EXPECT_EQ(plain, "<abbr>no link</abbr>\r\n");
+}
+
+TEST_F(HyperlinkPass, RemoveTakesAnchorTagsAndKeepsTheirText) {
+    choose(ui::main_window::kRemoveLinksRadio);
+    std::string text = "<p><A HREF=\"\"http://x\"\">in</A> <abbr>t</abbr><a href=\"\"\"\">y</a></p>\r\n";
+    EXPECT_EQ(pass(text), (std::vector<std::string>{"  根据设置，正在进行描述超链接处理……\r\n"_gbk,
+                                                    "  描述超链接处理完毕\r\n"_gbk}));
+    EXPECT_EQ(text, "<p>in t</abbr>y</p>\r\n");
+}
+
+TEST_F(HyperlinkPass, ReplacementIsLiteral) {
+    choose(ui::main_window::kReplaceLinksRadio);
+    surface.write_text(ui::main_window::kLinkReplacementBox, "http://shop/$1\\0&");
+    std::string text = "<a href=\"\"http://x\"\">x</a><a HREF=\"\"\"\">y</a>\r\n";
+    pass(text);
+    EXPECT_EQ(text, "<a href=\"\"http://shop/$1\\0&\"\">x</a><a href=\"\"http://shop/$1\\0&\"\">y</a>\r\n");
+}
+
+}  // namespace
+}  // namespace quorvane::generation
