@@ -13,7 +13,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -23,11 +25,15 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
 
 #include "app/process_control.h"
 #include "app/startup.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "generation/controller.h"
+#include "generation/generation_run.h"
 #include "generation/save_path_choice.h"
 #include "gui/forms.h"
 #include "gui/navigation_bar.h"
@@ -37,6 +43,11 @@
 #include "itemlist/item_list.h"
 #include "itemlist/list_commands.h"
 #include "itemlist/list_menu.h"
+#include "listing/add_to_list.h"
+#include "listing/collection_context.h"
+#include "listing/page_range.h"
+#include "listing/sidebar.h"
+#include "markup/headless_browser.h"
 #include "settings/options_page.h"
 #include "transport/transport.h"
 
@@ -108,6 +119,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
 }
 
 DesktopApp::~DesktopApp() {
+    finish_runs();
     // Widgets send events while they are destroyed; none of them reaches this object any more.
     if (main_ != nullptr) {
         main_->removeEventFilter(this);
@@ -116,6 +128,7 @@ DesktopApp::~DesktopApp() {
         address_box_->removeEventFilter(this);
     }
     tray_icon_.reset();
+    browser_.reset();
     surface_.reset();  // the windows, the main window with its menus among them
 }
 
@@ -171,6 +184,20 @@ void DesktopApp::build_main_window() {
         list->setColumnWidth(3, 100);
     }
 
+    // The progress of a generation run in the status bar: offers done of the run's total.
+    if (auto* status = qobject_cast<QStatusBar*>(surface_->find_control(m::kStatusBar))) {
+        run_progress_ = new QProgressBar(status);
+        run_progress_->setObjectName(QStringLiteral("runProgress"));
+        run_progress_->setMaximumWidth(260);
+        run_progress_->setMaximumHeight(16);
+        run_progress_->setToolTip(QStringLiteral("已处理的宝贝数 / 本次生成的宝贝总数"));
+        run_progress_->hide();
+        status->addPermanentWidget(run_progress_);
+    }
+    run_progress_timer_ = new QTimer(this);
+    run_progress_timer_->setInterval(200);
+    connect(run_progress_timer_, &QTimer::timeout, this, &DesktopApp::update_run_progress);
+
     address_box_ = surface_->find_control(m::kAddressBox);
     if (address_box_ != nullptr) {
         address_box_->installEventFilter(this);
@@ -202,8 +229,8 @@ void DesktopApp::setup_secondary_windows() {
             picture->setPixmap(svg_pixmap(QStringLiteral(":/icons/completion.svg"), QSize(56, 56),
                                           window.devicePixelRatioF()));
         }
-        // At the bottom right of the screen.
-        window.adjustSize();
+        // At the bottom right of the screen, at a size that does not change with its texts.
+        window.setFixedSize(window.sizeHint().expandedTo(QSize(260, 150)));
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->geometry();
             window.move(area.width() - window.width() - 10, area.height() - window.height() - 30);
@@ -259,6 +286,17 @@ void DesktopApp::wire_buttons() {
         settings::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
     });
     s.set_click_handler(m::kLoginButton, [this] { surface_->open_window(ui::windows::kLogin, true); });
+    s.set_click_handler(m::kAddButton, [this] { add_to_list(); });
+    s.set_click_handler(ui::page_range::kConfirmButton,
+                        [this] { listing::confirm_page_range(*surface_, state_.listing_plan); });
+    s.set_click_handler(m::kStartButton, [this] { start_run(); });
+    s.set_click_handler(m::kPauseButton, [this] { generation::toggle_pause(*surface_, state_); });
+    s.set_click_handler(m::kStopButton, [this] { generation::stop_generation(*surface_, state_); });
+    s.set_click_handler(m::kCompletionButton, [this] {
+        if (state_.run) {
+            generation::show_completion(*surface_, *state_.run);
+        }
+    });
     s.set_click_handler(ui::exit_confirm::kConfirmButton, [this] { confirm_exit(); });
     s.set_click_handler(ui::exit_confirm::kCancelButton,
                         [this] { surface_->close_window(ui::windows::kExitConfirm); });
@@ -308,12 +346,21 @@ void DesktopApp::wait_ms(int milliseconds) {
 
 bool DesktopApp::start() {
     QtSurface& s = *surface_;
-    const std::optional<std::string> directory = app::resolve_run_directory(options_.home);
-    if (!directory) {
-        s.message_box("无法创建程序的运行目录！"_gbk, "提示"_gbk, ui::MessageIcon::Warning);
-        return false;
+    const app::RunDirectory directory = app::resolve_run_directory(options_.home);
+    switch (directory.status) {
+        case app::RunDirectoryStatus::NotGbk:
+            s.message_box("程序的运行目录名称中含有无法使用的字符，请换一个目录："_gbk +
+                              common::gbk_path_text(directory.native),
+                          "提示"_gbk, ui::MessageIcon::Warning);
+            return false;
+        case app::RunDirectoryStatus::CannotCreate:
+            s.message_box("无法创建程序的运行目录："_gbk + common::gbk_path_text(directory.native),
+                          "提示"_gbk, ui::MessageIcon::Warning);
+            return false;
+        case app::RunDirectoryStatus::Ready:
+            break;
     }
-    run_directory_ = *directory;
+    run_directory_ = directory.path;
     settings_ = app::load_run_settings(run_directory_);
     transport::TransportSettings transport_settings;
     transport_settings.cookie_file = common::join_path(run_directory_, "cookies.txt");
@@ -335,7 +382,7 @@ bool DesktopApp::start() {
         return false;
     }
     // 8-11
-    s.write_text(m::kBanner, ui::pictures::kBanners[0], ui::TextProperty::Picture);
+    s.write_text(m::kBanner, listing::kBannerPictures[0], ui::TextProperty::Picture);
     app::apply_default_save_path(s, run_directory_, state_);
     s.write_number(ui::ControlId{ui::windows::kMain, ui::windows::kMain}, ui::NumberProperty::Height, 625);
     s.write_number(m::kPages, ui::NumberProperty::Height, 466);
@@ -367,14 +414,73 @@ bool DesktopApp::start() {
 }
 
 void DesktopApp::navigate(int item) {
-    if (item == 7) {
-        app::ask_exit(*surface_);
-        return;
-    }
     if (item >= 1 && item <= 6) {
         navigation_bar_->set_current_item(item);
     }
-    choose_item_locally(item);
+    listing::choose_sidebar_item(*surface_, state_.listing_mode, item);
+}
+
+void DesktopApp::add_to_list() {
+    if (!transport_) {
+        return;
+    }
+    if (!browser_) {
+        browser_ = std::make_unique<markup::HeadlessBrowser>(*transport_, *surface_);
+    }
+    const listing::CollectionContext context{*surface_,           *transport_,         *browser_,  settings_,
+                                             state_.listing_mode, state_.listing_plan, state_.busy};
+    listing::add_to_list(context);
+}
+
+void DesktopApp::start_run() {
+    if (!transport_) {
+        return;
+    }
+    if (generation::start_generation(*surface_, state_, *transport_, settings_) ==
+            generation::StartResult::Started &&
+        state_.run) {
+        run_progress_->setRange(0, std::max(1, state_.run->total()));
+        run_progress_->setValue(0);
+        run_progress_->setFormat(QStringLiteral("%v / %m"));
+        run_progress_->show();
+        run_progress_timer_->start();
+    }
+}
+
+void DesktopApp::update_run_progress() {
+    const std::shared_ptr<generation::GenerationRun> run = state_.run;
+    if (!run) {
+        run_progress_timer_->stop();
+        return;
+    }
+    run_progress_->setValue(std::min(run->processed_count(), run->total()));
+    if (run->outcome() != generation::RunOutcome::Running) {
+        run_progress_timer_->stop();
+        if (run->outcome() == generation::RunOutcome::Written) {
+            run_progress_->setValue(run->total());
+        }
+        // Left in view for a moment, then out of the way.
+        QTimer::singleShot(3000, run_progress_, [this, run] {
+            if (state_.run == run && run_progress_ != nullptr) {
+                run_progress_->hide();
+            }
+        });
+    }
+}
+
+void DesktopApp::finish_runs() {
+    // The workers of the last run reach the window through the surface and use the transport: both must
+    // outlive them. A run still going is stopped; the window keeps serving the surface meanwhile.
+    const std::shared_ptr<generation::GenerationRun> run = state_.run;
+    if (!run) {
+        return;
+    }
+    run->stop();
+    while (run->wait_closed_for(std::chrono::milliseconds(5)) == generation::RunOutcome::Running) {
+        if (surface_) {
+            surface_->process_events();
+        }
+    }
 }
 
 bool DesktopApp::eventFilter(QObject* watched, QEvent* event) {
@@ -408,9 +514,9 @@ bool DesktopApp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == address_box_ && address_box_ != nullptr) {
         if (event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            address_box_pressed();
+            listing::address_box_pressed(*surface_);
         } else if (event->type() == QEvent::FocusOut) {
-            address_box_left();
+            listing::address_box_focus_lost(*surface_, state_.listing_mode);
         }
     }
     return false;

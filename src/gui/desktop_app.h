@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProgressBar>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,11 +17,16 @@
 #include "settings/settings.h"
 
 class QMainWindow;
+
+class QTimer;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace quorvane::transport {
 class Transport;
+}
+namespace quorvane::markup {
+class BrowserEngine;
 }
 
 namespace quorvane::gui {
@@ -62,6 +68,8 @@ class DesktopApp : public QObject {
 
     // A click of navigation item 1 to 7.
     void navigate(int item);
+    // The status bar's progress of a generation run (hidden while no run is going).
+    QProgressBar* run_progress() const { return run_progress_; }
     // The tray icon's double click: the main window shown and restored.
     void restore_from_tray();
 
@@ -74,9 +82,10 @@ class DesktopApp : public QObject {
     void build_menus();
     void install_tray_icon();
     void setup_secondary_windows();
-    void choose_item_locally(int item);
-    void address_box_pressed();
-    void address_box_left();
+    void add_to_list();
+    void start_run();
+    void update_run_progress();
+    void finish_runs();
     void wait_ms(int milliseconds);
     void confirm_exit();
 
@@ -86,6 +95,9 @@ class DesktopApp : public QObject {
     settings::Settings settings_;
     std::string run_directory_;
     std::unique_ptr<transport::Transport> transport_;
+    std::unique_ptr<markup::BrowserEngine> browser_;
+    QPointer<QProgressBar> run_progress_;
+    QTimer* run_progress_timer_ = nullptr;
     QPointer<QWidget> main_;
     QPointer<QWidget> address_box_;
     NavigationBar* navigation_bar_ = nullptr;

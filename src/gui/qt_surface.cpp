@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -323,8 +324,26 @@ void QtSurface::process_events() {
     QCoreApplication::processEvents();
 }
 
-std::optional<std::string> QtSurface::file_dialog(ui::ControlId dialog, ui::FileDialogMode mode) {
-    return call_on_gui<std::optional<std::string>>([&]() -> std::optional<std::string> {
+void QtSurface::process_events_for(int milliseconds) {
+    if (!on_gui_thread()) {
+        // Off the window thread there are no window events: a plain pause.
+        if (milliseconds > 0) {
+            QThread::msleep(static_cast<unsigned long>(milliseconds));
+        }
+        return;
+    }
+    flush_appends();
+    if (milliseconds <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::optional<std::filesystem::path> QtSurface::file_dialog(ui::ControlId dialog, ui::FileDialogMode mode) {
+    return call_on_gui<std::optional<std::filesystem::path>>([&]() -> std::optional<std::filesystem::path> {
         const std::optional<FileDialogSpec> spec = file_dialog_spec(dialog);
         QWidget* parent = find_window(dialog.window);
         QFileDialog box(parent != nullptr && parent->isVisible() ? parent : nullptr);
@@ -346,7 +365,9 @@ std::optional<std::string> QtSurface::file_dialog(ui::ControlId dialog, ui::File
         if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
-        return to_gbk(box.selectedFiles().constFirst());
+        // The file system's own bytes of the name, unconverted.
+        const QByteArray name = QFile::encodeName(box.selectedFiles().constFirst());
+        return std::filesystem::path(std::string(name.constData(), static_cast<std::size_t>(name.size())));
     });
 }
 
@@ -453,9 +474,17 @@ void QtSurface::select_row(ui::ControlId list, int row) {
     });
 }
 
+void QtSurface::deselect_row(ui::ControlId list, int row) {
+    run_on_gui([&] {
+        if (QWidget* widget = find_control(list)) {
+            list_deselect_row(*widget, row);
+        }
+    });
+}
+
 int QtSurface::current_row(ui::ControlId list) {
     const std::vector<int> rows = selected_rows(list);
-    return rows.empty() ? -1 : rows.front();
+    return rows.empty() ? ui::kNoRow : rows.front();
 }
 
 void QtSurface::append_text(ui::ControlId box, std::string_view text) {

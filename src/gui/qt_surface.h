@@ -16,6 +16,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,7 +77,8 @@ class QtSurface : public QObject, public ui::WindowSurface {
     void message_box(std::string_view text, std::string_view title = {},
                      ui::MessageIcon icon = ui::MessageIcon::Information) override;
     void process_events() override;
-    std::optional<std::string> file_dialog(ui::ControlId dialog, ui::FileDialogMode mode) override;
+    void process_events_for(int milliseconds) override;
+    std::optional<std::filesystem::path> file_dialog(ui::ControlId dialog, ui::FileDialogMode mode) override;
     void popup_menu(ui::ControlId menu) override;
     void click(ui::ControlId button) override;
     void set_clipboard_text(std::string_view text) override;
@@ -90,6 +92,7 @@ class QtSurface : public QObject, public ui::WindowSurface {
     void delete_all_rows(ui::ControlId list) override;
     std::vector<int> selected_rows(ui::ControlId list) override;
     void select_row(ui::ControlId list, int row) override;
+    void deselect_row(ui::ControlId list, int row) override;
     int current_row(ui::ControlId list) override;
     void append_text(ui::ControlId box, std::string_view text) override;
 

@@ -269,6 +269,12 @@ void list_select_row(QWidget& list, int row) {
     }
 }
 
+void list_deselect_row(QWidget& list, int row) {
+    if (QTreeWidgetItem* item = row_item(list, row)) {
+        item->setSelected(false);
+    }
+}
+
 void append_widget_text(QWidget& box, const QString& text) {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(&box)) {
         QTextCursor cursor(edit->document());

@@ -32,6 +32,7 @@ void list_delete_row(QWidget& list, int row);
 void list_delete_all_rows(QWidget& list);
 std::vector<int> list_selected_rows(QWidget& list);
 void list_select_row(QWidget& list, int row);
+void list_deselect_row(QWidget& list, int row);
 
 // Appends text to a multi-line box and scrolls to its end.
 void append_widget_text(QWidget& box, const QString& text);

@@ -74,13 +74,6 @@ inline constexpr ControlId kListMenu = control("列表菜单");
 inline constexpr ControlId kTrayMenu = control("系统菜单");
 }  // namespace main_window
 
-// The banner pictures of 画板8 (TextProperty::Picture): one per navigation item 1 to 6, in item order.
-// The desktop program keeps a picture resource of each name.
-namespace pictures {
-inline constexpr std::string_view kBanners[] = {"banner1", "banner2", "banner3",
-                                                "banner4", "banner5", "banner6"};
-}  // namespace pictures
-
 // Start-up splash.
 namespace splash {
 inline constexpr ControlId kStatus = {windows::kSplash, "透明标签1"};

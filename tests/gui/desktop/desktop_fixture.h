@@ -24,10 +24,12 @@ class DesktopTest : public ::testing::Test {
     static void SetUpTestSuite() { sim_ = std::make_unique<testing::SimProcess>(); }
     static void TearDownTestSuite() { sim_.reset(); }
 
-    // Writes options.ini pointing at the sim, followed by `extra` lines.
-    void write_options(const std::string& extra = {}) {
+    // Writes options.ini pointing at the sim (the suite's unless another is given), followed by `extra`
+    // lines.
+    void write_options(const std::string& extra = {}, const testing::SimProcess* sim = nullptr) {
         std::filesystem::create_directories(home_.path() / "options");
-        std::ofstream(home_.path() / "options" / "options.ini") << sim_->endpoints_section() << extra;
+        std::ofstream(home_.path() / "options" / "options.ini")
+            << (sim != nullptr ? sim : sim_.get())->endpoints_section() << extra;
     }
 
     std::unique_ptr<gui::DesktopApp> make_app(bool tray = true) {

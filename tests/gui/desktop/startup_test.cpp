@@ -29,7 +29,7 @@ TEST_F(DesktopTest, StartUpReachesTheIdleMainWindow) {
     EXPECT_EQ(s.read_number(m::kPages, ui::NumberProperty::CurrentPage), 0);
     EXPECT_TRUE(
         app->main_window()->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->tabBar()->isHidden());
-    EXPECT_EQ(s.read_text(m::kBanner, ui::TextProperty::Picture), "banner1");
+    EXPECT_EQ(s.read_text(m::kBanner, ui::TextProperty::Picture), "banner_start");
     EXPECT_EQ(s.read_text(m::kHint), "");
     // The default save path in the run directory, and its package location.
     const std::string save_path = s.read_text(m::kSavePathBox);

@@ -205,8 +205,8 @@ TEST_F(FormsTest, PropertiesRoundTripThroughTheWidgets) {
     EXPECT_EQ(common::gbk_to_utf8(surface_.read_text(m::kPictureFailureCombo)), "删除图片");
     surface_.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 65);
     EXPECT_EQ(surface_.read_number(ui::splash::kProgress, ui::NumberProperty::Progress), 65);
-    surface_.write_text(m::kBanner, "banner3", ui::TextProperty::Picture);
-    EXPECT_EQ(surface_.read_text(m::kBanner, ui::TextProperty::Picture), "banner3");
+    surface_.write_text(m::kBanner, "banner_list", ui::TextProperty::Picture);
+    EXPECT_EQ(surface_.read_text(m::kBanner, ui::TextProperty::Picture), "banner_list");
     surface_.write_flag(m::kStartButton, ui::FlagProperty::Disabled, true);
     EXPECT_TRUE(surface_.read_flag(m::kStartButton, ui::FlagProperty::Disabled));
     surface_.write_number(m::kPages, ui::NumberProperty::CurrentPage, 2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/gbk_literal.h"
 #include "ui/headless_surface.h"
 
@@ -52,6 +54,18 @@ TEST(ChooseSavePath, AnEmptyBaseNameIsReportedAndEmptiesTheBox) {
         EXPECT_EQ(surface.messages()[0].text, "请检查文件名是否正确！"_gbk);
         EXPECT_EQ(surface.messages()[0].title, "提示"_gbk);
     }
+}
+
+TEST(ChooseSavePath, ANameThatGbkCannotHoldIsRefused) {
+    ui::HeadlessSurface surface;
+    surface.write_text(kSavePathBox, "/data/old.csv");
+    surface.queue_file_dialog_answer(kSavePathDialog, std::filesystem::path("/data/\xf0\x9f\x98\x80.csv"));
+    std::string folder = "/data/";
+    std::string base = "old";
+    choose_save_path(surface, folder, base);
+    EXPECT_EQ(surface.read_text(kSavePathBox), "/data/old.csv");
+    EXPECT_EQ(base, "old");
+    EXPECT_EQ(surface.messages().size(), 1u);
 }
 
 TEST(ChooseSavePath, CancelChangesNothing) {
