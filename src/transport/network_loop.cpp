@@ -31,6 +31,9 @@ void NetworkLoop::start(std::shared_ptr<Transfer> transfer) {
 }
 
 void NetworkLoop::abort(std::shared_ptr<Transfer> transfer) {
+    // A transfer receiving data stops at its next chunk, within the current round; the posted abort
+    // removes one that stays silent.
+    transfer->request_abort();
     post({Operation::Kind::Abort, std::move(transfer)});
 }
 

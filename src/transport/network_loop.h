@@ -32,8 +32,8 @@ class NetworkLoop {
 
     // Runs the transfer. It finishes on its own, or aborted when abort() is called or the loop ends.
     void start(std::shared_ptr<Transfer> transfer);
-    // Removes the transfer from the network library if it is still running. Returns at once; the
-    // transfer reports finished() within one loop round.
+    // Removes the transfer from the network library if it is still running. Returns at once; a transfer
+    // receiving data stops at its next chunk, and every transfer reports finished() within one loop round.
     void abort(std::shared_ptr<Transfer> transfer);
     // Runs `job` on the loop thread and waits for it (runs it directly when called on the loop thread).
     void run(const std::function<void()>& job);

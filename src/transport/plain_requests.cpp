@@ -25,6 +25,8 @@ constexpr std::int64_t kComDefaultTimeoutMs = 15000;
 constexpr std::int64_t kComLongestTimeoutSeconds = 24 * 3600;
 // The caller's own bound on top of the network library's time-outs, should those ever fail to fire.
 constexpr milliseconds kSafetyMargin{1000};
+// How often the synchronous request checks whether its current phase has run out of time.
+constexpr milliseconds kPhaseCheck{20};
 
 // The address as the network library receives it. False for an address that cannot be sent.
 bool usable_address(std::string_view address, std::string& url) {
@@ -99,11 +101,11 @@ std::string Transport::com_http_request(std::string_view address, std::string& m
                 curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, options.proxy_password.c_str());
             }
         }
-        // Resolving and connecting: two of the four time-outs; a stalled send or receive: one; the whole
-        // exchange: all four.
+        // Resolving, connecting, and a send or receive that stands still each get one time-out; the
+        // waiting loop below times the phases. The network library's own limits are only a backstop:
+        // resolving and connecting together two time-outs, the whole exchange four.
+        transfer->watch_phases();
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_ms) * 2);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>((timeout_ms + 999) / 1000));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms) * 4);
 
         std::vector<std::string> lines = {
@@ -128,12 +130,23 @@ std::string Transport::com_http_request(std::string_view address, std::string& m
             }
         }
     }
+    const milliseconds each(timeout_ms);
+    const auto start = std::chrono::steady_clock::now();
+    const auto last_resort = start + each * 4 + kSafetyMargin;
     Flight flight(*loop_, transfer, nullptr);
-    bool timed_out =
-        !flight.wait_for(milliseconds(static_cast<std::int64_t>(timeout_ms) * 4) + kSafetyMargin);
+    bool timed_out = false;
+    while (!flight.wait_for(kPhaseCheck)) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= last_resort || now >= transfer->phase_deadline(start, each)) {
+            timed_out = true;
+            break;
+        }
+    }
     flight.stop();
     report_status(options.status, timed_out ? RequestStatus::TimedOut : flight.status());
-    if (!flight.completed() || transfer->body_cap_exceeded()) {
+    // A phase that ran out of time keeps what arrived before it, as a failure inside the exchange does.
+    bool ended = flight.completed() || (timed_out && transfer->finished());
+    if (!ended || transfer->body_cap_exceeded()) {
         return {};
     }
     if (options.cookie_text) {

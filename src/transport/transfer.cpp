@@ -1,5 +1,6 @@
 #include "transport/transfer.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace quorvane::transport {
@@ -7,6 +8,8 @@ namespace {
 
 // A header block beyond this size is not a real server's answer; the transfer fails.
 constexpr std::size_t kHeaderBlockCap = 1024 * 1024;
+// The most reserved ahead for a body of announced size; beyond it the body grows as bytes arrive.
+constexpr std::size_t kFirstBodyChunk = 256 * 1024;
 
 }  // namespace
 
@@ -41,6 +44,61 @@ void Transfer::set_post_body(std::string body) {
     curl_easy_setopt(easy_.get(), CURLOPT_POSTFIELDS, post_body_.data());
 }
 
+void Transfer::watch_phases() {
+    curl_easy_setopt(easy_.get(), CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+    curl_easy_setopt(easy_.get(), CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy_.get(), CURLOPT_NOPROGRESS, 0L);
+}
+
+std::chrono::steady_clock::time_point Transfer::phase_deadline(std::chrono::steady_clock::time_point start,
+                                                               std::chrono::milliseconds each) const {
+    using std::chrono::microseconds;
+    std::int64_t connected = connected_after_us_.load();
+    if (connected >= 0) {
+        auto since = std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(last_moved_ticks_.load()));
+        return std::max(since, start + microseconds(connected)) + each;
+    }
+    std::int64_t resolved = resolved_after_us_.load();
+    return start + (resolved >= 0 ? microseconds(resolved) + each : each);
+}
+
+void Transfer::note_bytes_moved() noexcept {
+    last_moved_ticks_.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (connected_after_us_.load() < 0) {
+        connected_after_us_.store(0);
+    }
+}
+
+int Transfer::on_progress(void* self, curl_off_t, curl_off_t download_now, curl_off_t,
+                          curl_off_t upload_now) noexcept {
+    auto* transfer = static_cast<Transfer*>(self);
+    if (transfer->abort_requested_.load(std::memory_order_relaxed)) {
+        return 1;
+    }
+    CURL* easy = transfer->easy_.get();
+    if (transfer->resolved_after_us_.load() < 0) {
+        curl_off_t resolved = 0;
+        if (curl_easy_getinfo(easy, CURLINFO_NAMELOOKUP_TIME_T, &resolved) == CURLE_OK && resolved > 0) {
+            transfer->resolved_after_us_.store(resolved);
+        }
+    }
+    curl_off_t moved = download_now + upload_now;
+    auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (transfer->connected_after_us_.load() < 0) {
+        curl_off_t connected = 0;
+        if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK &&
+            (connected > 0 || moved > 0)) {
+            transfer->last_moved_ticks_.store(now);
+            transfer->connected_after_us_.store(std::max<curl_off_t>(connected, 0));
+        }
+    } else if (moved != transfer->moved_) {
+        transfer->last_moved_ticks_.store(now);
+    }
+    transfer->moved_ = moved;
+    return 0;
+}
+
 bool Transfer::finished() const {
     std::lock_guard lock(mutex_);
     return finished_;
@@ -58,37 +116,58 @@ void Transfer::finish(CURLcode code, bool aborted) {
     }
     std::lock_guard lock(mutex_);
     code_ = code;
-    aborted_ = aborted;
+    aborted_ = aborted || abort_requested_.load(std::memory_order_relaxed);
     finished_ = true;
     finished_signal_.notify_all();
 }
 
-std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {
+// Returning a count other than the one given fails the transfer.
+std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, void* self) noexcept {
     auto* transfer = static_cast<Transfer*>(self);
     std::size_t length = size * count;
+    if (transfer->abort_requested_.load(std::memory_order_relaxed)) {
+        return 0;
+    }
+    transfer->note_bytes_moved();
     if (transfer->body_.size() + length > transfer->body_cap_) {
         transfer->body_cap_exceeded_ = true;
         return 0;
     }
-    if (transfer->body_.empty()) {
-        // One allocation for a body of announced size (within the cap) instead of repeated doubling.
-        curl_off_t announced = -1;
-        curl_easy_getinfo(transfer->easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (announced > 0 && static_cast<std::size_t>(announced) <= transfer->body_cap_) {
-            transfer->body_.reserve(static_cast<std::size_t>(announced));
+    try {
+        if (transfer->body_.empty()) {
+            // A modest first allocation for a body of announced size; the announcement is the server's
+            // word, not bytes that arrived.
+            curl_off_t announced = -1;
+            curl_easy_getinfo(transfer->easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0) {
+                transfer->body_.reserve(std::min(static_cast<std::size_t>(announced), kFirstBodyChunk));
+            }
         }
+        transfer->body_.append(data, length);
+    } catch (...) {
+        transfer->out_of_memory_ = true;
+        std::string().swap(transfer->body_);
+        return 0;
     }
-    transfer->body_.append(data, length);
     return length;
 }
 
-std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
+std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, void* self) noexcept {
     auto* transfer = static_cast<Transfer*>(self);
     std::size_t length = size * count;
+    if (transfer->abort_requested_.load(std::memory_order_relaxed)) {
+        return 0;
+    }
+    transfer->note_bytes_moved();
     std::string_view line(data, length);
-    // Each response of a redirect chain starts with its status line; only the final one is kept.
+    // Each response of a redirect chain starts with its status line; only the final one is kept. Lines
+    // after the blank line that ends a block and before the next status line are a chunked body's
+    // trailers: they are not the response's header lines.
     if (line.starts_with("HTTP/")) {
         transfer->header_block_.clear();
+        transfer->header_block_closed_ = false;
+    } else if (transfer->header_block_closed_) {
+        return length;
     }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
@@ -96,8 +175,16 @@ std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count,
     if (transfer->header_block_.size() + line.size() + 2 > kHeaderBlockCap) {
         return 0;
     }
-    transfer->header_block_.append(line);
-    transfer->header_block_ += "\r\n";
+    try {
+        transfer->header_block_.append(line);
+        transfer->header_block_ += "\r\n";
+    } catch (...) {
+        transfer->out_of_memory_ = true;
+        return 0;
+    }
+    if (line.empty()) {
+        transfer->header_block_closed_ = true;
+    }
     return length;
 }
 

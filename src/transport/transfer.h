@@ -3,13 +3,20 @@
 // Internal to the transport. The caller fills the handle, gives the transfer to NetworkLoop::start and
 // waits; the loop thread runs the callbacks that fill the body and the header block and finishes the
 // transfer. The outputs may be read only once finished() is true.
+//
+// The callbacks never let an exception reach the network library: a failed allocation fails the transfer
+// (out_of_memory()), and the body grows with the bytes that arrive rather than by the size a server
+// announces. An abort requested from any thread is seen by the next callback, which stops the transfer,
+// so a transfer receiving at full speed ends at its next chunk of data.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +47,18 @@ class Transfer {
     void set_header_lines(const std::vector<std::string>& lines);
     void set_post_body(std::string body);
 
+    // Before the start: records when the transfer resolved, connected and last moved bytes, for a caller
+    // that times each phase itself (phase_deadline).
+    void watch_phases();
+    // From the waiting thread: when the current phase times out, given the transfer's start and the time
+    // each phase may take. Resolving gets `each` from the start, connecting `each` from the resolve, and
+    // once connected the exchange may stand still (nothing sent or received) for `each` at a time.
+    std::chrono::steady_clock::time_point phase_deadline(std::chrono::steady_clock::time_point start,
+                                                         std::chrono::milliseconds each) const;
+
+    // From any thread: the next callback of the transfer stops it; it then finishes as aborted.
+    void request_abort() { abort_requested_.store(true, std::memory_order_relaxed); }
+
     // Waiting, from any thread other than the loop's.
     bool finished() const;
     // True when the transfer finished within the wait.
@@ -49,17 +68,22 @@ class Transfer {
     CURLcode code() const { return code_; }
     bool aborted() const { return aborted_; }
     bool body_cap_exceeded() const { return body_cap_exceeded_; }
+    bool out_of_memory() const { return out_of_memory_; }
     const std::string& body() const { return body_; }
     const std::string& header_block() const { return header_block_; }
     // The address of the last response (after redirects); empty when none arrived.
     const std::string& final_address() const { return final_address_; }
 
-    // Called by the loop thread when the transfer has left the network library.
+    // Called by the loop thread when the transfer has left the network library. A transfer whose abort
+    // was requested finishes as aborted whatever the network library reported.
     void finish(CURLcode code, bool aborted);
 
   private:
-    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
-    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) noexcept;
+    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) noexcept;
+    void note_bytes_moved() noexcept;
+    static int on_progress(void* self, curl_off_t download_total, curl_off_t download_now,
+                           curl_off_t upload_total, curl_off_t upload_now) noexcept;
 
     EasyHandle easy_;
     HeaderList headers_;
@@ -70,6 +94,15 @@ class Transfer {
     std::string header_block_;
     std::string final_address_;
     bool body_cap_exceeded_ = false;
+    bool out_of_memory_ = false;
+    bool header_block_closed_ = false;  // the blank line came: what follows before a status line is a trailer
+    std::atomic<bool> abort_requested_{false};
+    // Phase times, written by the loop thread: microseconds after the start, -1 while not reached; the
+    // steady-clock time (in its ticks) of the last byte moved after connecting, and the bytes moved so far.
+    std::atomic<std::int64_t> resolved_after_us_{-1};
+    std::atomic<std::int64_t> connected_after_us_{-1};
+    std::atomic<std::int64_t> last_moved_ticks_{0};
+    curl_off_t moved_ = 0;
     CURLcode code_ = CURLE_OK;
     bool aborted_ = false;
 

@@ -142,6 +142,11 @@ HttpResult Transport::run_request(const HttpRequestSpec& spec, Profile profile, 
     if (!request.sendable) {
         return {};
     }
+    if (group && !group->wait_while_paused()) {
+        HttpResult result;
+        result.status = RequestStatus::Cancelled;
+        return result;
+    }
     std::size_t cap = profile == Profile::Page ? kPageBodyCap : kApiBodyCap;
     Flight flight(*loop_, make_transfer(request, cap), group);
     if (!flight.started()) {

@@ -139,8 +139,9 @@ class Transport {
     // The synchronous request: empty `method` becomes "GET" and empty `referer` the address, both written
     // back. Sends Referer, Accept, Accept-Language, Content-Type (form encoding, for every method) and,
     // for non-empty cookies, Cookie. Each of the four time-outs is timeout_seconds × 1000 ms (15000 ms for
-    // 0): resolving and connecting together get two of them, a send or receive that stalls one, and the
-    // whole exchange never more than four. Returns the body (what arrived, on failure).
+    // 0): resolving gets one, connecting one, and once connected the exchange may stand still (nothing
+    // sent or received) for one at a time; the whole exchange never takes more than four. Returns the
+    // body (what arrived, on failure); a time-out reports TimedOut.
     std::string com_http_request(std::string_view address, std::string& method, std::string& referer,
                                  const ComRequestOptions& options = {});
 

@@ -1,8 +1,15 @@
 // Response bodies: conversions, partial and endless bodies, the body caps, picture downloads and the
 // synchronous request.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
@@ -56,6 +63,12 @@ RawReply by_path(const RawRequest& request) {
     if (head.starts_with("GET /broken ")) {
         RawReply reply;
         reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'b');
+        reply.close = true;
+        return reply;
+    }
+    if (head.starts_with("GET /announce ")) {
+        RawReply reply;
+        reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 62914560\r\n\r\n" + std::string(100, 'a');
         reply.close = true;
         return reply;
     }
@@ -120,6 +133,47 @@ TEST_F(Bodies, ABodyBrokenOffKeepsWhatArrivedExceptForPictures) {
     EXPECT_EQ(transport.read_web_file(server.base() + "/broken"), "");
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The address space this process has mapped now.
+std::size_t mapped_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(Bodies, AnAllocationFailureFailsOnlyThatRequest) {
+    if (kSanitized) {
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Under a limit of 48 MB beyond what is mapped, neither a 60 MB announcement nor a body
+            // growing towards the 64 MB cap can be held; each fails its request, the process goes on.
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = mapped_bytes() + (48u << 20);
+            bool ok = ::setrlimit(RLIMIT_AS, &limit) == 0;
+            RequestStatus announced = RequestStatus::Completed;
+            ApiFetchOptions options;
+            options.status = &announced;
+            ok = ok && transport.fetch_api(server.base() + "/announce", options) == std::string(100, 'a') &&
+                 announced == RequestStatus::Failed;
+            RequestStatus endless_status = RequestStatus::Completed;
+            options.status = &endless_status;
+            ok = ok && transport.fetch_api(server.base() + "/endless", options).empty() &&
+                 endless_status == RequestStatus::Failed;
+            ok = ok && api("/utf8") == "中文页面";
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Bodies, PictureDownloadsArePlainGetsThatKeepErrorPages) {
     EXPECT_EQ(transport.read_web_file(server.base() + "/missing"), "missing");
     EXPECT_EQ(server.last_request().head, "GET /missing HTTP/1.1\r\nHost: 127.0.0.1:" +
@@ -161,6 +215,79 @@ TEST_F(Bodies, SynchronousRequestHeadersAndWriteBacks) {
     EXPECT_NE(request.head.find("\r\nCookie: s=1\r\n"), std::string::npos);
     EXPECT_NE(request.head.find("\r\nContent-Length: 3\r\n"), std::string::npos);
     EXPECT_EQ(request.body, "k=v");
+}
+
+// A listening socket that never accepts, with its backlog filled: a further connection never completes.
+class UnansweredPort {
+  public:
+    UnansweredPort() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers_.push_back(filler);
+        }
+    }
+    ~UnansweredPort() {
+        for (int filler : fillers_) {
+            ::close(filler);
+        }
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+long long elapsed_ms(Clock::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+}
+
+TEST_F(Bodies, SynchronousRequestGivesEachPhaseItsTimeout) {
+    ComRequestOptions options;
+    options.timeout_seconds = 1;
+    RequestStatus status = RequestStatus::Completed;
+    options.status = &status;
+    std::string method;
+    std::string referer;
+
+    // A connection that never completes: one time-out, not two.
+    UnansweredPort unanswered;
+    auto start = Clock::now();
+    EXPECT_EQ(transport.com_http_request("http://127.0.0.1:" + std::to_string(unanswered.port()) + "/x",
+                                         method, referer, options),
+              "");
+    long long took = elapsed_ms(start);
+    EXPECT_GE(took, 900);
+    EXPECT_LT(took, 1600);
+    EXPECT_EQ(status, RequestStatus::TimedOut);
+
+    // A server that stands still after some bytes: one time-out from the last byte, whatever came before;
+    // what arrived is kept.
+    RawServer stalling{[](const RawRequest&) {
+        RawReply reply;
+        reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 's');
+        reply.hold = true;
+        return reply;
+    }};
+    start = Clock::now();
+    EXPECT_EQ(transport.com_http_request(stalling.base() + "/x", method, referer, options),
+              std::string(5000, 's'));
+    took = elapsed_ms(start);
+    EXPECT_GE(took, 900);
+    EXPECT_LT(took, 1600);
+    EXPECT_EQ(status, RequestStatus::TimedOut);
 }
 
 TEST_F(Bodies, SynchronousRequestGivesUpOnASilentServer) {

@@ -49,6 +49,13 @@ RawReply by_path(const RawRequest& request) {
     if (request.head.starts_with("GET /long ")) {
         return reply_ok("long", "X-Filler: " + std::string(5000, 'f') + "\r\nSet-Cookie: late=1; path=/\r\n");
     }
+    if (request.head.starts_with("GET /trailer ")) {
+        RawReply reply;
+        reply.bytes =
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: Set-Cookie\r\n\r\n"
+            "5\r\nchunk\r\n0\r\nSet-Cookie: sneaked=1; path=/\r\nX-Check: 1\r\n\r\n";
+        return reply;
+    }
     if (request.head.starts_with("GET /login ")) {
         RawReply reply =
             reply_ok("moved", "Set-Cookie: login=yes; Path=/\r\nLocation: /home\r\n", "302 Found");
@@ -149,6 +156,29 @@ TEST_F(Cookies, AHeaderBlockBeyond2048BytesIsReadWhole) {
     EXPECT_EQ(page_text, "late=1;");
     page(transport, "/other");
     EXPECT_EQ(sent_cookies(), "late=1");
+}
+
+TEST_F(Cookies, TrailersAreNotHeaderLines) {
+    Transport transport({cookie_file});
+    std::string header_block;
+    std::string cookie_text;
+    PageFetchOptions options;
+    options.cookies = "own=1";  // the cookie text comes from the header block alone
+    options.header_block = &header_block;
+    options.cookie_text = &cookie_text;
+    EXPECT_EQ(page(transport, "/trailer", options), "chunk");
+    EXPECT_EQ(header_block, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: Set-Cookie\r\n\r\n");
+    EXPECT_EQ(cookie_text, "");
+
+    ApiFetchOptions api;
+    api.header_block = &header_block;
+    api.cookie_text = &cookie_text;
+    api.store_cookies = true;
+    EXPECT_EQ(transport.fetch_api(server.base() + "/trailer", api), "chunk");
+    EXPECT_EQ(header_block.find("sneaked"), std::string::npos) << header_block;
+    EXPECT_EQ(cookie_text, "");
+    page(transport, "/other");
+    EXPECT_EQ(sent_cookies(), "");
 }
 
 TEST_F(Cookies, CookiesOfARedirectHopAreKeptAndRedirectsCanBeRefused) {

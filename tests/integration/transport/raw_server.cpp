@@ -155,6 +155,11 @@ void RawServer::serve(int socket, int connection) {
         if (!send_all(socket, reply.bytes)) {
             break;
         }
+        if (reply.hold) {
+            while (::recv(socket, chunk, sizeof chunk, 0) > 0) {
+            }
+            break;
+        }
         if (reply.endless) {
             std::string filler(reply.trickle ? 1024 : 65536, 'x');
             while (!stopping_ && send_all(socket, filler)) {

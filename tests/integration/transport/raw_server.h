@@ -23,6 +23,7 @@ struct RawReply {
     std::string bytes;     // sent as they are
     bool close = false;    // close the connection after sending
     bool silent = false;   // send nothing and hold the connection open until the client leaves
+    bool hold = false;     // after `bytes`, send nothing more and hold the connection open likewise
     bool endless = false;  // after `bytes`, send filler until the client leaves
     bool trickle = false;  // with `endless`: one kilobyte every 10 ms instead of as fast as possible
 };

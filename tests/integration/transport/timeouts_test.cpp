@@ -152,5 +152,31 @@ TEST_F(Timeouts, PausedRequestsWaitAtTheGateWithoutSpendingTheirTimeout) {
     EXPECT_EQ(fetched.get(), "fine");
 }
 
+TEST_F(Timeouts, EveryCallWaitsAtThePauseGate) {
+    RequestGroup group;
+    group.pause();
+    HttpRequestSpec spec;
+    spec.address = quick.base() + "/run";
+    spec.method = "GET";
+    auto run =
+        std::async(std::launch::async, [&] { return transport.run_request(spec, Profile::Api, &group); });
+    auto picture =
+        std::async(std::launch::async, [&] { return transport.read_web_file(quick.base() + "/p", &group); });
+    EXPECT_EQ(run.wait_for(milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(quick.requests().size(), 0u);
+    group.resume();
+    EXPECT_EQ(run.get().body, "fine");
+    EXPECT_EQ(picture.get(), "fine");
+
+    // Cancelled while held at the gate: nothing is sent, and the request counts as cancelled.
+    group.pause();
+    auto held =
+        std::async(std::launch::async, [&] { return transport.run_request(spec, Profile::Api, &group); });
+    std::this_thread::sleep_for(milliseconds(50));
+    group.cancel();
+    EXPECT_EQ(held.get().status, RequestStatus::Cancelled);
+    EXPECT_EQ(quick.requests().size(), 2u);
+}
+
 }  // namespace
 }  // namespace quorvane::transport
