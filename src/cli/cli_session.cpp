@@ -1,6 +1,7 @@
 #include "cli/cli_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/startup.h"
 #include "common/encoding.h"
@@ -61,6 +62,8 @@ int CliSession::open() {
     transport_settings.cookie_file = common::join_path(run_directory_, "cookies.txt");
     transport_settings.page_timeout_seconds = settings_.network.page_timeout_seconds;
     transport_settings.api_timeout_seconds = settings_.network.api_timeout_seconds;
+    // Benchmarks measure what connection reuse saves by switching it off.
+    transport_settings.reuse_connections = std::getenv("QUORVANE_NO_CONNECTION_REUSE") == nullptr;
     transport_ = std::make_unique<transport::Transport>(transport_settings);
     return kExitOk;
 }

@@ -29,18 +29,25 @@ std::string decimal(int value) {
     return std::to_string(value);
 }
 
-// The controls a run disables at its start and enables again when it closes.
-constexpr ui::ControlId kRunLockedControls[] = {kAddButton, kImportButton, kChangeSavePathButton,
-                                                kItemList,  kDeleteButton, kClearButton};
+// The controls a run disables at its start and enables again when it closes ("添加到列表" too, through the
+// busy rule, since a collection may be running meanwhile).
+constexpr ui::ControlId kRunLockedControls[] = {kImportButton, kChangeSavePathButton, kItemList,
+                                                kDeleteButton, kClearButton};
 
 void set_enabled(ui::WindowSurface& surface, ui::ControlId control, bool enabled) {
     surface.write_flag(control, ui::FlagProperty::Disabled, !enabled);
 }
 
-void enable_controls_after_close(ui::WindowSurface& surface) {
+void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState* busy) {
     set_enabled(surface, kStartButton, true);
     set_enabled(surface, kPauseButton, false);
     set_enabled(surface, kStopButton, false);
+    if (busy != nullptr) {
+        busy->generation_running = false;
+        listing::refresh_add_button(surface, *busy);
+    } else {
+        set_enabled(surface, kAddButton, true);
+    }
     for (const ui::ControlId control : kRunLockedControls) {
         set_enabled(surface, control, true);
     }
@@ -88,6 +95,9 @@ class Worker {
     int credential_index_ = 0;
     int row_ = 0;
     std::string body_;
+    // The last offer request's status: a cancelled request (the run was stopped) is never taken for a
+    // failed offer, so the worker leaves instead of retrying or carrying on.
+    transport::RequestStatus status_ = transport::RequestStatus::NotSent;
 };
 
 void Worker::fetch_offer(const std::string& offer_id) {
@@ -96,6 +106,7 @@ void Worker::fetch_offer(const std::string& offer_id) {
     transport::ApiFetchOptions options;
     options.timeout_seconds = settings.api_timeout_seconds;
     options.group = &run_->requests();
+    options.status = &status_;
     body_ = transport_.fetch_api(
         build_signed_offer_address(offer_id, credential.appkey, credential.appsecret, settings.api_gateway),
         options);
@@ -113,7 +124,8 @@ void Worker::process_offer() {
     log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
 
     fetch_offer(record.offer_id);
-    while (!stopped() && !document_.text_at("@1/msg").empty()) {
+    while (status_ != transport::RequestStatus::Cancelled && !stopped() &&
+           !document_.text_at("@1/msg").empty()) {
         advance_credential();
         ++retries;
         fetch_offer(record.offer_id);
@@ -126,7 +138,7 @@ void Worker::process_offer() {
             break;
         }
     }
-    if (!gate()) {
+    if (status_ == transport::RequestStatus::Cancelled || !gate()) {
         return;
     }
     log(worker_row_total("  开始获取 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
@@ -144,6 +156,8 @@ void Worker::process_offer() {
 
     StageContext context;
     context.surface = &surface_;
+    // A cancelled picture request comes back empty, like a failed one; the stages tell them apart by
+    // the run's stop flag, which is set before the run's requests are cancelled.
     context.read_web_file = [this](const std::string& address) {
         return transport_.read_web_file(address, &run_->requests());
     };
@@ -233,10 +247,16 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
     }
     run_settings.package_folder = folder;
     run_settings.total = total;
+    run_settings.busy = &state.busy;
     auto run = std::make_shared<GenerationRun>(std::move(run_settings));
     state.run = run;
 
     common::make_directories(run->settings().package_folder);
+    // The regular-expression engine sets up its shared tables on first use, guarded by its own
+    // primitives; doing that here, before the workers exist, gives every worker tables that were complete
+    // before it started (and keeps ThreadSanitizer, which cannot see inside the library, from mistaking
+    // the first worker's set-up for a race).
+    pattern::ScriptRegex().create("a");
     for (int number = 1; number <= kWorkerCount; ++number) {
         run->worker_starting();
         try {
@@ -250,9 +270,11 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
         }
     }
 
+    state.busy.generation_running = true;
     set_enabled(surface, kStartButton, false);
     set_enabled(surface, kPauseButton, true);
     set_enabled(surface, kStopButton, true);
+    set_enabled(surface, kAddButton, false);
     for (const ui::ControlId control : kRunLockedControls) {
         set_enabled(surface, control, false);
     }
@@ -275,6 +297,8 @@ void stop_generation(ui::WindowSurface& surface, app::AppState& state) {
     if (state.run) {
         state.run->stop();
     }
+    // The run is over; "添加到列表" and the list's controls stay disabled until a later run closes.
+    state.busy.generation_running = false;
     set_enabled(surface, kStartButton, true);
     set_enabled(surface, kPauseButton, false);
     set_enabled(surface, kStopButton, false);
@@ -323,7 +347,7 @@ void finish_run(GenerationRun& run, int worker_number, int row, ui::WindowSurfac
         for (const int list_row : run.selected_rows()) {
             surface.deselect_row(kItemList, list_row);
         }
-        enable_controls_after_close(surface);
+        enable_controls_after_close(surface, run.settings().busy);
         return;
     }
     run.set_outcome(RunOutcome::Written);
@@ -333,7 +357,7 @@ void finish_run(GenerationRun& run, int worker_number, int row, ui::WindowSurfac
     }
     itemlist::delete_selected(surface);
     surface.click(kCompletionButton);
-    enable_controls_after_close(surface);
+    enable_controls_after_close(surface, run.settings().busy);
 }
 
 }  // namespace quorvane::generation

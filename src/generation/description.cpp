@@ -1,5 +1,6 @@
 #include "generation/description.h"
 
+#include <set>
 #include <vector>
 
 #include "common/files.h"
@@ -62,6 +63,15 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
     const std::string folder = ctx.package_folder + "/" + offer_folder_name(record.subject);
     common::make_directories(folder);
     const std::string local_prefix = "file://" + folder + "/";
+    // Addresses whose every occurrence has been replaced or removed already: a later match of the same
+    // address finds none, so the scan of the whole description is skipped (a description repeating one
+    // picture thousands of times would otherwise cost the square of its length).
+    std::set<std::string> gone;
+    const auto replace_address = [&](const std::string& web_address, const std::string& by) {
+        if (gone.insert(common::ascii_lower(web_address)).second) {
+            record.description = common::replace_all(record.description, web_address, by, true);
+        }
+    };
     for (std::int32_t i = 1; i <= count; ++i) {
         if (ctx.is_stopped()) {
             return;
@@ -88,7 +98,7 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         if (data.empty() && !ctx.is_stopped()) {
             const int mode = ctx.picture_failure_mode;
             if (mode == 2) {
-                record.description = common::remove_all(record.description, web_address, true);
+                replace_address(web_address, "");
                 ctx.log(line.empty_bytes() + "已经删除 "_gbk + numbers(i, count) + "\r\n");
                 continue;
             }
@@ -96,7 +106,7 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
                 ctx.log(line.empty_bytes() + "正在重新下载 "_gbk + numbers(i, count) + "\r\n");
                 data = ctx.read_web_file(fetch_address(m, chinese));
                 if (data.empty()) {
-                    record.description = common::remove_all(record.description, web_address, true);
+                    replace_address(web_address, "");
                     if (background_pass) {
                         ctx.log(line.empty_bytes() + "重新下载失败===已经删除图片 "_gbk + numbers(i, count) +
                                 "\r\n");

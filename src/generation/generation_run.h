@@ -19,6 +19,7 @@
 
 #include "credentials/credential_pool.h"
 #include "generation/offer_record.h"
+#include "listing/busy_state.h"
 #include "settings/options.h"
 #include "transport/request_group.h"
 
@@ -43,6 +44,9 @@ class GenerationRun {
         int picture_failure_mode = 1;
         std::string package_folder;  // GBK path without a trailing "/"
         int total = 0;               // rows to process
+        // The process's busy flags (AppState::busy, alive for the whole process); the close of the run
+        // clears generation_running. May be null (tests).
+        listing::BusyState* busy = nullptr;
     };
 
     explicit GenerationRun(Settings settings) : settings_(std::move(settings)) {}

@@ -34,7 +34,7 @@
 #include "common/gbk_literal.h"
 #include "generation/controller.h"
 #include "generation/generation_run.h"
-#include "generation/save_path_choice.h"
+#include "generation/save_path.h"
 #include "gui/forms.h"
 #include "gui/navigation_bar.h"
 #include "gui/qt_surface.h"
@@ -273,9 +273,7 @@ void DesktopApp::build_menus() {
 
 void DesktopApp::wire_buttons() {
     QtSurface& s = *surface_;
-    s.set_click_handler(m::kChangeSavePathButton, [this] {
-        generation::choose_save_path(*surface_, state_.save_folder, state_.base_name);
-    });
+    s.set_click_handler(m::kChangeSavePathButton, [this] { generation::choose_save_path(*surface_, state_); });
     s.set_click_handler(m::kDeleteButton, [this] { itemlist::delete_selected(*surface_); });
     s.set_click_handler(m::kClearButton, [this] { itemlist::clear_list(*surface_); });
     s.set_click_handler(m::kImportButton, [this] { itemlist::on_import_clicked(*surface_); });
