@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds the programs (Release) and runs them against the sandbox marketplace: quorvane-sim on
-# 127.0.0.1:8790 with a demo run directory whose [ENDPOINTS] point at it. Arguments replace the default
-# command of quorvane-cli (for example: ./run.sh --help).
+# 127.0.0.1:8790 with a demo run directory whose [ENDPOINTS] point at it.
+#
+# With a display ($DISPLAY or $WAYLAND_DISPLAY) it opens the desktop program. Without one (or with
+# QUORVANE_HEADLESS=1) it runs the whole road with quorvane-cli: collect a shop of the sim into a list
+# file, generate a package from it, and print where the package is. Arguments replace that road by one
+# quorvane-cli command (for example: ./run.sh --help, ./run.sh startup).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,10 +16,11 @@ port=${QUORVANE_SIM_PORT:-8790}
 home=${QUORVANE_DEMO_HOME:-$PWD/$build_dir/demo-home}
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j 2
+cmake --build "$build_dir" -j "${QUORVANE_JOBS:-2}"
 
 sim="$build_dir/tools/sim/quorvane-sim"
 cli="$build_dir/src/cli/quorvane-cli"
+gui="$build_dir/src/gui/quorvane"
 
 # The demo run directory: its options file points the program at the sim.
 mkdir -p "$home/options"
@@ -37,7 +42,32 @@ for _ in $(seq 1 100); do
 done
 echo "sandbox marketplace on 127.0.0.1:$port, run directory $home"
 
-if [ $# -eq 0 ]; then
-  set -- startup
+if [ $# -gt 0 ]; then
+  "$cli" --home "$home" "$@"
+  exit $?
 fi
-"$cli" --home "$home" "$@"
+
+if [ "${QUORVANE_HEADLESS:-0}" != 1 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  if [ -x "$gui" ]; then
+    echo "opening the desktop program (sample shop: http://shop1.localhost:$port/)"
+    "$gui" --home "$home"
+    exit $?
+  fi
+  echo "run.sh: the desktop program was not built; running the command-line road instead" >&2
+fi
+
+# The headless road: one shop of the sim into a list file, then a package from that list.
+list="$home/demo-list.txt"
+package_dir="$home/demo-package"
+package="$package_dir/aliT$(date +%s).csv"
+rm -f "$list"
+mkdir -p "$package_dir"
+"$cli" --home "$home" collect --mode shop --list "$list" "http://shop1.localhost:$port/"
+if ! "$cli" --help 2>&1 | grep -q 'generate'; then
+  echo "run.sh: this quorvane-cli has no generate command yet; the collected list is $list"
+  exit 0
+fi
+"$cli" --home "$home" generate --list "$list" --out "$package"
+echo
+echo "package: $package"
+echo "pictures: $package_dir"

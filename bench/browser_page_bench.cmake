@@ -1,0 +1,10 @@
+# The web engine next to the headless engine: needs the desktop program's browser library and the sim.
+if(TARGET quorvane_browser)
+    target_link_libraries(${name} PRIVATE quorvane_browser)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/sim_process.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE QUORVANE_SIM_PATH="$<TARGET_FILE:quorvane-sim>")
+    add_dependencies(${name} quorvane-sim)
+else()
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
