@@ -14,7 +14,7 @@ packages=(
   # sandbox marketplace (HTTP server, picture encoders) and benchmark-only comparison parser
   libcpp-httplib-dev libjpeg62-turbo-dev libpng-dev libgif-dev libpugixml-dev
   # desktop program
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-webengine-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-webengine-dev libgl-dev
   fonts-wqy-microhei
   # headless display for GUI checks, spreadsheet conversion for the list export
   xvfb xauth libreoffice-calc-nogui

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/files.h"
 #include "common/gbk_text.h"
@@ -26,7 +28,7 @@ using common::ascii_lower;
 using common::trim_whitespace;
 
 constexpr std::string_view kFileHeader = "# Netscape HTTP Cookie File\n";
-constexpr auto kFlushSpacing = std::chrono::milliseconds(250);
+constexpr auto kFlushSpacing = std::chrono::milliseconds(1000);
 
 std::int64_t now_seconds() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -34,6 +36,41 @@ std::int64_t now_seconds() {
 
 bool is_expired(const Cookie& cookie, std::int64_t now) {
     return cookie.expires != 0 && cookie.expires <= now;
+}
+
+bool too_large(const Cookie& cookie) {
+    return cookie.name.size() + cookie.value.size() > kMaxCookieBytes;
+}
+
+// Identifies a cookie: a later one with the same domain, path and name replaces it.
+std::string cookie_key(const Cookie& cookie) {
+    return ascii_lower(cookie.domain) + '\t' + cookie.path + '\t' + cookie.name;
+}
+
+// The host a cookie counts against for the per-host limit.
+std::string limit_host(const Cookie& cookie) {
+    std::string_view domain = cookie.domain;
+    if (domain.starts_with('.')) {
+        domain.remove_prefix(1);
+    }
+    return ascii_lower(domain);
+}
+
+// Which of `cookies` (oldest first) the limits keep: the newest 180 of each host, then the newest 3,000.
+std::vector<bool> kept_by_limits(const std::vector<Cookie>& cookies) {
+    std::vector<bool> kept(cookies.size(), true);
+    std::unordered_map<std::string, std::size_t> per_host;
+    std::size_t total = 0;
+    for (std::size_t i = cookies.size(); i-- > 0;) {
+        if (too_large(cookies[i]) || ++per_host[limit_host(cookies[i])] > kMaxCookiesPerHost ||
+            ++total > kMaxCookies) {
+            kept[i] = false;
+            if (!too_large(cookies[i])) {
+                --total;
+            }
+        }
+    }
+    return kept;
 }
 
 bool has_field_breaking_bytes(std::string_view text) {
@@ -62,7 +99,35 @@ bool path_matches(std::string_view cookie_path, std::string_view request_path) {
            request_path[cookie_path.size()] == '/';
 }
 
+// A cookie the store takes: a usable host, a name, no bytes that break the file's fields, within 4 KB.
+bool storable(const Cookie& cookie) {
+    return is_usable_host(cookie.domain) && !cookie.name.empty() && !has_field_breaking_bytes(cookie.path) &&
+           !has_field_breaking_bytes(cookie.name) && !has_field_breaking_bytes(cookie.value) &&
+           !too_large(cookie);
+}
+
 }  // namespace
+
+std::vector<Cookie> read_cookie_file(std::string_view text) {
+    // Read from the last line back, so that only the lines the limits keep are parsed in full.
+    std::vector<Cookie> newest_first;
+    std::unordered_set<std::string> seen;
+    std::unordered_map<std::string, std::size_t> per_host;
+    std::int64_t now = now_seconds();
+    std::size_t end = text.size();
+    while (end > 0 && newest_first.size() < kMaxCookies) {
+        std::size_t newline = text.rfind('\n', end - 1);
+        std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+        Cookie cookie;
+        if (parse_netscape_line(trim_whitespace(text.substr(start, end - start)), cookie) &&
+            !is_expired(cookie, now) && !too_large(cookie) && seen.insert(cookie_key(cookie)).second &&
+            ++per_host[limit_host(cookie)] <= kMaxCookiesPerHost) {
+            newest_first.push_back(std::move(cookie));
+        }
+        end = newline == std::string_view::npos ? 0 : newline;
+    }
+    return {std::make_move_iterator(newest_first.rbegin()), std::make_move_iterator(newest_first.rend())};
+}
 
 bool parse_set_cookie(std::string_view host, std::string_view set_cookie_value, std::int64_t now,
                       Cookie& cookie) {
@@ -166,8 +231,13 @@ struct CookieStore::State {
     EasyHandle helper;  // loop thread only: reads and writes the shared cookies
     std::string last_saved;
     std::atomic<bool> dirty{false};
+    bool write_pending = false;  // the last write failed; the next flush tries again
     std::chrono::steady_clock::time_point last_flush{};
     std::function<void()> listener;
+    std::function<void()> failure_listener;
+    // The age of every cookie seen, by cookie_key: a cookie keeps its age when replaced. Loop thread only.
+    std::unordered_map<std::string, std::uint64_t> ages;
+    std::uint64_t next_age = 1;
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<State*>(self)->locks[data].lock();
@@ -190,21 +260,83 @@ struct CookieStore::State {
         return lines;
     }
 
+    std::uint64_t age_of(const std::string& key) {
+        auto [entry, added] = ages.try_emplace(key, next_age);
+        if (added) {
+            ++next_age;
+        }
+        return entry->second;
+    }
+
+    // Every unexpired cookie, oldest first, with the limits applied: what they drop leaves the network
+    // library's store too. Cookies that the network library took in from responses get their age here,
+    // when first seen.
     std::vector<Cookie> cookies() {
-        std::vector<Cookie> result;
+        std::vector<std::pair<std::uint64_t, Cookie>> aged;
         std::int64_t now = now_seconds();
         for (const std::string& line : raw_lines()) {
             Cookie cookie;
             if (parse_netscape_line(line, cookie) && !is_expired(cookie, now)) {
-                result.push_back(std::move(cookie));
+                std::uint64_t age = age_of(cookie_key(cookie));
+                aged.emplace_back(age, std::move(cookie));
             }
         }
-        return result;
+        std::sort(aged.begin(), aged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Cookie> result;
+        result.reserve(aged.size());
+        for (auto& [age, cookie] : aged) {
+            result.push_back(std::move(cookie));
+        }
+        std::vector<bool> kept = kept_by_limits(result);
+        if (std::find(kept.begin(), kept.end(), false) == kept.end()) {
+            if (ages.size() > 2 * result.size() + 1024) {
+                forget_ages_except(result);
+            }
+            return result;
+        }
+        std::vector<Cookie> within;
+        within.reserve(result.size());
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            if (kept[i]) {
+                within.push_back(std::move(result[i]));
+            } else {
+                drop(result[i]);
+            }
+        }
+        forget_ages_except(within);
+        return within;
     }
 
-    void add_line(const std::string& line) {
-        curl_easy_setopt(helper.get(), CURLOPT_COOKIELIST, line.c_str());
+    void forget_ages_except(const std::vector<Cookie>& cookies) {
+        std::unordered_map<std::string, std::uint64_t> still;
+        for (const Cookie& cookie : cookies) {
+            std::string key = cookie_key(cookie);
+            still.emplace(key, ages[key]);
+        }
+        ages.swap(still);
+    }
+
+    void add(const Cookie& cookie) {
+        age_of(cookie_key(cookie));
+        curl_easy_setopt(helper.get(), CURLOPT_COOKIELIST, netscape_line(cookie).c_str());
         dirty = true;
+    }
+
+    void drop(Cookie cookie) {
+        cookie.expires = 1;
+        curl_easy_setopt(helper.get(), CURLOPT_COOKIELIST, netscape_line(cookie).c_str());
+        dirty = true;
+    }
+
+    // Adds cookies given oldest first, keeping only what the limits would keep of them, so that a flood
+    // costs no more than what is kept.
+    void add_all(const std::vector<Cookie>& cookies) {
+        std::vector<bool> kept = kept_by_limits(cookies);
+        for (std::size_t i = 0; i < cookies.size(); ++i) {
+            if (kept[i]) {
+                add(cookies[i]);
+            }
+        }
     }
 
     std::string file_text() {
@@ -216,44 +348,30 @@ struct CookieStore::State {
         return text;
     }
 
-    void save_if_changed() {
+    // Writes the file when its text changed since the last successful write, or a write is pending.
+    // The cookies are the user's logins: the file is readable by its owner only. False when the write
+    // failed; it then stays pending.
+    bool save_if_changed() {
         dirty = false;
         last_flush = std::chrono::steady_clock::now();
         std::string text = file_text();
-        if (text == last_saved) {
-            return;
+        bool changed = text != last_saved;
+        if (!changed && !write_pending) {
+            return true;
         }
-        last_saved = text;
-        if (!file.empty()) {
-            write_atomically(text);
+        if (!file.empty() && !common::write_file_atomically(file, text, 0600)) {
+            write_pending = true;
+            if (failure_listener) {
+                failure_listener();
+            }
+            return false;
         }
-        if (listener) {
+        write_pending = false;
+        last_saved = std::move(text);
+        if (changed && listener) {
             listener();
         }
-    }
-
-    // The cookies are the user's logins: the file is readable by its owner only, from its first byte on.
-    void write_atomically(const std::string& text) {
-        std::filesystem::path temporary = common::native_path(file + ".tmp");
-        int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (descriptor < 0) {
-            return;
-        }
-        std::string_view rest = text;
-        while (!rest.empty()) {
-            ssize_t written = ::write(descriptor, rest.data(), rest.size());
-            if (written <= 0) {
-                break;
-            }
-            rest.remove_prefix(static_cast<std::size_t>(written));
-        }
-        bool complete = ::close(descriptor) == 0 && rest.empty();
-        std::error_code error;
-        if (complete) {
-            std::filesystem::rename(temporary, common::native_path(file), error);
-        } else {
-            std::filesystem::remove(temporary, error);
-        }
+        return true;
     }
 };
 
@@ -273,12 +391,7 @@ CookieStore::CookieStore(NetworkLoop& loop, std::string cookie_file)
         curl_easy_setopt(state.helper.get(), CURLOPT_SHARE, state.share);
         std::string text;
         if (!state.file.empty() && common::read_file(state.file, text)) {
-            for (const std::string& line : split_bytes(text, "\n")) {
-                Cookie cookie;
-                if (parse_netscape_line(trim_whitespace(line), cookie)) {
-                    state.add_line(netscape_line(cookie));
-                }
-            }
+            state.add_all(read_cookie_file(text));
         }
         state.dirty = false;
         state.last_saved = state.file_text();
@@ -291,6 +404,7 @@ CookieStore::~CookieStore() {
     run([this] {
         state_->save_if_changed();
         state_->listener = nullptr;
+        state_->failure_listener = nullptr;
         state_->helper.reset();
     });
     curl_share_cleanup(state_->share);
@@ -301,29 +415,38 @@ void CookieStore::run(const std::function<void()>& job) const {
 }
 
 bool CookieStore::set_cookie(std::string_view host, std::string_view set_cookie_value) {
-    Cookie cookie;
-    if (!parse_set_cookie(host, set_cookie_value, now_seconds(), cookie)) {
-        return false;
+    return set_cookies(host, {std::string(set_cookie_value)}) == 1;
+}
+
+std::size_t CookieStore::set_cookies(std::string_view host,
+                                     const std::vector<std::string>& set_cookie_values) {
+    std::vector<Cookie> cookies;
+    std::int64_t now = now_seconds();
+    for (const std::string& value : set_cookie_values) {
+        Cookie cookie;
+        if (parse_set_cookie(host, value, now, cookie) && storable(cookie)) {
+            cookies.push_back(std::move(cookie));
+        }
     }
-    return add_cookie(cookie);
+    if (!cookies.empty()) {
+        run([&] { state_->add_all(cookies); });
+    }
+    return cookies.size();
 }
 
 bool CookieStore::add_cookie(const Cookie& cookie) {
-    if (!is_usable_host(cookie.domain) || cookie.name.empty() || has_field_breaking_bytes(cookie.path) ||
-        has_field_breaking_bytes(cookie.name) || has_field_breaking_bytes(cookie.value)) {
+    if (!storable(cookie)) {
         return false;
     }
-    std::string line = netscape_line(cookie);
-    run([&] { state_->add_line(line); });
+    run([&] { state_->add(cookie); });
     return true;
 }
 
 void CookieStore::remove_cookie(std::string_view domain, std::string_view path, std::string_view name) {
     run([&] {
-        for (Cookie cookie : state_->cookies()) {
+        for (const Cookie& cookie : state_->cookies()) {
             if (common::equals_nocase(cookie.domain, domain) && cookie.path == path && cookie.name == name) {
-                cookie.expires = 1;
-                state_->add_line(netscape_line(cookie));
+                state_->drop(cookie);
             }
         }
     });
@@ -360,8 +483,14 @@ void CookieStore::set_change_listener(std::function<void()> listener) {
     run([&] { state_->listener = std::move(listener); });
 }
 
-void CookieStore::flush() {
-    run([this] { state_->save_if_changed(); });
+void CookieStore::set_write_failure_listener(std::function<void()> listener) {
+    run([&] { state_->failure_listener = std::move(listener); });
+}
+
+bool CookieStore::flush() {
+    bool saved = true;
+    run([&] { saved = state_->save_if_changed(); });
+    return saved;
 }
 
 void* CookieStore::share_handle() const {
@@ -374,7 +503,8 @@ void CookieStore::note_possible_change() {
 
 void CookieStore::flush_if_due() {
     State& state = *state_;
-    if (state.dirty && std::chrono::steady_clock::now() - state.last_flush >= kFlushSpacing) {
+    if ((state.dirty || state.write_pending) &&
+        std::chrono::steady_clock::now() - state.last_flush >= kFlushSpacing) {
         state.save_if_changed();
     }
 }

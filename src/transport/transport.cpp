@@ -129,10 +129,13 @@ HttpResult Transport::collect(const PreparedRequest& request, const HttpRequestS
             received = api_received_cookies(block);
         }
     }
-    if (request.writes_received_cookies) {
+    if (request.writes_received_cookies && !received.empty()) {
+        std::vector<std::string> values;
+        values.reserve(received.size());
         for (const ReceivedCookie& cookie : received) {
-            cookies_->set_cookie(request.target.host, cookie.name + "=" + cookie.data);
+            values.push_back(cookie.name + "=" + cookie.data);
         }
+        cookies_->set_cookies(request.target.host, values);
     }
     return result;
 }

@@ -34,6 +34,7 @@ enum class NumberProperty {
     CurrentPage,    // page container
     SelectedIndex,  // combo box; kNoItem when no item is current
     Height,         // pixels
+    Progress,       // progress bar value (0 to 100 unless the form says otherwise)
 };
 
 // The SelectedIndex of a combo box without a current item.

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace quorvane::sim {
@@ -19,6 +21,9 @@ namespace quorvane::sim {
 namespace {
 
 thread_local ConnectionHandle* tls_current_connection = nullptr;
+
+// A head longer than this goes to a worker as it is; httplib refuses it there.
+constexpr std::size_t kLongestHead = 64 * 1024;
 
 // Waits until the socket is ready for `events` or the time-out passes.
 bool wait_for_socket(int fd, short events, std::chrono::milliseconds timeout) {
@@ -79,7 +84,32 @@ class ConnectionServer::Stream final : public httplib::Stream {
            std::atomic<std::uint64_t>& sent)
         : fd_(fd), tuning_(tuning), handle_(handle), bytes_sent_(sent) {}
 
-    bool has_buffered() const { return position_ < filled_; }
+    bool has_buffered() const { return position_ < pending_.size(); }
+    // True when the buffered bytes hold a whole request head (or more than any head may be).
+    bool has_whole_head() const {
+        std::string_view buffered = std::string_view(pending_).substr(position_);
+        return buffered.find("\r\n\r\n") != std::string_view::npos || buffered.size() >= kLongestHead;
+    }
+    // Appends what the socket holds without waiting. False when the client closed or the socket broke.
+    bool take_available() {
+        pending_.erase(0, position_);
+        position_ = 0;
+        char chunk[16384];
+        for (;;) {
+            const ssize_t received = ::recv(fd_, chunk, sizeof(chunk), MSG_DONTWAIT);
+            if (received > 0) {
+                pending_.append(chunk, static_cast<std::size_t>(received));
+                if (pending_.size() >= kLongestHead) {
+                    return true;
+                }
+                continue;
+            }
+            if (received < 0 && errno == EINTR) {
+                continue;
+            }
+            return received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
 
     bool is_readable() const override {
         return has_buffered() || wait_for_socket(fd_, POLLIN, tuning_.read_timeout);
@@ -101,10 +131,10 @@ class ConnectionServer::Stream final : public httplib::Stream {
                 return received;
             }
             position_ = 0;
-            filled_ = static_cast<std::size_t>(received);
+            pending_.assign(buffer_.data(), static_cast<std::size_t>(received));
         }
-        const std::size_t count = std::min(size, filled_ - position_);
-        std::copy_n(buffer_.data() + position_, count, ptr);
+        const std::size_t count = std::min(size, pending_.size() - position_);
+        std::copy_n(pending_.data() + position_, count, ptr);
         position_ += count;
         return static_cast<ssize_t>(count);
     }
@@ -137,8 +167,8 @@ class ConnectionServer::Stream final : public httplib::Stream {
     const ConnectionHandle& handle_;
     std::atomic<std::uint64_t>& bytes_sent_;
     std::array<char, 16384> buffer_{};
+    std::string pending_;  // bytes received and not yet read by httplib, from position_ on
     std::size_t position_ = 0;
-    std::size_t filled_ = 0;
 };
 
 struct ConnectionServer::Connection {
@@ -149,6 +179,8 @@ struct ConnectionServer::Connection {
     bool fresh = true;
     bool in_service = false;  // handed to a worker; the poller leaves it alone
     std::chrono::steady_clock::time_point last_active = std::chrono::steady_clock::now();
+    // When the first byte of a head still incomplete arrived; none while no head is under way.
+    std::optional<std::chrono::steady_clock::time_point> head_started;
 };
 
 ConnectionServer::ConnectionServer(ServerTuning tuning) : tuning_(tuning) {
@@ -214,17 +246,19 @@ bool ConnectionServer::serve() {
             if (fd == wake_fd_) {
                 continue;
             }
-            std::lock_guard lock(connections_mutex_);
-            const auto found = connections_.find(fd);
-            if (found == connections_.end() || found->second->in_service) {
-                continue;
+            Connection* connection = nullptr;
+            {
+                std::lock_guard lock(connections_mutex_);
+                const auto found = connections_.find(fd);
+                if (found == connections_.end() || found->second->in_service) {
+                    continue;
+                }
+                connection = found->second.get();
             }
-            Connection* connection = found->second.get();
-            connection->in_service = true;
-            pool.enqueue([this, connection] { serve_connection(connection); });
+            read_head(connection, pool);
         }
         const auto now = std::chrono::steady_clock::now();
-        if (now - last_sweep >= std::chrono::seconds(1)) {
+        if (now - last_sweep >= std::chrono::milliseconds(250)) {
             last_sweep = now;
             close_idle_connections();
         }
@@ -284,6 +318,32 @@ void ConnectionServer::accept_pending() {
     }
 }
 
+void ConnectionServer::read_head(Connection* connection, httplib::ThreadPool& pool) {
+    // Only the poller touches a connection at rest, so its buffer is read here without the lock.
+    const bool open = connection->stream.take_available();
+    if (open && !connection->stream.has_whole_head()) {
+        if (!connection->head_started && connection->stream.has_buffered()) {
+            connection->head_started = std::chrono::steady_clock::now();
+        }
+        std::lock_guard lock(connections_mutex_);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+        event.data.fd = connection->handle.fd();
+        ::epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, connection->handle.fd(), &event);
+        return;
+    }
+    if (!open && !connection->stream.has_whole_head()) {
+        close_connection(connection);
+        return;
+    }
+    connection->head_started.reset();
+    {
+        std::lock_guard lock(connections_mutex_);
+        connection->in_service = true;
+    }
+    pool.enqueue([this, connection] { serve_connection(connection); });
+}
+
 void ConnectionServer::serve_connection(Connection* connection) {
     tls_current_connection = &connection->handle;
     if (connection->fresh) {
@@ -300,7 +360,9 @@ void ConnectionServer::serve_connection(Connection* connection) {
             keep = false;
             break;
         }
-        if (!connection->stream.has_buffered()) {
+        // A further request goes on here only when its head is already whole; otherwise the poller
+        // reads the rest.
+        if (!connection->stream.has_whole_head()) {
             break;
         }
     }
@@ -312,6 +374,9 @@ void ConnectionServer::serve_connection(Connection* connection) {
     std::lock_guard lock(connections_mutex_);
     connection->in_service = false;
     connection->last_active = std::chrono::steady_clock::now();
+    if (connection->stream.has_buffered()) {
+        connection->head_started = connection->last_active;  // part of the next head came along
+    }
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     event.data.fd = connection->handle.fd();
@@ -333,10 +398,14 @@ void ConnectionServer::close_connection(Connection* connection) {
 }
 
 void ConnectionServer::close_idle_connections() {
-    const auto limit = std::chrono::steady_clock::now() - tuning_.keep_alive_timeout;
+    const auto now = std::chrono::steady_clock::now();
+    const auto limit = now - tuning_.keep_alive_timeout;
+    const auto head_limit = now - tuning_.head_timeout;
     std::lock_guard lock(connections_mutex_);
     for (auto it = connections_.begin(); it != connections_.end();) {
-        if (it->second->in_service || it->second->last_active > limit) {
+        const Connection& connection = *it->second;
+        const bool head_late = connection.head_started && *connection.head_started < head_limit;
+        if (connection.in_service || (!head_late && connection.last_active > limit)) {
             ++it;
             continue;
         }

@@ -2,10 +2,12 @@
 //
 // Request parsing, routing and response writing are cpp-httplib's (this class is an httplib::Server, so
 // routes are registered with Get/Post as usual). Connections are owned here instead: one poller thread
-// accepts them and watches the idle ones with epoll, and a connection occupies a worker thread only while
-// one of its requests is being answered. So any number of idle keep-alive clients can never starve a new
-// one, however small the pool. Handlers may reach their own connection through `current_connection()` to
-// write raw bytes or drop it (for simulated network faults).
+// accepts them, watches the idle ones with epoll and reads their request heads, and a connection occupies
+// a worker thread only once a whole request head has arrived, while that request is answered. So neither
+// idle keep-alive clients nor clients that send their head slowly can starve a new one, however small the
+// pool; a head that does not arrive whole within `head_timeout` of its first byte ends its connection.
+// Handlers may reach their own connection through `current_connection()` to write raw bytes or drop it (for
+// simulated network faults).
 #pragma once
 
 #include <httplib.h>
@@ -27,6 +29,7 @@ struct ServerTuning {
     std::size_t worker_threads = 128;
     std::chrono::seconds keep_alive_timeout{300};
     std::chrono::seconds read_timeout{30};
+    std::chrono::milliseconds head_timeout{5000};
     std::chrono::seconds write_timeout{30};
 };
 
@@ -94,6 +97,9 @@ class ConnectionServer : public httplib::Server {
     void serve_connection(Connection* connection);
     void close_connection(Connection* connection);
     void close_idle_connections();
+    // On the poller: reads what a connection at rest has sent; hands it to a worker once a whole request
+    // head is buffered, closes it when the client left.
+    void read_head(Connection* connection, httplib::ThreadPool& pool);
 
     ServerTuning tuning_;
     int listen_fd_ = -1;

@@ -1,0 +1,523 @@
+#include "gui/desktop_app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+
+#include "app/process_control.h"
+#include "app/startup.h"
+#include "common/files.h"
+#include "common/gbk_literal.h"
+#include "generation/controller.h"
+#include "generation/generation_run.h"
+#include "generation/save_path.h"
+#include "gui/forms.h"
+#include "gui/navigation_bar.h"
+#include "gui/qt_surface.h"
+#include "gui/qt_text.h"
+#include "gui/widget_adapter.h"
+#include "itemlist/item_list.h"
+#include "itemlist/list_commands.h"
+#include "itemlist/list_menu.h"
+#include "listing/add_to_list.h"
+#include "listing/collection_context.h"
+#include "listing/page_range.h"
+#include "listing/sidebar.h"
+#include "markup/headless_browser.h"
+#include "settings/options_page.h"
+#include "transport/transport.h"
+
+namespace quorvane::gui {
+
+using namespace common::literals;
+namespace m = ui::main_window;
+
+namespace {
+
+const char* const kIntroduction =
+    "QuorvaneTessaly 把批发市场上的宝贝复制成助理软件可以直接导入的数据包：标题、价格、数量、属性、SKU、"
+    "宝贝描述和全部图片。\n"
+    "\n"
+    "使用方法：\n"
+    "1. 在上方导航栏选择“单个采集”、“列表采集”或“店铺采集”；\n"
+    "2. 在“采集”页输入宝贝、分类或店铺的网页地址，点“添加到列表”；\n"
+    "3. 确认保存路径后点“生成数据包”，完成后右下角弹出统计窗口，列表中剩下的是失败的宝贝。\n"
+    "\n"
+    "使用条款：本工具只用于复制您有权使用的商品资料。请遵守市场的规则和商品资料（文字、图片）的版权，"
+    "因使用本工具产生的后果由使用者自行承担。";
+
+// Paints the picture resource named by the panel's picture property (":/images/<name>.svg"), stretched
+// over the whole panel, beneath its children.
+class PicturePainter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const QString name = widget->property(kPictureProperty).toString();
+            if (!name.isEmpty()) {
+                QSvgRenderer renderer(QStringLiteral(":/images/") + name + QStringLiteral(".svg"));
+                if (renderer.isValid()) {
+                    QPainter painter(widget);
+                    renderer.render(&painter, QRectF(widget->rect()));
+                }
+            }
+        }
+        return false;
+    }
+};
+
+QPixmap svg_pixmap(const QString& resource, QSize size, qreal ratio) {
+    QPixmap pixmap(size * ratio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(resource);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
+    init_resources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+    QGuiApplication::setApplicationDisplayName(QString());
+    surface_ = std::make_unique<QtSurface>();
+    tray_available_ = options_.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+    setup_secondary_windows();
+    build_main_window();
+    build_menus();
+    wire_buttons();
+}
+
+DesktopApp::~DesktopApp() {
+    finish_runs();
+    // Widgets send events while they are destroyed; none of them reaches this object any more.
+    if (main_ != nullptr) {
+        main_->removeEventFilter(this);
+    }
+    if (address_box_ != nullptr) {
+        address_box_->removeEventFilter(this);
+    }
+    tray_icon_.reset();
+    browser_.reset();
+    surface_.reset();  // the windows, the main window with its menus among them
+}
+
+QMainWindow* DesktopApp::main_window() const {
+    return qobject_cast<QMainWindow*>(main_.data());
+}
+
+void DesktopApp::build_main_window() {
+    main_ = surface_->ensure_window(ui::windows::kMain);
+    main_->installEventFilter(this);
+
+    // The navigation bar fills the header label.
+    auto* header = qobject_cast<QLabel*>(surface_->find_control(m::kHeaderLabel));
+    auto* header_layout = new QHBoxLayout(header);
+    header_layout->setContentsMargins(0, 0, 0, 0);
+    navigation_bar_ = new NavigationBar(header);
+    header_layout->addWidget(navigation_bar_);
+    connect(navigation_bar_, &NavigationBar::item_clicked, this, &DesktopApp::navigate);
+
+    QWidget* banner = surface_->find_control(m::kBanner);
+    banner->installEventFilter(new PicturePainter(banner));
+    if (auto* hint = qobject_cast<QLabel*>(surface_->find_control(m::kHint))) {
+        hint->setStyleSheet(QStringLiteral("color: #5a2a0a;"));
+    }
+
+    // Start and help pages: our own pages from the resource file.
+    if (auto* intro = qobject_cast<QPlainTextEdit*>(surface_->find_control(m::kIntroductionBox))) {
+        intro->setPlainText(QString::fromUtf8(kIntroduction));
+    }
+    if (auto* start_page = qobject_cast<QTextBrowser*>(surface_->find_control(m::kStartPageBrowser))) {
+        start_page->setSource(QUrl(QStringLiteral("qrc:/help/start.html")));
+    }
+    if (auto* help_page = qobject_cast<QTextBrowser*>(surface_->find_control(m::kHelpPageBrowser))) {
+        help_page->setSource(QUrl(QStringLiteral("qrc:/help/help.html")));
+    }
+
+    // Icons of the caption-less buttons.
+    if (auto* sample = qobject_cast<QToolButton*>(surface_->find_control(m::kSampleShopButton))) {
+        sample->setIcon(QIcon(QStringLiteral(":/icons/sample_shop.svg")));
+    }
+    if (auto* result = qobject_cast<QToolButton*>(surface_->find_control(m::kCompletionButton))) {
+        result->setIcon(QIcon(QStringLiteral(":/icons/completion.svg")));
+    }
+    if (auto* login = qobject_cast<QToolButton*>(surface_->find_control(m::kLoginButton))) {
+        login->setIcon(QIcon(QStringLiteral(":/icons/login.svg")));
+        login->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+
+    if (auto* list = qobject_cast<QTreeWidget*>(surface_->find_control(m::kItemList))) {
+        list->setColumnWidth(0, 500);
+        list->setColumnWidth(1, 100);
+        list->setColumnWidth(2, 50);
+        list->setColumnWidth(3, 100);
+    }
+
+    // The progress of a generation run in the status bar: offers done of the run's total.
+    if (auto* status = qobject_cast<QStatusBar*>(surface_->find_control(m::kStatusBar))) {
+        run_progress_ = new QProgressBar(status);
+        run_progress_->setObjectName(QStringLiteral("runProgress"));
+        run_progress_->setMaximumWidth(260);
+        run_progress_->setMaximumHeight(16);
+        run_progress_->setToolTip(QStringLiteral("已处理的宝贝数 / 本次生成的宝贝总数"));
+        run_progress_->hide();
+        status->addPermanentWidget(run_progress_);
+    }
+    run_progress_timer_ = new QTimer(this);
+    run_progress_timer_->setInterval(200);
+    connect(run_progress_timer_, &QTimer::timeout, this, &DesktopApp::update_run_progress);
+
+    address_box_ = surface_->find_control(m::kAddressBox);
+    if (address_box_ != nullptr) {
+        address_box_->installEventFilter(this);
+    }
+}
+
+void DesktopApp::setup_secondary_windows() {
+    surface_->on_window_created(ui::windows::kSplash, [](QWidget& splash) {
+        splash.setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        if (auto* picture = splash.findChild<QLabel*>(QStringLiteral("splashPicture"))) {
+            picture->setPixmap(svg_pixmap(QStringLiteral(":/images/splash.svg"), QSize(460, 270),
+                                          splash.devicePixelRatioF()));
+        }
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            splash.move(area.center() - QPoint(splash.width() / 2, splash.height() / 2));
+        }
+    });
+    surface_->on_window_created(ui::windows::kExitConfirm, [](QWidget& window) {
+        window.setFixedSize(273, 163);
+        if (auto* picture = window.findChild<QLabel*>(QStringLiteral("exitPicture"))) {
+            picture->setPixmap(svg_pixmap(QStringLiteral(":/icons/question.svg"), QSize(48, 48),
+                                          window.devicePixelRatioF()));
+        }
+    });
+    surface_->on_window_created(ui::windows::kCompletion, [](QWidget& window) {
+        window.setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (auto* picture = window.findChild<QLabel*>(QStringLiteral("completionPicture"))) {
+            picture->setPixmap(svg_pixmap(QStringLiteral(":/icons/completion.svg"), QSize(56, 56),
+                                          window.devicePixelRatioF()));
+        }
+        // At the bottom right of the screen, at a size that does not change with its texts.
+        window.setFixedSize(window.sizeHint().expandedTo(QSize(260, 150)));
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            window.move(area.width() - window.width() - 10, area.height() - window.height() - 30);
+        }
+    });
+    surface_->on_window_created(ui::windows::kPageRange, [](QWidget& window) {
+        window.setFixedSize(window.sizeHint().expandedTo(QSize(361, 169)));
+        QtSurface::refuse_close(window);
+    });
+}
+
+void DesktopApp::build_menus() {
+    // "列表菜单": the item list's pop-up menu.
+    list_menu_ = new QMenu(main_);
+    list_menu_->setObjectName(from_name(m::kListMenu.control));
+    auto add = [this](QMenu* menu, const char* caption, std::function<void()> handler) {
+        QAction* action = menu->addAction(QString::fromUtf8(caption));
+        connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+        return action;
+    };
+    add(list_menu_, "用IE打开宝贝链接", [this] { itemlist::open_address(*surface_); });
+    add(list_menu_, "用EXCEL打开宝贝列表", [this] { itemlist::open_in_excel(*surface_, run_directory_); });
+    list_menu_->addSeparator();
+    add(list_menu_, "复制宝贝地址", [this] { itemlist::copy_address(*surface_); });
+    add(list_menu_, "复制宝贝名称", [this] { itemlist::copy_name(*surface_); });
+    add(list_menu_, "删除选中宝贝", [this] { itemlist::delete_selected(*surface_); });
+    list_menu_->addSeparator();
+    surface_->register_menu(m::kListMenu, list_menu_);
+    if (auto* list = qobject_cast<QTreeWidget*>(surface_->find_control(m::kItemList))) {
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this] { itemlist::show_list_menu(*surface_); });
+    }
+
+    // "系统菜单": the tray icon's menu.
+    tray_menu_ = new QMenu(main_);
+    tray_menu_->setObjectName(from_name(m::kTrayMenu.control));
+    add(tray_menu_, "退出程序", [this] { app::ask_exit(*surface_); });
+    surface_->register_menu(m::kTrayMenu, tray_menu_);
+}
+
+void DesktopApp::wire_buttons() {
+    QtSurface& s = *surface_;
+    s.set_click_handler(m::kChangeSavePathButton, [this] { generation::choose_save_path(*surface_, state_); });
+    s.set_click_handler(m::kDeleteButton, [this] { itemlist::delete_selected(*surface_); });
+    s.set_click_handler(m::kClearButton, [this] { itemlist::clear_list(*surface_); });
+    s.set_click_handler(m::kImportButton, [this] { itemlist::on_import_clicked(*surface_); });
+    s.set_click_handler(m::kExportButton, [this] { itemlist::on_export_clicked(*surface_); });
+    s.set_click_handler(m::kSampleShopButton,
+                        [this] { surface_->write_text(m::kAddressBox, settings_.endpoints.sample_shop); });
+    s.set_click_handler(m::kSaveOptionsButton, [this] {
+        settings::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
+    });
+    s.set_click_handler(m::kLoginButton, [this] { surface_->open_window(ui::windows::kLogin, true); });
+    s.set_click_handler(m::kAddButton, [this] { add_to_list(); });
+    s.set_click_handler(ui::page_range::kConfirmButton,
+                        [this] { listing::confirm_page_range(*surface_, state_.listing_plan); });
+    s.set_click_handler(m::kStartButton, [this] { start_run(); });
+    s.set_click_handler(m::kPauseButton, [this] { generation::toggle_pause(*surface_, state_); });
+    s.set_click_handler(m::kStopButton, [this] { generation::stop_generation(*surface_, state_); });
+    s.set_click_handler(m::kCompletionButton, [this] {
+        if (state_.run) {
+            generation::show_completion(*surface_, *state_.run);
+        }
+    });
+    s.set_click_handler(ui::exit_confirm::kConfirmButton, [this] { confirm_exit(); });
+    s.set_click_handler(ui::exit_confirm::kCancelButton,
+                        [this] { surface_->close_window(ui::windows::kExitConfirm); });
+}
+
+void DesktopApp::confirm_exit() {
+    auto flush = [this] {
+        if (transport_) {
+            transport_->cookies().flush();
+        }
+    };
+    if (options_.end_process) {
+        flush();
+        options_.end_process();
+        return;
+    }
+    app::end_process_now(flush);
+}
+
+void DesktopApp::install_tray_icon() {
+    if (!tray_available_) {
+        return;  // the close box minimises the window instead
+    }
+    tray_icon_ = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+    // The tip is the main window's title, at most 127 bytes.
+    tray_icon_->setToolTip(main_->windowTitle().left(127));
+    tray_icon_->setContextMenu(tray_menu_);
+    connect(tray_icon_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    restore_from_tray();
+                }
+            });
+    tray_icon_->show();
+}
+
+void DesktopApp::restore_from_tray() {
+    surface_->show_window(ui::windows::kMain, true);
+    surface_->restore_window(ui::windows::kMain);
+}
+
+void DesktopApp::wait_ms(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool DesktopApp::start() {
+    QtSurface& s = *surface_;
+    const app::RunDirectory directory = app::resolve_run_directory(options_.home);
+    switch (directory.status) {
+        case app::RunDirectoryStatus::NotGbk:
+            s.message_box("程序的运行目录名称中含有无法使用的字符，请换一个目录："_gbk +
+                              common::gbk_path_text(directory.native),
+                          "提示"_gbk, ui::MessageIcon::Warning);
+            return false;
+        case app::RunDirectoryStatus::CannotCreate:
+            s.message_box("无法创建程序的运行目录："_gbk + common::gbk_path_text(directory.native),
+                          "提示"_gbk, ui::MessageIcon::Warning);
+            return false;
+        case app::RunDirectoryStatus::Ready:
+            break;
+    }
+    run_directory_ = directory.path;
+    settings_ = app::load_run_settings(run_directory_);
+    transport::TransportSettings transport_settings;
+    transport_settings.cookie_file = common::join_path(run_directory_, "cookies.txt");
+    transport_settings.page_timeout_seconds = settings_.network.page_timeout_seconds;
+    transport_settings.api_timeout_seconds = settings_.network.api_timeout_seconds;
+    transport_ = std::make_unique<transport::Transport>(transport_settings);
+
+    // 3-6: the splash, its texts and progress.
+    s.open_window(ui::windows::kSplash, false);
+    s.write_text(ui::splash::kStatus, "正在连接服务器--"_gbk);
+    s.process_events();
+    s.write_number(m::kHelpPageBrowser, ui::NumberProperty::Height, 440);
+    s.write_text(ui::splash::kStatus, "正在加载预定信息--"_gbk);
+    s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 65);
+    s.process_events();
+    // 7: the credentials; without them the program ends (the bootstrap has shown why).
+    state_.credentials = app::load_startup_credentials(s, *transport_, settings_.endpoints);
+    if (state_.credentials.empty()) {
+        return false;
+    }
+    // 8-11
+    s.write_text(m::kBanner, listing::kBannerPictures[0], ui::TextProperty::Picture);
+    app::apply_default_save_path(s, run_directory_, state_);
+    s.write_number(ui::ControlId{ui::windows::kMain, ui::windows::kMain}, ui::NumberProperty::Height, 625);
+    s.write_number(m::kPages, ui::NumberProperty::Height, 466);
+    s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 85);
+    // 12: the navigation bar exists since the window was made; the settings.
+    settings::load_options(s, settings::options_file_path(run_directory_), state_.options);
+    // 13, 14
+    install_tray_icon();
+    if (auto* pages = qobject_cast<QTabWidget*>(s.find_control(m::kPages))) {
+        pages->tabBar()->hide();
+    }
+    // 15, 16
+    s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 100);
+    wait_ms(300);
+    s.close_window(ui::windows::kSplash);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        main_->move(area.center() - QPoint(main_->width() / 2, main_->height() / 2));
+    }
+    s.show_window(ui::windows::kMain, true);
+    main_->raise();
+    main_->activateWindow();
+    // 17, 18
+    s.set_timer(ui::windows::kMain, 3000, [] { app::trim_working_set(); });
+    if (options_.restrict_processor) {
+        app::restrict_to_first_cpu();
+    }
+    return true;
+}
+
+void DesktopApp::navigate(int item) {
+    if (item >= 1 && item <= 6) {
+        navigation_bar_->set_current_item(item);
+    }
+    listing::choose_sidebar_item(*surface_, state_.listing_mode, item);
+}
+
+void DesktopApp::add_to_list() {
+    if (!transport_) {
+        return;
+    }
+    if (!browser_) {
+        browser_ = std::make_unique<markup::HeadlessBrowser>(*transport_, *surface_);
+    }
+    const listing::CollectionContext context{*surface_,           *transport_,         *browser_,  settings_,
+                                             state_.listing_mode, state_.listing_plan, state_.busy};
+    listing::add_to_list(context);
+}
+
+void DesktopApp::start_run() {
+    if (!transport_) {
+        return;
+    }
+    if (generation::start_generation(*surface_, state_, *transport_, settings_) ==
+            generation::StartResult::Started &&
+        state_.run) {
+        run_progress_->setRange(0, std::max(1, state_.run->total()));
+        run_progress_->setValue(0);
+        run_progress_->setFormat(QStringLiteral("%v / %m"));
+        run_progress_->show();
+        run_progress_timer_->start();
+    }
+}
+
+void DesktopApp::update_run_progress() {
+    const std::shared_ptr<generation::GenerationRun> run = state_.run;
+    if (!run) {
+        run_progress_timer_->stop();
+        return;
+    }
+    run_progress_->setValue(std::min(run->processed_count(), run->total()));
+    if (run->outcome() != generation::RunOutcome::Running) {
+        run_progress_timer_->stop();
+        if (run->outcome() == generation::RunOutcome::Written) {
+            run_progress_->setValue(run->total());
+        }
+        // Left in view for a moment, then out of the way.
+        QTimer::singleShot(3000, run_progress_, [this, run] {
+            if (state_.run == run && run_progress_ != nullptr) {
+                run_progress_->hide();
+            }
+        });
+    }
+}
+
+void DesktopApp::finish_runs() {
+    // The workers of the last run reach the window through the surface and use the transport: both must
+    // outlive them. A run still going is stopped; the window keeps serving the surface meanwhile.
+    const std::shared_ptr<generation::GenerationRun> run = state_.run;
+    if (!run) {
+        return;
+    }
+    run->stop();
+    while (run->wait_closed_for(std::chrono::milliseconds(5)) == generation::RunOutcome::Running) {
+        if (surface_) {
+            surface_->process_events();
+        }
+    }
+}
+
+bool DesktopApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == main_) {
+        switch (event->type()) {
+            case QEvent::Close:
+                if (main_->property("quorvaneForceClose").toBool()) {
+                    return false;
+                }
+                // The close box never ends the program: the window goes to the tray (or is minimised when
+                // the desktop has no tray, so it can always come back).
+                event->ignore();
+                if (tray_available_) {
+                    main_->hide();
+                } else {
+                    main_->showMinimized();
+                }
+                return true;
+            case QEvent::ActivationChange:
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate:
+                if (navigation_bar_ != nullptr) {
+                    navigation_bar_->update();
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+    if (watched == address_box_ && address_box_ != nullptr) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            listing::address_box_pressed(*surface_);
+        } else if (event->type() == QEvent::FocusOut) {
+            listing::address_box_focus_lost(*surface_, state_.listing_mode);
+        }
+    }
+    return false;
+}
+
+}  // namespace quorvane::gui

@@ -1,0 +1,110 @@
+// The desktop program: the main window and its companions (splash, tray icon, menus), the start-up
+// sequence behind the splash, and the wiring of every control to the core's handlers.
+//
+// One DesktopApp per process, made on the GUI thread after the QApplication. The GUI tests make it with
+// their own options (a run directory, no processor restriction, a tray or none, an exit that returns).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QProgressBar>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "settings/settings.h"
+
+class QMainWindow;
+
+class QTimer;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace quorvane::transport {
+class Transport;
+}
+namespace quorvane::markup {
+class BrowserEngine;
+}
+
+namespace quorvane::gui {
+
+class NavigationBar;
+class QtSurface;
+
+struct DesktopOptions {
+    std::optional<std::string> home;  // --home DIR; else $QUORVANE_HOME, else the default run directory
+    bool restrict_processor = true;   // start-up step 18
+    std::optional<bool> tray;         // whether the desktop has a tray; nothing: ask the desktop
+    // "确 定" of the exit confirmation, after the cookie store is flushed. Default: end the process at once
+    // with exit code 0.
+    std::function<void()> end_process;
+};
+
+class DesktopApp : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit DesktopApp(DesktopOptions options = {});
+    ~DesktopApp() override;
+
+    // The start-up sequence (steps 3 to 18) behind the splash. False when it failed (no run directory or
+    // no credentials): the failure has been shown, the main window never appeared, and the program ends
+    // with exit code 0.
+    bool start();
+
+    QtSurface& surface() { return *surface_; }
+    app::AppState& state() { return state_; }
+    const settings::Settings& settings() const { return settings_; }
+    const std::string& run_directory() const { return run_directory_; }
+    QMainWindow* main_window() const;
+    NavigationBar* navigation_bar() const { return navigation_bar_; }
+    QMenu* list_menu() const { return list_menu_; }
+    QMenu* tray_menu() const { return tray_menu_; }
+    QSystemTrayIcon* tray_icon() const { return tray_icon_.get(); }
+    bool has_tray() const { return tray_available_; }
+
+    // A click of navigation item 1 to 7.
+    void navigate(int item);
+    // The status bar's progress of a generation run (hidden while no run is going).
+    QProgressBar* run_progress() const { return run_progress_; }
+    // The tray icon's double click: the main window shown and restored.
+    void restore_from_tray();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void build_main_window();
+    void wire_buttons();
+    void build_menus();
+    void install_tray_icon();
+    void setup_secondary_windows();
+    void add_to_list();
+    void start_run();
+    void update_run_progress();
+    void finish_runs();
+    void wait_ms(int milliseconds);
+    void confirm_exit();
+
+    DesktopOptions options_;
+    std::unique_ptr<QtSurface> surface_;
+    app::AppState state_;
+    settings::Settings settings_;
+    std::string run_directory_;
+    std::unique_ptr<transport::Transport> transport_;
+    std::unique_ptr<markup::BrowserEngine> browser_;
+    QPointer<QProgressBar> run_progress_;
+    QTimer* run_progress_timer_ = nullptr;
+    QPointer<QWidget> main_;
+    QPointer<QWidget> address_box_;
+    NavigationBar* navigation_bar_ = nullptr;
+    QMenu* list_menu_ = nullptr;
+    QMenu* tray_menu_ = nullptr;
+    std::unique_ptr<QSystemTrayIcon> tray_icon_;
+    bool tray_available_ = false;
+};
+
+}  // namespace quorvane::gui

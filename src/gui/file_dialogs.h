@@ -1,0 +1,21 @@
+// The file dialogs of the main window: 通用对话框1 (the package's save path) and 通用对话框2 (the list file),
+// each with its filter and default extension.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "ui/control_names.h"
+
+namespace quorvane::gui {
+
+struct FileDialogSpec {
+    QStringList name_filters;  // Qt form: "description (*.ext)"
+    QString default_suffix;    // without the dot
+};
+
+// The dialog's filter and extension; nothing for a name that is no file dialog.
+std::optional<FileDialogSpec> file_dialog_spec(ui::ControlId dialog);
+
+}  // namespace quorvane::gui

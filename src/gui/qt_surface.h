@@ -1,0 +1,130 @@
+// QtSurface: the window surface of the desktop program, on real Qt widgets.
+//
+// Windows are created from their forms (forms.h) and found by name; controls are found inside their window
+// by objectName, so a control name in ui/control_names.h is all the logic needs. Every operation may be
+// called from any thread: off the GUI thread it is carried out on the GUI thread while the caller waits
+// (a blocking queued call), except append_text, which queues the text and returns at once. Queued log text
+// is appended in one batch per turn of the event loop, in the order of the calls, before any later call of
+// the same thread is carried out, so busy workers never queue behind the GUI thread one line at a time.
+//
+// Handlers: button clicks are dispatched by (window, control) to the handlers set here, whether the window
+// exists yet or not. Window set-up functions run whenever a window is created from its form.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ui/window_surface.h"
+
+class QMenu;
+
+namespace quorvane::gui {
+
+class QtSurface : public QObject, public ui::WindowSurface {
+    Q_OBJECT
+
+  public:
+    explicit QtSurface(QObject* parent = nullptr);
+    ~QtSurface() override;
+
+    // --- Desktop program set-up (GUI thread) ---
+
+    // The handler that a click of this button runs, on the GUI thread.
+    void set_click_handler(ui::ControlId button, std::function<void()> handler);
+    // Runs on the GUI thread each time the window is created from its form, before it is first shown.
+    void on_window_created(std::string_view window, std::function<void(QWidget&)> setup);
+    // A pop-up menu that popup_menu() shows; the surface does not own it.
+    void register_menu(ui::ControlId menu, QMenu* widget);
+    // Replaces the opening of addresses with the associated program (tests record them instead).
+    void set_shell_opener(std::function<void(const QUrl&)> opener);
+    // A window that refuses its close box (and the Escape key) unless close_window() closes it.
+    static void refuse_close(QWidget& window);
+
+    // The window, creating it from its form (hidden) when it does not exist yet. GUI thread.
+    QWidget* ensure_window(std::string_view window);
+    // The window when it exists, else nullptr. GUI thread.
+    QWidget* find_window(std::string_view window) const;
+    // The control inside its window, or nullptr. GUI thread.
+    QWidget* find_control(ui::ControlId control) const;
+
+    // Carries out the queued log text now. GUI thread.
+    void flush_appends();
+
+    // --- WindowSurface ---
+    std::string read_text(ui::ControlId control, ui::TextProperty property = ui::TextProperty::Text) override;
+    void write_text(ui::ControlId control, std::string_view value,
+                    ui::TextProperty property = ui::TextProperty::Text) override;
+    bool read_flag(ui::ControlId control, ui::FlagProperty property) override;
+    void write_flag(ui::ControlId control, ui::FlagProperty property, bool value) override;
+    int read_number(ui::ControlId control, ui::NumberProperty property) override;
+    void write_number(ui::ControlId control, ui::NumberProperty property, int value) override;
+    bool window_visible(std::string_view window) override;
+    void show_window(std::string_view window, bool visible) override;
+    void restore_window(std::string_view window) override;
+    void open_window(std::string_view window, bool modal) override;
+    void close_window(std::string_view window) override;
+    bool window_open(std::string_view window) override;
+    void message_box(std::string_view text, std::string_view title = {},
+                     ui::MessageIcon icon = ui::MessageIcon::Information) override;
+    void process_events() override;
+    void process_events_for(int milliseconds) override;
+    std::optional<std::filesystem::path> file_dialog(ui::ControlId dialog, ui::FileDialogMode mode) override;
+    void popup_menu(ui::ControlId menu) override;
+    void click(ui::ControlId button) override;
+    void set_clipboard_text(std::string_view text) override;
+    void open_with_shell(std::string_view address) override;
+    void set_timer(std::string_view window, int period_ms, std::function<void()> handler) override;
+    int row_count(ui::ControlId list) override;
+    std::string cell_text(ui::ControlId list, int row, int column) override;
+    void set_cell_text(ui::ControlId list, int row, int column, std::string_view text) override;
+    int insert_row(ui::ControlId list) override;
+    void delete_row(ui::ControlId list, int row) override;
+    void delete_all_rows(ui::ControlId list) override;
+    std::vector<int> selected_rows(ui::ControlId list) override;
+    void select_row(ui::ControlId list, int row) override;
+    void deselect_row(ui::ControlId list, int row) override;
+    int current_row(ui::ControlId list) override;
+    void append_text(ui::ControlId box, std::string_view text) override;
+
+  private:
+    using Key = std::pair<std::string, std::string>;
+    struct PendingAppend {
+        Key box;
+        QString text;
+    };
+
+    bool on_gui_thread() const;
+    // Runs `job` on the GUI thread and waits for it.
+    void run_on_gui(const std::function<void()>& job);
+    template <class Result, class Job>
+    Result call_on_gui(Job&& job) {
+        Result result{};
+        run_on_gui([&] { result = job(); });
+        return result;
+    }
+    QWidget* create_window(std::string_view window);
+    void connect_buttons(QWidget& window);
+    void dispatch_click(const Key& button);
+
+    std::map<std::string, QPointer<QWidget>, std::less<>> windows_;
+    std::map<Key, std::function<void()>> click_handlers_;
+    std::multimap<std::string, std::function<void(QWidget&)>, std::less<>> window_setups_;
+    std::map<Key, QPointer<QMenu>> menus_;
+    std::function<void(const QUrl&)> shell_opener_;
+
+    std::mutex pending_mutex_;
+    std::vector<PendingAppend> pending_appends_;
+    bool flush_posted_ = false;
+};
+
+}  // namespace quorvane::gui

@@ -1,0 +1,153 @@
+// Generation from the desktop program's buttons against the sandbox marketplace: a run to the completion
+// window with its totals and the failed rows left, pause and resume, stop, and a run that goes on while
+// the window is hidden in the tray.
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "common/encoding.h"
+#include "desktop_fixture.h"
+#include "generation/generation_run.h"
+#include "generation/package_location.h"
+#include "gui/qt_text.h"
+#include "itemlist/item_list.h"
+#include "itemlist/list_file.h"
+#include "support/sim_client.h"
+#include "ui/control_names.h"
+
+namespace quorvane::gui_test {
+namespace {
+
+namespace m = ui::main_window;
+using common::gbk_to_utf8;
+
+class GenerationTest : public DesktopTest {
+  protected:
+    // A started program against a sim of its own; the list holds `offers` of the sim's offers and one
+    // offer the sim does not know (it fails).
+    std::unique_ptr<gui::DesktopApp> start_with_list(const std::vector<std::string>& sim_flags, int offers) {
+        own_sim_ = std::make_unique<testing::SimProcess>(sim_flags);
+        EXPECT_TRUE(own_sim_->running());
+        write_options({}, own_sim_.get());
+        auto app = start_app();
+        const std::string list =
+            testing::sim_get(*own_sim_, own_sim_->main_host(), "/__list?count=" + std::to_string(offers))
+                .body +
+            "x||999000000001||1||http://x/\r\n";
+        for (const auto& row : itemlist::parse_list_file(list)) {
+            itemlist::add_item(app->surface(), row);
+        }
+        itemlist::refresh_count(app->surface());
+        package_path_ = (home_.path() / "pack.csv").string();
+        app->surface().write_text(m::kSavePathBox, package_path_);
+        const auto location = generation::derive_location(package_path_);
+        app->state().save_folder = location.save_folder;
+        app->state().base_name = location.base_name;
+        return app;
+    }
+
+    static void click(gui::DesktopApp& app, ui::ControlId button) {
+        qobject_cast<QPushButton*>(app.surface().find_control(button))->click();
+    }
+    static bool enabled(gui::DesktopApp& app, ui::ControlId control) {
+        return !app.surface().read_flag(control, ui::FlagProperty::Disabled);
+    }
+    static bool completion_shown(gui::DesktopApp& app) {
+        return app.surface().window_open(ui::windows::kCompletion);
+    }
+
+    std::unique_ptr<testing::SimProcess> own_sim_;
+    std::string package_path_;
+};
+
+TEST_F(GenerationTest, ARunFromTheButtonToTheCompletionWindow) {
+    auto app = start_with_list({"--gallery-pictures", "1", "--description-pictures", "0"}, 5);
+    click(*app, m::kStartButton);
+    ASSERT_TRUE(app->state().run);
+    EXPECT_FALSE(enabled(*app, m::kStartButton));
+    EXPECT_TRUE(enabled(*app, m::kStopButton));
+    EXPECT_TRUE(app->run_progress()->isVisible());
+    EXPECT_EQ(app->run_progress()->maximum(), 6);
+    ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+    gui::QtSurface& s = app->surface();
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kHeading)), "复制已经完成：");
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kTotalLabel)), "下载总数： 6");
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kSuccessLabel)), "成功下载： 5");
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kFailureLabel)), "下载失败： 1");
+    // At the bottom right of the screen.
+    QWidget* completion = s.find_window(ui::windows::kCompletion);
+    const QRect screen = completion->screen()->geometry();
+    EXPECT_EQ(completion->x(), screen.width() - completion->width() - 10);
+    EXPECT_EQ(completion->y(), screen.height() - completion->height() - 30);
+    // The failed row is left; the package was written; the controls are back.
+    ASSERT_TRUE(wait_until([&] { return enabled(*app, m::kClearButton) && !enabled(*app, m::kStopButton); }));
+    ASSERT_EQ(s.row_count(m::kItemList), 1);
+    EXPECT_EQ(s.cell_text(m::kItemList, 0, 3), "999000000001");
+    EXPECT_EQ(s.read_text(m::kCountLabel), "1");
+    EXPECT_TRUE(std::filesystem::exists(package_path_));
+    EXPECT_FALSE(enabled(*app, m::kPauseButton));
+    EXPECT_TRUE(enabled(*app, m::kItemList));
+    const QString log = gui::from_gbk(s.read_text(m::kLogBox));
+    EXPECT_TRUE(log.contains(QStringLiteral("文件写成功！"))) << log.toStdString();
+    EXPECT_TRUE(wait_until([&] { return app->run_progress()->value() == 6; }));
+}
+
+TEST_F(GenerationTest, PauseShowsContinueAndResumeFinishesTheRun) {
+    auto app =
+        start_with_list({"--latency-ms", "60", "--gallery-pictures", "2", "--description-pictures", "0"}, 8);
+    gui::QtSurface& s = app->surface();
+    click(*app, m::kStartButton);
+    click(*app, m::kPauseButton);
+    EXPECT_EQ(gbk_to_utf8(s.read_text(m::kPauseButton, ui::TextProperty::Caption)), "继续");
+    // Held: no offer is finished while paused (one in flight may still finish first).
+    wait_until([] { return false; }, 400);
+    const int held = app->state().run->processed_count();
+    wait_until([] { return false; }, 500);
+    EXPECT_EQ(app->state().run->processed_count(), held);
+    EXPECT_FALSE(completion_shown(*app));
+    click(*app, m::kPauseButton);
+    EXPECT_EQ(gbk_to_utf8(s.read_text(m::kPauseButton, ui::TextProperty::Caption)), "暂停");
+    ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kSuccessLabel)), "成功下载： 8");
+}
+
+TEST_F(GenerationTest, StopEndsTheRunWithoutAPackage) {
+    auto app =
+        start_with_list({"--latency-ms", "60", "--gallery-pictures", "2", "--description-pictures", "0"}, 8);
+    click(*app, m::kStartButton);
+    wait_until([] { return false; }, 200);
+    click(*app, m::kStopButton);
+    EXPECT_TRUE(enabled(*app, m::kStartButton));
+    EXPECT_FALSE(enabled(*app, m::kPauseButton));
+    EXPECT_FALSE(enabled(*app, m::kStopButton));
+    EXPECT_FALSE(enabled(*app, m::kDeleteButton));  // stays as the run left it
+    ASSERT_TRUE(wait_until([&] {
+        return app->state().run->wait_closed_for(std::chrono::milliseconds(0)) ==
+               generation::RunOutcome::Stopped;
+    }));
+    wait_until([] { return false; }, 300);
+    EXPECT_FALSE(completion_shown(*app));
+    EXPECT_FALSE(std::filesystem::exists(package_path_));
+    EXPECT_EQ(app->surface().row_count(m::kItemList), 9);
+}
+
+TEST_F(GenerationTest, ARunGoesOnWhileTheWindowIsHidden) {
+    auto app =
+        start_with_list({"--latency-ms", "20", "--gallery-pictures", "1", "--description-pictures", "0"}, 4);
+    click(*app, m::kStartButton);
+    EXPECT_FALSE(app->main_window()->close());
+    EXPECT_FALSE(app->main_window()->isVisible());
+    ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+    EXPECT_TRUE(app->surface().find_window(ui::windows::kCompletion)->isVisible());
+    EXPECT_FALSE(app->main_window()->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(package_path_));
+    // The caption-less button opens the completion window again.
+    app->surface().close_window(ui::windows::kCompletion);
+    app->surface().click(m::kCompletionButton);
+    EXPECT_TRUE(completion_shown(*app));
+}
+
+}  // namespace
+}  // namespace quorvane::gui_test

@@ -1,0 +1,75 @@
+#include "modal_answerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
+
+namespace quorvane::gui_test {
+
+ModalAnswerer::ModalAnswerer() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start(10);
+}
+
+ModalAnswerer::~ModalAnswerer() = default;
+
+void ModalAnswerer::queue_file(std::optional<QString> path) {
+    files_.push_back(std::move(path));
+}
+
+void ModalAnswerer::queue_window(std::function<void(QWidget&)> answer) {
+    windows_.push_back(std::move(answer));
+}
+
+void ModalAnswerer::poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) {
+        return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        messages_.push_back({box->windowTitle(), box->text()});
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+        } else if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+            yes->click();  // a file dialog's question whether to replace a file
+        } else {
+            box->accept();
+        }
+        return;
+    }
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        std::optional<QString> answer;
+        if (!files_.empty()) {
+            answer = files_.front();
+            files_.pop_front();
+        }
+        if (answer) {
+            dialog->selectFile(*answer);
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through its public base
+        } else {
+            dialog->reject();
+        }
+        return;
+    }
+    if (!windows_.empty()) {
+        auto answer = std::move(windows_.front());
+        windows_.pop_front();
+        answer(*modal);
+    }
+}
+
+bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return condition();
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+}  // namespace quorvane::gui_test

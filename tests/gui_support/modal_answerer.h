@@ -1,0 +1,47 @@
+// Answers the modal windows that a GUI test's actions open (message boxes, file dialogs, the program's own
+// modal windows) while the test waits, and records what they showed.
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quorvane::gui_test {
+
+struct ShownMessage {
+    QString title;
+    QString text;
+};
+
+class ModalAnswerer {
+  public:
+    ModalAnswerer();
+    ~ModalAnswerer();
+
+    // The next file dialog selects this path (accepted) or is cancelled (nullopt). With nothing queued a
+    // file dialog is cancelled.
+    void queue_file(std::optional<QString> path);
+    // The next modal window that is neither a message box nor a file dialog is handed to this function,
+    // which must close it (with nothing queued it is left to the test).
+    void queue_window(std::function<void(QWidget&)> answer);
+
+    const std::vector<ShownMessage>& messages() const { return messages_; }
+    void clear_messages() { messages_.clear(); }
+
+  private:
+    void poll();
+
+    QTimer timer_;
+    std::deque<std::optional<QString>> files_;
+    std::deque<std::function<void(QWidget&)>> windows_;
+    std::vector<ShownMessage> messages_;
+};
+
+// Spins the event loop until the condition holds or the time passes; the condition's last value.
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
+
+}  // namespace quorvane::gui_test
