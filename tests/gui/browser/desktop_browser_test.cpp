@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "catalogue.h"
+#include "markup.h"
 #include "common/encoding.h"
 #include "gui/desktop_app.h"
 #include "gui/qt_surface.h"
