@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "browser_fixture.h"
 #include "catalogue.h"
-#include "markup.h"
 #include "common/encoding.h"
 #include "gui/desktop_app.h"
 #include "gui/qt_surface.h"
 #include "itemlist/item_list.h"
+#include "listing/sidebar.h"
+#include "markup.h"
 #include "modal_answerer.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
@@ -147,6 +149,26 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
     add_shop(shop1);
     EXPECT_EQ(log_lines_with(kLockLine), 0u);
     EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), "20");
+}
+
+TEST_F(DesktopBrowserTest, EveryListPageKindFillsTheListAsTheHeadlessBrowserDoes) {
+    testing::SimProcess sim(kFlags);
+    ASSERT_TRUE(sim.running());
+    start(sim);
+    // Shops 1 to 4: classic page (legacy form), shop street and new mall (standards form), classic with
+    // the fall-back markers.
+    for (int number = 1; number <= 4; ++number) {
+        const std::string address = "http://" + sim.host("shop" + std::to_string(number)) + "/";
+        SCOPED_TRACE(address);
+        testing::Collection headless(sim, testing::Engine::headless);
+        headless.collect(listing::shop_mode(), address);
+        itemlist::clear_list(app_->surface());
+        add_shop(address);
+        const auto rows = itemlist::all_rows(app_->surface());
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows, itemlist::all_rows(headless.surface));
+        EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), headless.surface.read_text(mw::kCountLabel));
+    }
 }
 
 TEST_F(DesktopBrowserTest, ThePageRangeWindowNamesWhatIsWrongAndOnlyAValidRangeClosesIt) {
