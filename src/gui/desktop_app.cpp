@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
 
@@ -35,6 +36,8 @@
 #include "generation/controller.h"
 #include "generation/generation_run.h"
 #include "generation/save_path.h"
+#include "gui/browser/web_engine_browser.h"
+#include "gui/browser/web_engine_host.h"
 #include "gui/forms.h"
 #include "gui/navigation_bar.h"
 #include "gui/qt_surface.h"
@@ -47,7 +50,6 @@
 #include "listing/collection_context.h"
 #include "listing/page_range.h"
 #include "listing/sidebar.h"
-#include "markup/headless_browser.h"
 #include "settings/options_page.h"
 #include "transport/transport.h"
 
@@ -128,8 +130,8 @@ DesktopApp::~DesktopApp() {
         address_box_->removeEventFilter(this);
     }
     tray_icon_.reset();
-    browser_.reset();
     surface_.reset();  // the windows, the main window with its menus among them
+    web_.reset();      // after every web view of the windows
 }
 
 QMainWindow* DesktopApp::main_window() const {
@@ -273,7 +275,8 @@ void DesktopApp::build_menus() {
 
 void DesktopApp::wire_buttons() {
     QtSurface& s = *surface_;
-    s.set_click_handler(m::kChangeSavePathButton, [this] { generation::choose_save_path(*surface_, state_); });
+    s.set_click_handler(m::kChangeSavePathButton,
+                        [this] { generation::choose_save_path(*surface_, state_); });
     s.set_click_handler(m::kDeleteButton, [this] { itemlist::delete_selected(*surface_); });
     s.set_click_handler(m::kClearButton, [this] { itemlist::clear_list(*surface_); });
     s.set_click_handler(m::kImportButton, [this] { itemlist::on_import_clicked(*surface_); });
@@ -283,7 +286,7 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kSaveOptionsButton, [this] {
         settings::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
     });
-    s.set_click_handler(m::kLoginButton, [this] { surface_->open_window(ui::windows::kLogin, true); });
+    s.set_click_handler(m::kLoginButton, [this] { open_login_window(); });
     s.set_click_handler(m::kAddButton, [this] { add_to_list(); });
     s.set_click_handler(ui::page_range::kConfirmButton,
                         [this] { listing::confirm_page_range(*surface_, state_.listing_plan); });
@@ -418,15 +421,38 @@ void DesktopApp::navigate(int item) {
     listing::choose_sidebar_item(*surface_, state_.listing_mode, item);
 }
 
+browser::WebEngineHost& DesktopApp::web_engine() {
+    if (!web_) {
+        web_ = std::make_unique<browser::WebEngineHost>(transport_->cookies());
+    }
+    return *web_;
+}
+
+// The login window: made afresh each time, its web view on the login page; it exists only while it is open.
+// What the user does there reaches the program through the shared cookies.
+void DesktopApp::open_login_window() {
+    if (!transport_) {
+        return;
+    }
+    QWidget* window = surface_->ensure_window(ui::windows::kLogin);
+    QWidget* placeholder = surface_->find_control(ui::login::kBrowser);
+    QPointer<QWebEngineView> view;
+    if (window != nullptr && placeholder != nullptr) {
+        view = web_engine().show_page_in(*placeholder, settings_.endpoints.login_page);
+    }
+    surface_->process_events();
+    surface_->open_window(ui::windows::kLogin, true);
+    delete view.data();  // before its window goes, so no page outlives the login
+    surface_->close_window(ui::windows::kLogin);
+}
+
 void DesktopApp::add_to_list() {
     if (!transport_) {
         return;
     }
-    if (!browser_) {
-        browser_ = std::make_unique<markup::HeadlessBrowser>(*transport_, *surface_);
-    }
-    const listing::CollectionContext context{*surface_,           *transport_,         *browser_,  settings_,
-                                             state_.listing_mode, state_.listing_plan, state_.busy};
+    const listing::CollectionContext context{*surface_,  *transport_,         web_engine().browser(),
+                                             settings_,  state_.listing_mode, state_.listing_plan,
+                                             state_.busy};
     listing::add_to_list(context);
 }
 

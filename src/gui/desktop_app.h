@@ -31,6 +31,10 @@ class BrowserEngine;
 
 namespace quorvane::gui {
 
+namespace browser {
+class WebEngineHost;
+}
+
 class NavigationBar;
 class QtSurface;
 
@@ -83,6 +87,8 @@ class DesktopApp : public QObject {
     void install_tray_icon();
     void setup_secondary_windows();
     void add_to_list();
+    browser::WebEngineHost& web_engine();
+    void open_login_window();
     void start_run();
     void update_run_progress();
     void finish_runs();
@@ -95,7 +101,8 @@ class DesktopApp : public QObject {
     settings::Settings settings_;
     std::string run_directory_;
     std::unique_ptr<transport::Transport> transport_;
-    std::unique_ptr<markup::BrowserEngine> browser_;
+    // Made when first needed (a list page through the browser, the login window); outlives the windows.
+    std::unique_ptr<browser::WebEngineHost> web_;
     QPointer<QProgressBar> run_progress_;
     QTimer* run_progress_timer_ = nullptr;
     QPointer<QWidget> main_;

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "gui/browser/chromium_environment.h"
 #include "gui/desktop_app.h"
 
 int main(int argc, char** argv) {
+    quorvane::gui::browser::prepare_chromium_environment();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuorvaneTessaly"));
     QApplication::setQuitOnLastWindowClosed(false);  // the window hides in the tray
