@@ -21,6 +21,7 @@
 #include "listing/sidebar.h"
 #include "markup.h"
 #include "modal_answerer.h"
+#include "support/catalogue_rows.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 #include "transport/transport.h"
@@ -40,13 +41,7 @@ const char* const kLockLine = "线程：1  阿里锁定，请换账号登陆或�
 std::vector<itemlist::ItemRow> expected_rows(const sim::Catalogue& catalogue,
                                              const std::vector<std::size_t>& offers, std::size_t from,
                                              std::size_t count) {
-    std::vector<itemlist::ItemRow> rows;
-    for (std::size_t i = from; i < offers.size() && i - from < count; ++i) {
-        const sim::Offer& offer = catalogue.offers()[offers[i]];
-        rows.push_back({common::utf8_to_gbk(sim::escape_markup(offer.title)), offer.price,
-                        catalogue.offer_address(offer), offer.id});
-    }
-    return rows;
+    return testing::catalogue_rows(catalogue, offers, from, count);
 }
 
 class DesktopBrowserTest : public ::testing::Test {

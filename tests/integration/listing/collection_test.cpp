@@ -12,6 +12,7 @@
 #include "listing/sidebar.h"
 #include "markup.h"
 #include "markup/headless_browser.h"
+#include "support/catalogue_rows.h"
 #include "support/sim_process.h"
 #include "ui/headless_surface.h"
 
@@ -34,13 +35,7 @@ sim::Catalogue catalogue_for(const SimProcess& sim, std::vector<std::string> fla
 std::vector<itemlist::ItemRow> expected_rows(const sim::Catalogue& catalogue,
                                              const std::vector<std::size_t>& offers, std::size_t from = 0,
                                              std::size_t count = SIZE_MAX) {
-    std::vector<itemlist::ItemRow> rows;
-    for (std::size_t i = from; i < offers.size() && i - from < count; ++i) {
-        const sim::Offer& offer = catalogue.offers()[offers[i]];
-        rows.push_back({common::utf8_to_gbk(sim::escape_markup(offer.title)), offer.price,
-                        catalogue.offer_address(offer), offer.id});
-    }
-    return rows;
+    return catalogue_rows(catalogue, offers, from, count);
 }
 
 // One collection with the program's transport and the headless browser, pointed at the sim.
