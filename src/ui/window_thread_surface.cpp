@@ -1,5 +1,9 @@
 #include "ui/window_thread_surface.h"
 
+#include <chrono>
+#include <string>
+#include <utility>
+
 namespace quorvane::ui {
 
 WindowThreadSurface::WindowThreadSurface(WindowSurface& target) : target_(target) {
@@ -26,8 +30,26 @@ void WindowThreadSurface::post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        woken_ = true;
     }
     queued_.notify_one();
+}
+
+void WindowThreadSurface::call_without_waiting(std::function<void()> call) {
+    if (on_window_thread()) {
+        call();
+        return;
+    }
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = tasks_.empty();
+        tasks_.push_back(std::move(call));
+    }
+    // Only the first of a batch wakes the window thread, which then waits the batch delay for more.
+    if (first) {
+        queued_.notify_one();
+    }
 }
 
 void WindowThreadSurface::serve() {
@@ -37,11 +59,21 @@ void WindowThreadSurface::serve() {
         if (tasks_.empty()) {
             return;
         }
-        auto task = std::move(tasks_.front());
-        tasks_.pop_front();
-        lock.unlock();
-        task();
-        lock.lock();
+        if (!woken_) {
+            // Only calls that nobody waits for: let more of them gather.
+            queued_.wait_for(lock, std::chrono::milliseconds(kBatchDelayMs),
+                             [&] { return ending_ || woken_; });
+        }
+        woken_ = false;
+        // One task at a time, until the queue is empty: a task that serves the queue itself
+        // (process_events) takes the next ones in order.
+        while (!tasks_.empty()) {
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
     }
 }
 
@@ -141,7 +173,9 @@ std::vector<int> WindowThreadSurface::selected_rows(ControlId list) {
     return run([&] { return target_.selected_rows(list); });
 }
 void WindowThreadSurface::select_row(ControlId list, int row) {
-    run([&] { target_.select_row(list, row); });
+    call_without_waiting([this, window = std::string(list.window), control = std::string(list.control), row] {
+        target_.select_row({window, control}, row);
+    });
 }
 void WindowThreadSurface::deselect_row(ControlId list, int row) {
     run([&] { target_.deselect_row(list, row); });
@@ -150,7 +184,10 @@ int WindowThreadSurface::current_row(ControlId list) {
     return run([&] { return target_.current_row(list); });
 }
 void WindowThreadSurface::append_text(ControlId box, std::string_view text) {
-    run([&] { target_.append_text(box, text); });
+    call_without_waiting([this, window = std::string(box.window), control = std::string(box.control),
+                          text = std::string(text)] {
+        target_.append_text({window, control}, text);
+    });
 }
 
 }  // namespace quorvane::ui

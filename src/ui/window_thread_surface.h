@@ -3,6 +3,14 @@
 // QtSurface does with the GUI thread; calls made on the window thread itself (handlers, window scripts)
 // go straight through. The model behind it (a HeadlessSurface) stays readable from any thread.
 //
+// Two calls whose caller needs no answer, append_text and select_row, are queued without waiting, and
+// without waking the window thread for each of them: it takes them in batches, at the latest
+// kBatchDelayMs after the first, or at once when a waiting call comes. So busy workers do not wait on the
+// window thread one log line at a time. All calls share one queue in the order they were made: any later
+// waiting call (of any thread) is carried out after every call queued before it.
+// A reader of the model that bypasses this surface sees a queued call once one waiting call made after it
+// has returned (`run([] {})` will do); the destructor carries out whatever is still queued.
+//
 // The command-line program and the generation tests run in this mode, so a worker that waits on the window
 // thread while the window thread waits on it deadlocks in a test rather than first in the desktop program.
 // process_events on the window thread serves the calls waiting for it, as an event loop would (and so
@@ -43,8 +51,10 @@ class WindowThreadSurface : public WindowSurface {
         post([&packaged] { packaged(); });
         return result.get();
     }
-    // Queues `task` for the window thread without waiting.
+    // Queues `task` for the window thread without waiting, and wakes the window thread for it.
     void post(std::function<void()> task);
+    // The longest a call queued by `call_without_waiting` waits for the window thread to take it.
+    static constexpr int kBatchDelayMs = 10;
     bool on_window_thread() const { return std::this_thread::get_id() == thread_id_; }
 
     // --- WindowSurface: each call is carried out on the window thread ---
@@ -86,12 +96,17 @@ class WindowThreadSurface : public WindowSurface {
     void serve();
     // Runs the queued tasks (window thread only).
     void serve_pending();
+    // Carries out `call` on the window thread: directly there; from other threads queued without waiting
+    // and taken with the next batch.
+    void call_without_waiting(std::function<void()> call);
 
     WindowSurface& target_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<std::function<void()>> tasks_;
     bool ending_ = false;
+    // A task that should not wait for the batch delay was queued since the window thread last looked.
+    bool woken_ = false;
     std::thread::id thread_id_;
     std::thread thread_;
 };
