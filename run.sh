@@ -63,10 +63,6 @@ package="$package_dir/aliT$(date +%s).csv"
 rm -f "$list"
 mkdir -p "$package_dir"
 "$cli" --home "$home" collect --mode shop --list "$list" "http://shop1.localhost:$port/"
-if ! "$cli" --help 2>&1 | grep -q 'generate'; then
-  echo "run.sh: this quorvane-cli has no generate command yet; the collected list is $list"
-  exit 0
-fi
 "$cli" --home "$home" generate --list "$list" --out "$package"
 echo
 echo "package: $package"

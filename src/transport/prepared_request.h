@@ -37,8 +37,8 @@ struct PreparedRequest {
     bool writes_received_cookies = false;
 };
 
-// Page profile: GET or POST (compared without regard to case); the proxy applies to http requests only,
-// as the "http=" proxy list of the original network layer did. An http request that brings its own
+// Page profile: GET or POST (compared without regard to case); the proxy applies to http requests only
+// (it is an "http=" proxy list, which names no proxy for https). An http request that brings its own
 // cookies (not blank after trimming) neither sends nor stores cookies through the network layer, but
 // still writes the cookies it receives into the store; every other page request leaves cookies to the
 // network layer. A secure request always follows redirects.

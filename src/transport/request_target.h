@@ -31,8 +31,8 @@ RequestTarget api_target(std::string_view address);
 // True for a non-empty host name made of ASCII letters, digits, "-", "." and "_" only.
 bool is_usable_host(std::string_view host);
 
-// A port text that reads as 0 (empty or not a number) means the default port 80, as the original network
-// layer treated port 0.
+// A port text that reads as 0 (empty or not a number) means the default port 80: port 0 never names a
+// real port, so it stands for "the scheme's default".
 long port_from_text(std::string_view text);
 
 // True when the text holds a byte below 0x20 or 0x7F. Such an address is refused outright: its bytes
