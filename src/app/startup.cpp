@@ -44,6 +44,15 @@ RunDirectory resolve_run_directory(std::optional<std::string_view> home) {
     return result;
 }
 
+transport::TransportSettings transport_settings_for(std::string_view run_directory,
+                                                    const settings::Settings& settings) {
+    transport::TransportSettings transport_settings;
+    transport_settings.cookie_file = common::join_path(run_directory, "cookies.txt");
+    transport_settings.page_timeout_seconds = settings.network.page_timeout_seconds;
+    transport_settings.api_timeout_seconds = settings.network.api_timeout_seconds;
+    return transport_settings;
+}
+
 settings::Settings load_run_settings(std::string_view run_directory) {
     return settings::load_settings(settings::options_file_path(run_directory));
 }

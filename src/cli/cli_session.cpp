@@ -58,10 +58,7 @@ int CliSession::open() {
     run_directory_ = directory.path;
     settings_ = app::load_run_settings(run_directory_);
 
-    transport::TransportSettings transport_settings;
-    transport_settings.cookie_file = common::join_path(run_directory_, "cookies.txt");
-    transport_settings.page_timeout_seconds = settings_.network.page_timeout_seconds;
-    transport_settings.api_timeout_seconds = settings_.network.api_timeout_seconds;
+    transport::TransportSettings transport_settings = app::transport_settings_for(run_directory_, settings_);
     // Benchmarks measure what connection reuse saves by switching it off.
     transport_settings.reuse_connections = std::getenv("QUORVANE_NO_CONNECTION_REUSE") == nullptr;
     transport_ = std::make_unique<transport::Transport>(transport_settings);
