@@ -61,7 +61,7 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         return;
     }
     const std::string folder = ctx.package_folder + "/" + offer_folder_name(record.subject);
-    common::make_directories(folder);
+    ctx.make_directories(folder);
     const std::string local_prefix = "file://" + folder + "/";
     // Addresses whose every occurrence has been replaced or removed already: a later match of the same
     // address finds none, so the scan of the whole description is skipped (a description repeating one
