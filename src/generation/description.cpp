@@ -67,6 +67,8 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
     // address finds none, so the scan of the whole description is skipped (a description repeating one
     // picture thousands of times would otherwise cost the square of its length).
     std::set<std::string> gone;
+    // Read once for the pass: every picture of the pass follows the box as it was when the pass began.
+    const bool picture_space_only = ctx.checked(ui::main_window::kTaobaoSpaceOnlyBox);
     const auto replace_address = [&](const std::string& web_address, const std::string& by) {
         if (gone.insert(common::ascii_lower(web_address)).second) {
             record.description = common::replace_all(record.description, web_address, by, true);
@@ -80,7 +82,7 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         const std::string web_address = "http://" + m;
         const PictureLine line{ctx, i, count};
         const std::string plain_address = "http://" + common::remove_all(m, "amp;");
-        if (ctx.checked(ui::main_window::kTaobaoSpaceOnlyBox)) {
+        if (picture_space_only) {
             if (!common::contains_text(m, kPictureSpaceMarker)) {
                 ctx.log(line.downloading() + "  非淘宝空间图片 已跳过\r\n"_gbk);
                 continue;
