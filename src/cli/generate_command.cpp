@@ -127,7 +127,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     const bool show_progress = isatty(STDERR_FILENO) != 0;
     RunOutcome outcome = RunOutcome::Running;
     while (outcome == RunOutcome::Running) {
-        const timespec poll{0, 20 * 1000 * 1000};
+        const timespec poll{0, 100 * 1000 * 1000};
         const int signal_number = sigtimedwait(&signals, nullptr, &poll);
         CliSession::flush_log_lines();
         if (signal_number == SIGINT || signal_number == SIGTERM) {
