@@ -19,15 +19,15 @@ bool equals_folded_bytes(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
 }
 
-// True when the text ends, byte for byte and without regard to case, in "h", "ht", ... or "http:/": the
-// start of an address that the following text could complete.
-bool ends_in_scheme_start(std::string_view text) {
+// The length of the start of "http://" ("h", "ht", ... "http:/") that the text ends in, byte for byte and
+// without regard to case; 0 when it ends in none. (At most one can fit: "h" stands only at the front.)
+std::size_t scheme_start_at_end(std::string_view text) {
     for (std::size_t n = 1; n < kScheme.size() && n <= text.size(); ++n) {
         if (equals_folded_bytes(text.substr(text.size() - n), kScheme.substr(0, n))) {
-            return true;
+            return n;
         }
     }
-    return false;
+    return 0;
 }
 
 // True when the last byte opens a double-byte character that the text does not finish.
@@ -42,8 +42,8 @@ bool ends_in_open_character(std::string_view text) {
 bool address_stands_alone(std::string_view address) {
     return address.size() >= kScheme.size() &&
            equals_folded_bytes(address.substr(0, kScheme.size()), kScheme) &&
-           common::find_text(address, kScheme, 1, true) == common::npos && !ends_in_scheme_start(address) &&
-           !ends_in_open_character(address);
+           common::find_text(address, kScheme, 1, true) == common::npos &&
+           scheme_start_at_end(address) == 0 && !ends_in_open_character(address);
 }
 
 bool replacement_stands_alone(std::string_view by) {
@@ -51,38 +51,58 @@ bool replacement_stands_alone(std::string_view by) {
         return true;
     }
     const char first = fold(by.front());
-    return !common::contains_text(by, kScheme, true) && !ends_in_scheme_start(by) &&
+    return !common::contains_text(by, kScheme, true) && scheme_start_at_end(by) == 0 &&
            !ends_in_open_character(by) && kScheme.substr(1).find(first) == std::string_view::npos;
 }
 
-// True when some address is longer than a stretch of the text between one "http://" and the next and
-// begins like it: replacing the next one first could make that address appear across the join.
-bool address_runs_past_next_scheme(std::string_view text,
-                                   const std::vector<common::TextReplacement>& decisions) {
-    std::vector<std::string> addresses;
+// Sorted folded addresses, for the checks of the joins below.
+struct SortedAddresses {
+    std::vector<std::string> keys;
     std::size_t longest = 0;
-    for (const auto& decision : decisions) {
-        addresses.push_back(common::ascii_lower(decision.from));
-        longest = std::max(longest, decision.from.size());
-    }
-    std::sort(addresses.begin(), addresses.end());
-    std::size_t start = common::find_text_from_char_start(text, kScheme, 0, true);
-    while (start != common::npos) {
-        const std::size_t next = common::find_text_from_char_start(
-            text, kScheme, common::next_char_start(text, start, start + kScheme.size()), true);
-        if (next == common::npos) {
-            break;
+
+    explicit SortedAddresses(const std::vector<common::TextReplacement>& decisions) {
+        for (const auto& decision : decisions) {
+            keys.push_back(common::ascii_lower(decision.from));
+            longest = std::max(longest, decision.from.size());
         }
-        if (next - start < longest) {
-            const std::string stretch = common::ascii_lower(text.substr(start, next - start));
-            const auto longer = std::upper_bound(addresses.begin(), addresses.end(), stretch);
-            if (longer != addresses.end() && longer->compare(0, stretch.size(), stretch) == 0) {
+        std::sort(keys.begin(), keys.end());
+    }
+
+    // True when some address is `stretch` (folded) followed by a non-empty start of `after`, compared
+    // without regard to case from the start of `after`, a character start.
+    bool continues_into(const std::string& stretch, std::string_view after) const {
+        auto lo = std::upper_bound(keys.begin(), keys.end(), stretch);
+        auto hi = std::partition_point(lo, keys.end(), [&](const std::string& key) {
+            return key.compare(0, stretch.size(), stretch) == 0;
+        });
+        bool trailing = false;
+        for (std::size_t d = 0; lo != hi && d < after.size(); ++d) {
+            const char byte = trailing ? after[d] : fold(after[d]);
+            trailing = !trailing && common::is_lead_byte(static_cast<unsigned char>(after[d])) &&
+                       d + 1 < after.size();
+            const std::size_t depth = stretch.size() + d;
+            lo = std::partition_point(lo, hi, [&](const std::string& key) {
+                return static_cast<unsigned char>(key[depth]) < static_cast<unsigned char>(byte);
+            });
+            hi = std::partition_point(lo, hi, [&](const std::string& key) { return key[depth] == byte; });
+            if (lo != hi && lo->size() == depth + 1) {
                 return true;
             }
         }
-        start = next;
+        return false;
     }
-    return false;
+};
+
+// The places where "http://" stands in the text (character starts, without regard to case).
+std::vector<std::size_t> scheme_positions(std::string_view text) {
+    std::vector<std::size_t> positions;
+    std::size_t pos = common::find_text_from_char_start(text, kScheme, 0, true);
+    while (pos != common::npos) {
+        positions.push_back(pos);
+        pos = common::find_text_from_char_start(
+            text, kScheme, common::next_char_start(text, pos, pos + kScheme.size()), true);
+    }
+    return positions;
 }
 
 std::string one_after_another(std::string_view text, const std::vector<common::TextReplacement>& decisions) {
@@ -106,13 +126,32 @@ std::optional<std::string> in_one_scan(std::string_view text,
     }
     std::vector<common::ReplacementMade> made;
     std::string result = common::replace_listed(text, decisions, true, &made);
+    // Every place replaced holds an address, so an "http://" starts there. Made one after another, the
+    // decisions could still meet across such a place once it is replaced: what follows it then (in every
+    // intermediate text as far as a join can reach, and so in `result`) is compared with what stands before.
+    const std::vector<std::size_t> schemes = scheme_positions(text);
+    const SortedAddresses addresses(decisions);
+    std::ptrdiff_t shift = 0;
     for (const auto& [position, index] : made) {
-        if (decisions[index].to.empty() && ends_in_scheme_start(text.substr(0, position))) {
+        const std::string_view after = std::string_view(result).substr(
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(position) + shift));
+        shift += static_cast<std::ptrdiff_t>(decisions[index].to.size()) -
+                 static_cast<std::ptrdiff_t>(decisions[index].from.size());
+        // A removal between "ht" and "tp://..." makes a new address.
+        const std::size_t start =
+            decisions[index].to.empty() ? scheme_start_at_end(text.substr(0, position)) : 0;
+        if (start > 0 &&
+            equals_folded_bytes(after.substr(0, kScheme.size() - start), kScheme.substr(start))) {
             return std::nullopt;
         }
-    }
-    if (address_runs_past_next_scheme(text, decisions)) {
-        return std::nullopt;
+        // An address that begins like the text from the "http://" before this place and goes on like the
+        // text after the replacement would be found across the join.
+        const auto here = std::lower_bound(schemes.begin(), schemes.end(), position);
+        if (here != schemes.begin() && position - *(here - 1) < addresses.longest &&
+            addresses.continues_into(common::ascii_lower(text.substr(*(here - 1), position - *(here - 1))),
+                                     after)) {
+            return std::nullopt;
+        }
     }
     return result;
 }

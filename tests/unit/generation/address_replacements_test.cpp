@@ -52,6 +52,10 @@ TEST(AddressReplacements, Table) {
         {"http://a http://b", {{"http://b", "file:///b"}, {"http://a http://b", "file:///ab"}}, false},
         {"http://ahttp://b", {{"http://b", ""}, {"http://a", "file:///a"}}, true},
         {"http://ahttp://bc http://ac", {{"http://b", ""}, {"http://ac", "file:///ac"}}, false},
+        {"http://ahttp://bc http://ac", {{"http://b", "file:///b"}, {"http://ac", "file:///ac"}}, true},
+        {"http://ahttp://b http://afile", {{"http://b", "file:///b"}, {"http://afile", "file:///a"}}, false},
+        // "h" before a removed address is harmless unless "ttp://" follows it
+        {"hhttp://a\"\" http://x", {{"http://a", ""}, {"http://x", "file:///x"}}, true},
         // a replacement that itself holds an address, or ends in the start of one
         {"http://a http://b", {{"http://a", "http://b"}, {"http://b", "file:///b"}}, false},
         {"http://a tp://b", {{"http://a", "file:///ht"}, {"http://b", "x"}}, false},
