@@ -61,7 +61,7 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         return;
     }
     const std::string folder = ctx.package_folder + "/" + offer_folder_name(record.subject);
-    common::make_directories(folder);
+    ctx.make_directories(folder);
     const std::string local_prefix = "file://" + folder + "/";
     // Each picture decides that its web address is replaced (by the local address, or by nothing); the
     // decisions are applied together when the pass ends, also after a stop, so the description is scanned
