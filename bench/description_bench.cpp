@@ -22,7 +22,8 @@ using namespace quorvane::common::literals;
 namespace fs = std::filesystem;
 
 // `pictures` picture tags spread over about `size` bytes of GBK text. Every 7th address comes back in
-// upper case later on, every 5th picture is a background attribute, and addresses holding "/bad/" fail.
+// upper case later on, every 13th also stands in the text after an "h", every 5th picture is a background
+// attribute, and addresses holding "/bad/" fail.
 std::string description(std::size_t size, int pictures) {
     const std::string filler = "<p>新款韩版女装夏季修身连衣裙 cotton dress, size M</p>"_gbk;
     const std::size_t gap = size / static_cast<std::size_t>(pictures);
@@ -35,6 +36,9 @@ std::string description(std::size_t size, int pictures) {
                               (j % 11 == 3 ? "/bad/" : "/imgextra/i4/") + std::to_string(100000 + j) + ".jpg";
         if (j != i) {
             address = common::ascii_upper(address);
+        }
+        if (i % 13 == 0) {
+            text += "see h" + address + " too ";  // text that ends in an address's start before it
         }
         text +=
             i % 5 == 4 ? "<td background=\"\"" + address + "\"\">" : "<IMG src=\"\"" + address + "\"\" />";
