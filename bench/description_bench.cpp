@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 
 // `pictures` picture tags spread over about `size` bytes of GBK text. Every 7th address comes back in
 // upper case later on, every 13th also stands in the text after an "h", every 5th picture is a background
-// attribute, and addresses holding "/bad/" fail.
-std::string description(std::size_t size, int pictures) {
+// attribute, every `redirect_every`th (when not 0) holds a second address, and addresses holding "/bad/"
+// fail.
+std::string description(std::size_t size, int pictures, int redirect_every) {
     const std::string filler = "<p>新款韩版女装夏季修身连衣裙 cotton dress, size M</p>"_gbk;
     const std::size_t gap = size / static_cast<std::size_t>(pictures);
     std::string text;
@@ -36,6 +37,9 @@ std::string description(std::size_t size, int pictures) {
                               (j % 11 == 3 ? "/bad/" : "/imgextra/i4/") + std::to_string(100000 + j) + ".jpg";
         if (j != i) {
             address = common::ascii_upper(address);
+        }
+        if (redirect_every > 0 && j % redirect_every == 0) {
+            address += "?u=http://other.x/" + std::to_string(j) + ".jpg";
         }
         if (i % 13 == 0) {
             text += "see h" + address + " too ";  // text that ends in an address's start before it
@@ -49,8 +53,8 @@ std::string description(std::size_t size, int pictures) {
     return text;
 }
 
-void run_stage(benchmark::State& state, std::size_t size, int pictures) {
-    const std::string source = description(size, pictures);
+void run_stage(benchmark::State& state, std::size_t size, int pictures, int redirect_every = 0) {
+    const std::string source = description(size, pictures, redirect_every);
     const fs::path folder = fs::temp_directory_path() / ("description_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     ui::HeadlessSurface surface;
@@ -79,6 +83,13 @@ void BM_HostileDescription(benchmark::State& state) {
     run_stage(state, 10u << 20, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_HostileDescription)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same with every 500th address holding a second "http://" (a redirect), which one scan cannot take:
+// those few are replaced one by one, the others still together.
+void BM_HostileDescriptionWithRedirects(benchmark::State& state) {
+    run_stage(state, 10u << 20, static_cast<int>(state.range(0)), 500);
+}
+BENCHMARK(BM_HostileDescriptionWithRedirects)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OrdinaryDescription(benchmark::State& state) {
     run_stage(state, 20u << 10, 10);

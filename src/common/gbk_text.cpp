@@ -124,7 +124,7 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     return result;
 }
 
-std::string replace_listed(std::string_view text, const std::vector<TextReplacement>& replacements,
+std::string replace_listed(std::string_view text, std::span<const TextReplacement> replacements,
                            bool ignore_case, std::vector<ReplacementMade>* made) {
     // The `from` texts as folded keys, sorted; of keys that fold alike only the one listed first is kept.
     struct Key {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,7 @@ struct ReplacementMade {
 // in text order. Cost: one pass over the text plus, at each position, a walk as long as the text agrees
 // there with the start of some `from` (a binary search per byte), so texts that share a start only with
 // short parts of the text stay about linear.
-std::string replace_listed(std::string_view text, const std::vector<TextReplacement>& replacements,
+std::string replace_listed(std::string_view text, std::span<const TextReplacement> replacements,
                            bool ignore_case = false, std::vector<ReplacementMade>* made = nullptr);
 
 // Removes every occurrence of `needle`.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace quorvane::generation {
 
@@ -60,7 +61,7 @@ struct SortedAddresses {
     std::vector<std::string> keys;
     std::size_t longest = 0;
 
-    explicit SortedAddresses(const std::vector<common::TextReplacement>& decisions) {
+    explicit SortedAddresses(std::span<const common::TextReplacement> decisions) {
         for (const auto& decision : decisions) {
             keys.push_back(common::ascii_lower(decision.from));
             longest = std::max(longest, decision.from.size());
@@ -105,25 +106,28 @@ std::vector<std::size_t> scheme_positions(std::string_view text) {
     return positions;
 }
 
-std::string one_after_another(std::string_view text, const std::vector<common::TextReplacement>& decisions) {
-    std::string result(text);
+// The decisions without the removals that are skipped: those of an address that folds like one removed
+// before.
+std::vector<common::TextReplacement> without_repeated_removals(
+    const std::vector<common::TextReplacement>& decisions) {
+    std::vector<common::TextReplacement> kept;
     std::set<std::string> removed;
-    for (const auto& [address, by] : decisions) {
-        if (by.empty() && !removed.insert(common::ascii_lower(address)).second) {
+    for (const auto& decision : decisions) {
+        if (decision.to.empty() && !removed.insert(common::ascii_lower(decision.from)).second) {
             continue;
         }
-        result = common::replace_all(result, address, by, true);
+        kept.push_back(decision);
     }
-    return result;
+    return kept;
 }
 
+bool stands_alone(const common::TextReplacement& decision) {
+    return address_stands_alone(decision.from) && replacement_stands_alone(decision.to);
+}
+
+// The decisions (all standing alone) in one scan, when no join lets them meet.
 std::optional<std::string> in_one_scan(std::string_view text,
-                                       const std::vector<common::TextReplacement>& decisions) {
-    for (const auto& [address, by] : decisions) {
-        if (!address_stands_alone(address) || !replacement_stands_alone(by)) {
-            return std::nullopt;
-        }
-    }
+                                       std::span<const common::TextReplacement> decisions) {
     std::vector<common::ReplacementMade> made;
     std::string result = common::replace_listed(text, decisions, true, &made);
     // Every place replaced holds an address, so an "http://" starts there. Made one after another, the
@@ -156,16 +160,54 @@ std::optional<std::string> in_one_scan(std::string_view text,
     return result;
 }
 
+// Decisions that all stand alone, made one after another: in one scan where no join lets them meet, else
+// in two halves, each applied the same way in turn, down to a single decision (one replace_all).
+std::string apply_in_halves(std::string text, std::span<const common::TextReplacement> decisions,
+                            bool& one_scan) {
+    if (std::optional<std::string> scanned = in_one_scan(text, decisions)) {
+        return std::move(*scanned);
+    }
+    one_scan = false;
+    if (decisions.size() == 1) {
+        return common::replace_all(text, decisions.front().from, decisions.front().to, true);
+    }
+    const std::size_t half = decisions.size() / 2;
+    text = apply_in_halves(std::move(text), decisions.first(half), one_scan);
+    return apply_in_halves(std::move(text), decisions.subspan(half), one_scan);
+}
+
+// The decisions made one after another: each run of decisions that stand alone as above, each other one
+// by replace_all.
+std::string apply_in_runs(std::string text, std::span<const common::TextReplacement> decisions,
+                          bool& one_scan) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= decisions.size(); ++i) {
+        if (i < decisions.size() && stands_alone(decisions[i])) {
+            continue;
+        }
+        if (i > run) {
+            text = apply_in_halves(std::move(text), decisions.subspan(run, i - run), one_scan);
+        }
+        if (i < decisions.size()) {
+            one_scan = false;
+            text = common::replace_all(text, decisions[i].from, decisions[i].to, true);
+        }
+        run = i + 1;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string apply_address_replacements(std::string_view text,
                                        const std::vector<common::TextReplacement>& decisions,
                                        bool* one_scan) {
-    std::optional<std::string> result = in_one_scan(text, decisions);
+    bool scanned_once = true;
+    std::string result = apply_in_runs(std::string(text), without_repeated_removals(decisions), scanned_once);
     if (one_scan != nullptr) {
-        *one_scan = result.has_value();
+        *one_scan = scanned_once;
     }
-    return result ? std::move(*result) : one_after_another(text, decisions);
+    return result;
 }
 
 }  // namespace quorvane::generation

@@ -17,8 +17,11 @@ namespace quorvane::generation {
 // decisions cannot meet: no address holds a second "http://" or ends in the start of one ("h" ... "http:/"),
 // no replacement holds or ends in such a start or begins like the rest of one, no removal joins the text
 // around it into a new "http://", and no address begins like the text between two "http://" and goes on
-// like what replaces the second. Otherwise the decisions are made one after another. `one_scan`, when
-// given, tells which it was.
+// like what replaces the second. Otherwise: a decision whose address or replacement breaks the rules of
+// its own is made alone (one replace_all); the decisions between such ones are split in two halves, each
+// applied the same way in turn, down to single decisions. So a few decisions that meet cost a few more
+// scans, and only a text where most of them meet costs one scan per decision. `one_scan`, when given,
+// tells whether all of it was one scan.
 std::string apply_address_replacements(std::string_view text,
                                        const std::vector<common::TextReplacement>& decisions,
                                        bool* one_scan = nullptr);

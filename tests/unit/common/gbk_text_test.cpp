@@ -151,7 +151,7 @@ TEST(ReplaceListed, FirstListedWinsAtEachCharacterStart) {
         EXPECT_EQ(replace_listed(c.text, c.list, c.ignore_case), c.expected) << c.text;
     }
     std::vector<ReplacementMade> made;
-    replace_listed("xabyab", {{"zz", "-"}, {"ab", "+"}}, false, &made);
+    replace_listed("xabyab", std::vector<TextReplacement>{{"zz", "-"}, {"ab", "+"}}, false, &made);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0].position, 1u);
     EXPECT_EQ(made[1].position, 4u);
@@ -204,7 +204,7 @@ TEST(ReplaceListed, AgreesWithSearchesAtEachCharacterStart) {
             }
         }
         ASSERT_EQ(replace_listed(text, list, ignore_case), expected) << round;
-        ASSERT_EQ(replace_listed(text, {list[0]}, ignore_case),
+        ASSERT_EQ(replace_listed(text, std::vector<TextReplacement>{list[0]}, ignore_case),
                   replace_all(text, list[0].from, list[0].to, ignore_case))
             << round;
     }
