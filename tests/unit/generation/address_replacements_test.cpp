@@ -82,15 +82,23 @@ TEST(AddressReplacements, AgreeWithReplacementsOneAfterAnother) {
     };
     const std::string hosts[] = {"h/a",        "h/A",        "h/ab", "H/a.jpg", "h/a.jpg", "中/x"_gbk,
                                  "h/\x81\x41", "h/\x81\x61", "b",    "h/a\"\"", "a"};
-    const std::string glue[] = {"\"\"", " ",     "中"_gbk, "\x81", "\x41", "h",
-                                "ht",   "tp://", "HTTP:/", "/",    "x",    ""};
+    // Glue that can join with a removed address's surroundings into a new one ("ht" and "tp://h/a"), or
+    // continue the address before a replaced one (".jpg", "b").
+    const std::string glue[] = {"\"\"",  " ",      "中"_gbk, "\x81", "\x41",     "h",      "ht",
+                                "tp://", "HTTP:/", "/",      "x",    "tp://h/a", "TP://b", ".jpg",
+                                "b",     "",       "",       "",     ""};
+    const std::string close[] = {"h/a", "h/a.jpg", "b", "h/ab"};
+    const std::string close_glue[] = {"", "", ".jpg", "b", "ht", "tp://h/a"};
     const std::string locals[] = {"", "", "file:///p/1.jpg", "file:///中/2.JPG"_gbk, "file:///p/3.png"};
     int in_one_scan = 0;
-    const int rounds = 4000;
+    const int rounds = 40000;
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::string> addresses;
         for (std::size_t n = 1 + next(4); n > 0; --n) {
-            std::string address = "http://" + hosts[next(std::size(hosts))];
+            // Every other round draws from a few addresses that begin alike, so that one can run on across
+            // a replaced one.
+            std::string address =
+                "http://" + (round % 2 == 0 ? hosts[next(std::size(hosts))] : close[next(std::size(close))]);
             if (next(3) == 0) {
                 address = common::ascii_upper(address);
             }
@@ -98,7 +106,7 @@ TEST(AddressReplacements, AgreeWithReplacementsOneAfterAnother) {
         }
         std::string text;
         for (std::size_t n = next(8); n > 0; --n) {
-            text += glue[next(std::size(glue))];
+            text += round % 2 == 0 ? glue[next(std::size(glue))] : close_glue[next(std::size(close_glue))];
             text += addresses[next(addresses.size())];
         }
         text += glue[next(std::size(glue))];
