@@ -122,13 +122,11 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     const std::shared_ptr<generation::GenerationRun> run = surface.run([&] { return state.run; });
 
     const bool show_progress = isatty(STDERR_FILENO) != 0;
-    bool interrupted = false;
     RunOutcome outcome = RunOutcome::Running;
     while (outcome == RunOutcome::Running) {
         const timespec poll{0, 20 * 1000 * 1000};
         const int signal_number = sigtimedwait(&signals, nullptr, &poll);
         if (signal_number == SIGINT || signal_number == SIGTERM) {
-            interrupted = true;
             surface.run([&] { generation::stop_generation(surface, state); });
         } else if (signal_number == SIGUSR1) {
             const bool paused = surface.run([&] {
@@ -146,7 +144,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (show_progress) {
         std::fprintf(stderr, "\n");
     }
-    if (interrupted || outcome == RunOutcome::Stopped) {
+    // A stop that came once the close was writing the package has no effect: the run closed.
+    if (outcome == RunOutcome::Stopped) {
         std::fprintf(stderr, "quorvane-cli generate: stopped; no package written, %s left as it was\n",
                      list_path->c_str());
         return kExitInterrupted;

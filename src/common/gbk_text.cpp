@@ -1,5 +1,7 @@
 #include "common/gbk_text.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 #include "common/gbk_literal.h"
@@ -117,6 +119,91 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
         copied = pos + from.size();
         // The next search starts at the first character start at or after the match's end.
         pos = find_text_from_char_start(text, from, next_char_start(text, pos, copied), ignore_case);
+    }
+    result.append(text.substr(copied));
+    return result;
+}
+
+std::string replace_listed(std::string_view text, std::span<const TextReplacement> replacements,
+                           bool ignore_case, std::vector<ReplacementMade>* made) {
+    // The `from` texts as folded keys, sorted; of keys that fold alike only the one listed first is kept.
+    struct Key {
+        std::string text;
+        std::size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(replacements.size());
+    for (std::size_t i = 0; i < replacements.size(); ++i) {
+        if (!replacements[i].from.empty()) {
+            keys.push_back({ignore_case ? ascii_lower(replacements[i].from) : replacements[i].from, i});
+        }
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.text != b.text ? a.text < b.text : a.index < b.index;
+    });
+    keys.erase(
+        std::unique(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.text == b.text; }),
+        keys.end());
+    // The keys beginning with each byte: a range of `keys`.
+    std::array<std::pair<std::size_t, std::size_t>, 256> by_first{};
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        auto& range = by_first[static_cast<unsigned char>(keys[k].text[0])];
+        if (range.first == range.second) {
+            range.first = k;
+        }
+        range.second = k + 1;
+    }
+    // The byte of `text` at `pos` as the keys hold it: folded unless it is the second byte of a character.
+    const auto key_byte = [&](std::size_t pos, bool trailing) {
+        return static_cast<unsigned char>(ignore_case && !trailing ? fold(text[pos]) : text[pos]);
+    };
+
+    std::string result;
+    result.reserve(text.size());
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        auto [lo, hi] = by_first[key_byte(pos, false)];
+        std::size_t winner = npos;  // index into `keys`
+        // Invariant: keys[lo, hi) agree with the text over `depth` bytes from pos; the one among them that
+        // is exactly `depth` bytes long (at most one, sorted first) matches here.
+        bool trailing = false;
+        for (std::size_t depth = 1; lo < hi; ++depth) {
+            trailing = !trailing && is_lead_byte(static_cast<unsigned char>(text[pos + depth - 1])) &&
+                       pos + depth < text.size();
+            if (keys[lo].text.size() == depth) {
+                if (winner == npos || keys[lo].index < keys[winner].index) {
+                    winner = lo;
+                }
+                ++lo;
+            }
+            if (lo == hi || pos + depth >= text.size()) {
+                break;
+            }
+            const char byte = static_cast<char>(key_byte(pos + depth, trailing));
+            const auto at_depth = [depth](const Key& key) { return key.text[depth]; };
+            const auto first = std::partition_point(
+                keys.begin() + static_cast<std::ptrdiff_t>(lo),
+                keys.begin() + static_cast<std::ptrdiff_t>(hi), [&](const Key& key) {
+                    return static_cast<unsigned char>(at_depth(key)) < static_cast<unsigned char>(byte);
+                });
+            const auto last = std::partition_point(first, keys.begin() + static_cast<std::ptrdiff_t>(hi),
+                                                   [&](const Key& key) { return at_depth(key) == byte; });
+            lo = static_cast<std::size_t>(first - keys.begin());
+            hi = static_cast<std::size_t>(last - keys.begin());
+        }
+        if (winner == npos) {
+            pos += char_length(text, pos);
+            continue;
+        }
+        const std::size_t index = keys[winner].index;
+        result.append(text.substr(copied, pos - copied));
+        result.append(replacements[index].to);
+        if (made != nullptr) {
+            made->push_back({pos, index});
+        }
+        copied = pos + keys[winner].text.size();
+        pos = next_char_start(text, pos, copied);
     }
     result.append(text.substr(copied));
     return result;

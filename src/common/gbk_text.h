@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,29 @@ inline bool contains_text(std::string_view text, std::string_view needle, bool i
 // An empty `from` leaves the text unchanged. One pass over the text.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to,
                         bool ignore_case = false);
+
+// One text to replace and what replaces it, for replace_listed.
+struct TextReplacement {
+    std::string from;
+    std::string to;
+};
+
+// Where replace_listed replaced: the position in the source text and the index in the list.
+struct ReplacementMade {
+    std::size_t position = 0;
+    std::size_t index = 0;
+};
+
+// Replaces several texts in one left-to-right scan. At each character start the `from` texts that match
+// there compete and the one listed first wins, whatever its length; its `to` is used literally (never
+// searched again) and the scan goes on at the first character start at or after the match's end. Matching
+// follows replace_all (character starts only; with ignore_case ASCII letters fold where they are whole
+// characters). Empty `from` texts are ignored. When `made` is given, every replacement is appended to it
+// in text order. Cost: one pass over the text plus, at each position, a walk as long as the text agrees
+// there with the start of some `from` (a binary search per byte), so texts that share a start only with
+// short parts of the text stay about linear.
+std::string replace_listed(std::string_view text, std::span<const TextReplacement> replacements,
+                           bool ignore_case = false, std::vector<ReplacementMade>* made = nullptr);
 
 // Removes every occurrence of `needle`.
 inline std::string remove_all(std::string_view text, std::string_view needle, bool ignore_case = false) {

@@ -15,6 +15,7 @@
 #include "itemlist/item_list.h"
 #include "itemlist/item_row.h"
 #include "pattern/script_regex.h"
+#include "ui/guarded_surface.h"
 #include "ui/operation_log.h"
 #include "xml/xml_document.h"
 
@@ -53,12 +54,17 @@ void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState*
     }
 }
 
-// One worker's view of its run: log lines and surface calls that are dropped once the run is stopped.
+// One worker's view of its run. It sees the window through a surface guarded by the run's stop flag, so
+// none of its calls takes effect once the run is stopped, and writes its files through the run's file
+// gate.
 class Worker {
   public:
     Worker(std::shared_ptr<GenerationRun> run, int number, ui::WindowSurface& surface,
            transport::Transport& transport)
-        : run_(std::move(run)), number_(number), surface_(surface), transport_(transport) {}
+        : run_(std::move(run)),
+          number_(number),
+          surface_(surface, [this_run = run_] { return this_run->stopped(); }),
+          transport_(transport) {}
 
     void run();
 
@@ -66,11 +72,7 @@ class Worker {
     bool stopped() const { return run_->stopped(); }
     // The pause gate between stages: waits while the run is paused; false once it is stopped.
     bool gate() { return run_->requests().wait_while_paused() && !stopped(); }
-    void log(const std::string& text) {
-        if (!stopped()) {
-            ui::OperationLog(surface_).log_line(text);
-        }
-    }
+    void log(const std::string& text) { ui::OperationLog(surface_).log_line(text); }
     std::string worker_row_total(std::string_view middle) const {
         return "线程："_gbk + decimal(number_) + std::string(middle) + decimal(row_) + "/" +
                decimal(run_->total());
@@ -87,7 +89,7 @@ class Worker {
 
     std::shared_ptr<GenerationRun> run_;
     int number_;
-    ui::WindowSurface& surface_;
+    ui::GuardedSurface surface_;
     transport::Transport& transport_;
     xml::XmlDocument document_;
     pattern::ScriptRegex pictures_;
@@ -162,6 +164,9 @@ void Worker::process_offer() {
         return transport_.read_web_file(address, &run_->requests());
     };
     context.stopped = [run = run_.get()] { return run->stopped(); };
+    context.write_unless_stopped = [run = run_.get()](const std::function<bool()>& write) {
+        return run->write_unless_stopped(write);
+    };
     context.package_folder = settings.package_folder;
     context.format = settings.format;
     context.picture_failure_mode = settings.picture_failure_mode;
@@ -169,7 +174,7 @@ void Worker::process_offer() {
     context.row = row_;
     context.total = run_->total();
 
-    if (!stopped() && surface_.read_flag(kDescriptionPicturesBox, ui::FlagProperty::Checked)) {
+    if (surface_.read_flag(kDescriptionPicturesBox, ui::FlagProperty::Checked)) {
         download_description_pictures(record, context, pictures_, chinese_);
         if (!gate()) {
             return;
@@ -181,9 +186,7 @@ void Worker::process_offer() {
     }
     if (!record.subject.empty()) {
         run_->add_success(record, row_ - 1);
-        if (!stopped()) {
-            surface_.select_row(kItemList, row_ - 1);
-        }
+        surface_.select_row(kItemList, row_ - 1);
     }
     log(" 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" + decimal(run_->total()) +
         " 个宝贝 下载完成！\r\n"_gbk);
@@ -294,8 +297,10 @@ void toggle_pause(ui::WindowSurface& surface, app::AppState& state) {
 }
 
 void stop_generation(ui::WindowSurface& surface, app::AppState& state) {
-    if (state.run) {
-        state.run->stop();
+    // A run whose close is writing the package is not stopped any more; the close gives the controls
+    // back when it ends (a new run must not start while it still removes rows).
+    if (state.run && !state.run->stop() && state.run->package_write_begun()) {
+        return;
     }
     // The run is over; "添加到列表" and the list's controls stay disabled until a later run closes.
     state.busy.generation_running = false;
@@ -322,22 +327,16 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, ui::Windo
 }
 
 void finish_run(GenerationRun& run, int worker_number, int row, ui::WindowSurface& surface) {
-    const auto log = [&](std::string_view text) {
-        if (!run.stopped()) {
-            ui::OperationLog(surface).log_line(text);
-        }
-    };
+    const auto log = [&](std::string_view text) { ui::OperationLog(surface).log_line(text); };
     run.count_failures();
     std::string package_text = run.take_package_text();
     hyperlink_pass(surface, package_text, log);
     log(" 线程："_gbk + decimal(worker_number) + " 第："_gbk + decimal(row) + "/" + decimal(run.total()) +
         " 个宝贝 下载完成！成功： "_gbk + decimal(run.success_count()) + " 失败："_gbk +
         decimal(run.failure_count()) + " 正在写文件...\r\n"_gbk);
-    if (run.stopped()) {
-        return;
-    }
     const std::string path = surface.read_text(kSavePathBox);
-    if (run.stopped()) {
+    // From here on a stop has no effect: the close runs to its end.
+    if (!run.begin_package_write()) {
         return;
     }
     if (!write_package(path, run.settings().format, package_text)) {
@@ -352,9 +351,6 @@ void finish_run(GenerationRun& run, int worker_number, int row, ui::WindowSurfac
     }
     run.set_outcome(RunOutcome::Written);
     log(" 文件写成功！\r\n"_gbk);
-    if (run.stopped()) {
-        return;
-    }
     itemlist::delete_selected(surface);
     surface.click(kCompletionButton);
     enable_controls_after_close(surface, run.settings().busy);

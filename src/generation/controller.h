@@ -6,8 +6,10 @@
 // call them on the thread that serves the surface (QtSurface's GUI thread, or a WindowThreadSurface's
 // thread). They never wait for a worker. Workers reach the window only through the surface, whose calls
 // the window thread carries out while the worker waits, so the window thread must keep serving the
-// surface while a run is going. The surface and the transport must outlive every run's workers: before
-// destroying them, wait on GenerationRun::wait_closed() of the last run (also of a stopped one).
+// surface while a run is going. Each worker wraps the surface in a ui::GuardedSurface checked against
+// its run's stop flag, so a call of a stopped run's worker never takes effect, whenever it was made. The
+// surface and the transport must outlive every run's workers: before destroying them, wait on
+// GenerationRun::wait_closed() of the last run (also of a stopped one).
 #pragma once
 
 #include <memory>
@@ -42,10 +44,12 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
 // otherwise the run resumes where it was and the caption becomes "暂停".
 void toggle_pause(ui::WindowSurface& surface, app::AppState& state);
 
-// Handler of 停止按钮. Stops the current run (its transfers in flight end within 100 ms; after that no
-// worker makes a surface call or writes a file: no package, no row removed, no completion window),
-// enables 开始 and disables 暂停按钮 and 停止按钮. The other controls the run disabled stay disabled.
-// Returns at once; a new run may start right away.
+// Handler of 停止按钮. Stops the current run (its transfers in flight end within 100 ms; once the handler
+// has returned no call of its workers takes effect on the window and none of them writes a file: no
+// package, no row removed, no completion window), enables 开始 and disables 暂停按钮 and 停止按钮. The
+// other controls the run disabled stay disabled. A run whose close has started writing the package is
+// not stopped any more: it closes as usual and the handler changes nothing. Returns without waiting for a
+// worker (at most for a picture file being written); a new run may start right away.
 void stop_generation(ui::WindowSurface& surface, app::AppState& state);
 
 // Handler of the caption-less button pms (clicked by the closing worker): opens the completion window
@@ -58,7 +62,9 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, ui::Windo
 
 // The close of a run, on the thread of the worker that finished fifth (`row`: the last row it
 // processed): hyperlink pass, package file, removal of the successful rows, completion window, controls.
-// A package that cannot be written is logged and shown in a message box, and the rows stay.
+// A package that cannot be written is logged and shown in a message box, and the rows stay. `surface`
+// must be guarded by the run's stop flag (the worker's own). Stops before the package write when the run
+// was stopped; from the write on, the close is no longer stopped.
 void finish_run(GenerationRun& run, int worker_number, int row, ui::WindowSurface& surface);
 
 }  // namespace quorvane::generation

@@ -1,11 +1,11 @@
 #include "generation/description.h"
 
-#include <set>
 #include <vector>
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
+#include "generation/address_replacements.h"
 #include "generation/picture_helpers.h"
 #include "pattern/page_regex.h"
 
@@ -61,20 +61,19 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         return;
     }
     const std::string folder = ctx.package_folder + "/" + offer_folder_name(record.subject);
-    common::make_directories(folder);
+    ctx.make_directories(folder);
     const std::string local_prefix = "file://" + folder + "/";
-    // Addresses whose every occurrence has been replaced or removed already: a later match of the same
-    // address finds none, so the scan of the whole description is skipped (a description repeating one
-    // picture thousands of times would otherwise cost the square of its length).
-    std::set<std::string> gone;
-    const auto replace_address = [&](const std::string& web_address, const std::string& by) {
-        if (gone.insert(common::ascii_lower(web_address)).second) {
-            record.description = common::replace_all(record.description, web_address, by, true);
-        }
+    // Each picture decides that its web address is replaced (by the local address, or by nothing); the
+    // decisions are applied together when the pass ends, also after a stop, so the description is scanned
+    // once instead of once per address. The matches above were taken before any replacement and nothing
+    // in the loop reads the description, so the result is that of replacing as each decision is made.
+    std::vector<common::TextReplacement> decisions;
+    const auto replace_address = [&](const std::string& web_address, std::string by) {
+        decisions.push_back({web_address, std::move(by)});
     };
     for (std::int32_t i = 1; i <= count; ++i) {
         if (ctx.is_stopped()) {
-            return;
+            break;
         }
         const std::string m = pictures.submatch(i, 1);
         const std::string web_address = "http://" + m;
@@ -87,8 +86,7 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
             }
             ctx.log(line.downloading() + "\r\n");
             const std::string name = short_digest(m) + "." + picture_type(ctx.read_web_file(plain_address));
-            record.description =
-                common::replace_all(record.description, web_address, local_prefix + name, true);
+            replace_address(web_address, local_prefix + name);
             ctx.write_file(folder + "/" + name, ctx.read_web_file(plain_address));
             continue;
         }
@@ -116,11 +114,11 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
             }
         }
         if (!data.empty()) {
-            record.description =
-                common::replace_all(record.description, web_address, local_prefix + name, true);
+            replace_address(web_address, local_prefix + name);
             ctx.write_file(folder + "/" + name, data);
         }
     }
+    record.description = apply_address_replacements(record.description, decisions);
 }
 
 }  // namespace

@@ -39,8 +39,10 @@ std::string GenerationRun::take_package_text() {
 
 bool GenerationRun::stop() {
     {
+        // Lock order: the file lock before the state lock (writers take only the file lock).
+        std::unique_lock files(file_mutex_);
         std::lock_guard lock(state_mutex_);
-        if (outcome_ != RunOutcome::Running) {
+        if (outcome_ != RunOutcome::Running || writing_package_) {
             return false;
         }
         stopped_ = true;
@@ -49,6 +51,25 @@ bool GenerationRun::stop() {
     requests_.cancel();
     state_changed_.notify_all();
     return true;
+}
+
+bool GenerationRun::write_unless_stopped(const std::function<bool()>& write) {
+    std::shared_lock files(file_mutex_);
+    return !stopped_.load() && write();
+}
+
+bool GenerationRun::begin_package_write() {
+    std::lock_guard lock(state_mutex_);
+    if (stopped_.load()) {
+        return false;
+    }
+    writing_package_ = true;
+    return true;
+}
+
+bool GenerationRun::package_write_begun() const {
+    std::lock_guard lock(state_mutex_);
+    return writing_package_;
 }
 
 void GenerationRun::worker_starting() {

@@ -8,12 +8,20 @@
 // the rows selected for successful offers are guarded by one lock, never held across a surface call or a
 // request. The run's RequestGroup pauses and cancels its requests. A stopped run stays stopped; its
 // workers unwind on their own, never touching a later run.
+//
+// Stop takes effect at one instant for both kinds of effect a worker has: surface calls are checked
+// against the stop flag on the window thread, where stop sets it (ui::GuardedSurface), and file writes
+// are checked under the run's file lock, which stop takes to set the flag. The close of the run passes
+// the same instant once, when it starts writing the package: from then on stop has no effect and the
+// close runs to its end.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -78,10 +86,21 @@ class GenerationRun {
     void count_processed() { ++processed_; }
 
     // Stops the run: cancels its requests (in flight ones end within 100 ms) and makes every worker leave
-    // without a further surface call or file. Never waits. False when the run had already closed or
-    // stopped.
+    // without a further surface call or file. Waits for nothing but a picture file being written at that
+    // moment (never for a surface call or a request). False, and no effect, when the run had already
+    // stopped or its close had started writing the package.
     bool stop();
     bool stopped() const { return stopped_.load(); }
+
+    // Carries out a file-system effect of a worker (a picture file, an offer's picture folder) unless the
+    // run is stopped, as one step with the check: once stop() has returned, none is carried out. False
+    // when stopped or when `write` fails. `write` must make no surface call.
+    bool write_unless_stopped(const std::function<bool()>& write);
+    // The close's point of no return, right before the package is written: false when the run was
+    // stopped; otherwise stop() has no effect from then on.
+    bool begin_package_write();
+    // True once the close has passed begin_package_write.
+    bool package_write_begun() const;
 
     // Worker bookkeeping: a worker is counted live from before its thread starts until its last access to
     // the transport and the surface is over.
@@ -106,6 +125,8 @@ class GenerationRun {
     std::atomic<int> finished_workers_{0};
     std::atomic<int> processed_{0};
     std::atomic<bool> stopped_{false};
+    // Held shared by each file write with its check of stopped_, and exclusively by stop() to set it.
+    std::shared_mutex file_mutex_;
 
     mutable std::mutex package_mutex_;
     std::string package_text_;
@@ -116,6 +137,7 @@ class GenerationRun {
     mutable std::mutex state_mutex_;
     std::condition_variable state_changed_;
     RunOutcome outcome_ = RunOutcome::Running;
+    bool writing_package_ = false;
     int live_ = 0;
 };
 

@@ -16,7 +16,18 @@ bool StageContext::checked(ui::ControlId box) const {
 }
 
 bool StageContext::write_file(const std::string& path, std::string_view bytes) const {
-    return !is_stopped() && common::write_file(path, bytes);
+    return unless_stopped([&] { return common::write_file(path, bytes); });
+}
+
+bool StageContext::make_directories(const std::string& path) const {
+    return unless_stopped([&] { return common::make_directories(path); });
+}
+
+bool StageContext::unless_stopped(const std::function<bool()>& effect) const {
+    if (is_stopped()) {
+        return false;
+    }
+    return write_unless_stopped ? write_unless_stopped(effect) : effect();
 }
 
 }  // namespace quorvane::generation

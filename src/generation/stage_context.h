@@ -19,6 +19,9 @@ struct StageContext {
     std::function<std::string(const std::string& address)> read_web_file;
     // True once the run has been stopped; from then on the stages log nothing and write no file.
     std::function<bool()> stopped;
+    // Carries out a file write as one step with the run's stop check (GenerationRun::write_unless_stopped);
+    // empty: the write is checked against `stopped` only.
+    std::function<bool(const std::function<bool()>& write)> write_unless_stopped;
     std::string package_folder;  // GBK path, no trailing "/"
     settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
     int picture_failure_mode = 1;  // 1 keep the address, 2 delete it, 3 download again then delete
@@ -33,6 +36,11 @@ struct StageContext {
     bool checked(ui::ControlId box) const;
     // Writes a file unless the run was stopped; false when nothing was written.
     bool write_file(const std::string& path, std::string_view bytes) const;
+    // Creates a folder (and its parents) unless the run was stopped; false when it does not exist after.
+    bool make_directories(const std::string& path) const;
+
+  private:
+    bool unless_stopped(const std::function<bool()>& effect) const;
 };
 
 }  // namespace quorvane::generation

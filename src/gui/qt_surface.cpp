@@ -488,12 +488,34 @@ int QtSurface::current_row(ui::ControlId list) {
 }
 
 void QtSurface::append_text(ui::ControlId box, std::string_view text) {
+    if (on_gui_thread() && flushing_) {
+        // A queued job's own call: everything queued before the job has been carried out.
+        if (QWidget* widget = find_control(box)) {
+            append_widget_text(*widget, from_gbk(text));
+        }
+        return;
+    }
     // Converted on the caller's thread, so the GUI thread only inserts.
-    PendingAppend append{{std::string(box.window), std::string(box.control)}, from_gbk(text)};
+    enqueue({{std::string(box.window), std::string(box.control)}, from_gbk(text), {}});
+}
+
+void QtSurface::run_on_window_thread(const std::function<void()>& job) {
+    run_on_gui(job);
+}
+
+void QtSurface::queue_on_window_thread(std::function<void()> job) {
+    if (on_gui_thread() && flushing_) {
+        job();
+        return;
+    }
+    enqueue({{}, {}, std::move(job)});
+}
+
+void QtSurface::enqueue(Pending entry) {
     bool post = false;
     {
         std::lock_guard lock(pending_mutex_);
-        pending_appends_.push_back(std::move(append));
+        pending_.push_back(std::move(entry));
         if (!flush_posted_) {
             flush_posted_ = true;
             post = true;
@@ -508,26 +530,35 @@ void QtSurface::append_text(ui::ControlId box, std::string_view text) {
 }
 
 void QtSurface::flush_appends() {
-    std::vector<PendingAppend> batch;
-    {
-        std::lock_guard lock(pending_mutex_);
-        batch.swap(pending_appends_);
-        flush_posted_ = false;
+    if (flushing_) {
+        return;
     }
-    // Consecutive texts for the same box go in with one insertion.
-    for (std::size_t i = 0; i < batch.size();) {
-        QString text = batch[i].text;
-        std::size_t j = i + 1;
-        while (j < batch.size() && batch[j].box == batch[i].box) {
-            text += batch[j].text;
-            ++j;
+    flushing_ = true;
+    std::unique_lock lock(pending_mutex_);
+    flush_posted_ = false;
+    while (!pending_.empty()) {
+        if (pending_.front().job) {
+            const std::function<void()> job = std::move(pending_.front().job);
+            pending_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+            continue;
         }
-        const Key& key = batch[i].box;
+        // Consecutive texts for the same box go in with one insertion.
+        const Key key = pending_.front().box;
+        QString text;
+        while (!pending_.empty() && !pending_.front().job && pending_.front().box == key) {
+            text += pending_.front().text;
+            pending_.pop_front();
+        }
+        lock.unlock();
         if (QWidget* widget = find_control({key.first, key.second})) {
             append_widget_text(*widget, text);
         }
-        i = j;
+        lock.lock();
     }
+    flushing_ = false;
 }
 
 }  // namespace quorvane::gui

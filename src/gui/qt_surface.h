@@ -3,9 +3,10 @@
 // Windows are created from their forms (forms.h) and found by name; controls are found inside their window
 // by objectName, so a control name in ui/control_names.h is all the logic needs. Every operation may be
 // called from any thread: off the GUI thread it is carried out on the GUI thread while the caller waits
-// (a blocking queued call), except append_text, which queues the text and returns at once. Queued log text
-// is appended in one batch per turn of the event loop, in the order of the calls, before any later call of
-// the same thread is carried out, so busy workers never queue behind the GUI thread one line at a time.
+// (a blocking queued call), except append_text and queue_on_window_thread, which queue their text or job
+// and return at once. Queued texts and jobs are carried out in one batch per turn of the event loop, in
+// the order of the calls, before any later call of the same thread is carried out, so busy workers never
+// queue behind the GUI thread one line at a time.
 //
 // Handlers: button clicks are dispatched by (window, control) to the handlers set here, whether the window
 // exists yet or not. Window set-up functions run whenever a window is created from its form.
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -57,7 +59,8 @@ class QtSurface : public QObject, public ui::WindowSurface {
     // The control inside its window, or nullptr. GUI thread.
     QWidget* find_control(ui::ControlId control) const;
 
-    // Carries out the queued log text now. GUI thread.
+    // Carries out the queued log text and jobs now. GUI thread. Not re-entered: called from a queued job,
+    // it returns at once (the batch being carried out goes on after the job).
     void flush_appends();
 
     // --- WindowSurface ---
@@ -95,13 +98,19 @@ class QtSurface : public QObject, public ui::WindowSurface {
     void deselect_row(ui::ControlId list, int row) override;
     int current_row(ui::ControlId list) override;
     void append_text(ui::ControlId box, std::string_view text) override;
+    void run_on_window_thread(const std::function<void()>& job) override;
+    void queue_on_window_thread(std::function<void()> job) override;
 
   private:
     using Key = std::pair<std::string, std::string>;
-    struct PendingAppend {
+    // A queued log text, or a queued job when `job` is set.
+    struct Pending {
         Key box;
         QString text;
+        std::function<void()> job;
     };
+    // Queues the entry and makes sure a batch is due (carried out at once on the GUI thread).
+    void enqueue(Pending entry);
 
     bool on_gui_thread() const;
     // Runs `job` on the GUI thread and waits for it.
@@ -123,8 +132,10 @@ class QtSurface : public QObject, public ui::WindowSurface {
     std::function<void(const QUrl&)> shell_opener_;
 
     std::mutex pending_mutex_;
-    std::vector<PendingAppend> pending_appends_;
+    std::deque<Pending> pending_;
     bool flush_posted_ = false;
+    // A batch is being carried out (GUI thread only).
+    bool flushing_ = false;
 };
 
 }  // namespace quorvane::gui

@@ -16,4 +16,12 @@ void WindowSurface::process_events_for(int milliseconds) {
     }
 }
 
+void WindowSurface::run_on_window_thread(const std::function<void()>& job) {
+    job();
+}
+
+void WindowSurface::queue_on_window_thread(std::function<void()> job) {
+    job();
+}
+
 }  // namespace quorvane::ui

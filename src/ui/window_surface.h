@@ -120,6 +120,17 @@ class WindowSurface {
 
     // Log box: puts the text at the end and scrolls to it.
     virtual void append_text(ControlId box, std::string_view text) = 0;
+
+    // Jobs on the window thread. A job runs there as one step: nothing else the window thread does comes
+    // between its parts, so a job may check a condition and make the surface calls that depend on it (the
+    // calls go straight through, being made on the window thread). On the window thread itself a job runs
+    // at once. The defaults run it at once on the caller's thread, for a surface without a window thread.
+    //
+    // Runs `job` and waits for it.
+    virtual void run_on_window_thread(const std::function<void()>& job);
+    // Queues `job` and returns without waiting. Jobs and calls of one thread keep their order: the job
+    // runs after every call that thread made before, and before any waiting call it makes afterwards.
+    virtual void queue_on_window_thread(std::function<void()> job);
 };
 
 }  // namespace quorvane::ui

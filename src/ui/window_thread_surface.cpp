@@ -189,5 +189,11 @@ void WindowThreadSurface::append_text(ControlId box, std::string_view text) {
         target_.append_text({window, control}, text);
     });
 }
+void WindowThreadSurface::run_on_window_thread(const std::function<void()>& job) {
+    run(job);
+}
+void WindowThreadSurface::queue_on_window_thread(std::function<void()> job) {
+    call_without_waiting(std::move(job));
+}
 
 }  // namespace quorvane::ui

@@ -91,6 +91,9 @@ class WindowThreadSurface : public WindowSurface {
     void deselect_row(ControlId list, int row) override;
     int current_row(ControlId list) override;
     void append_text(ControlId box, std::string_view text) override;
+    void run_on_window_thread(const std::function<void()>& job) override;
+    // Queued like append_text: taken with the next batch.
+    void queue_on_window_thread(std::function<void()> job) override;
 
   private:
     void serve();

@@ -1,6 +1,7 @@
 // QtSurface from worker threads: calls are carried out on the GUI thread while the caller waits, log
-// text from several threads arrives whole and in each thread's order, and close_window closes a window
-// that refuses its close box.
+// text from several threads arrives whole and in each thread's order, queued jobs keep their place among
+// the log lines and check their condition when carried out, and close_window closes a window that refuses
+// its close box.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "gui/qt_text.h"
 #include "modal_answerer.h"
 #include "ui/control_names.h"
+#include "ui/guarded_surface.h"
 
 namespace quorvane::gui {
 namespace {
@@ -61,6 +63,34 @@ TEST(QtSurfaceThreads, WorkersLogInOrderAndReachTheWidgetsThroughTheGuiThread) {
         ASSERT_EQ(parts[1].toInt(), next[static_cast<std::size_t>(thread)]) << line.toStdString();
         ++next[static_cast<std::size_t>(thread)];
     }
+}
+
+TEST(QtSurfaceThreads, QueuedJobsKeepTheirPlaceAmongLogLinesAndAreCheckedWhenCarriedOut) {
+    QtSurface surface;
+    ASSERT_NE(surface.ensure_window(ui::windows::kMain), nullptr);
+    std::atomic<bool> stopped{false};
+    ui::GuardedSurface guarded(surface, [&] { return stopped.load(); });
+    constexpr int kLines = 50;
+    // Nothing is carried out until this (the GUI) thread turns to the queue.
+    std::thread([&] {
+        for (int i = 0; i < kLines; ++i) {
+            surface.append_text(m::kLogBox, "plain " + std::to_string(i) + "\r\n");
+            guarded.append_text(m::kLogBox, "guarded " + std::to_string(i) + "\r\n");
+        }
+    }).join();
+    std::string expected;
+    for (int i = 0; i < kLines; ++i) {
+        expected += "plain " + std::to_string(i) + "\r\nguarded " + std::to_string(i) + "\r\n";
+    }
+    EXPECT_EQ(surface.read_text(m::kLogBox), expected);
+
+    // Queued before the stop, carried out after it: the guarded lines are dropped, the others stay.
+    std::thread([&] {
+        guarded.append_text(m::kLogBox, "late guarded\r\n");
+        surface.append_text(m::kLogBox, "late plain\r\n");
+    }).join();
+    stopped = true;
+    EXPECT_EQ(surface.read_text(m::kLogBox), expected + "late plain\r\n");
 }
 
 TEST(QtSurfaceWindows, CloseWindowClosesAWindowThatRefusesItsCloseBox) {

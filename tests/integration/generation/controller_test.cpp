@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "common/gbk_literal.h"
@@ -166,6 +168,48 @@ TEST_F(Controller, StopEndsTheRunAndANewRunStartsAtOnce) {
     EXPECT_EQ(second->success_count(), 30);
     EXPECT_EQ(model.row_count(kItemList), 0);
     EXPECT_EQ(model.read_text(ui::completion::kTotalLabel), "下载总数： 30"_gbk);
+}
+
+// The stop lands on the window thread in the middle of its work, with worker calls queued behind it and
+// workers inside requests, stages and picture writes: nothing the run's workers do shows after it.
+TEST_F(Controller, NothingOfAStoppedRunTakesEffectAfterTheStop) {
+    start_sim({"--latency-ms", "5", "--gallery-pictures", "3", "--description-pictures", "2"});
+    fill_list(testing::sim_get(*sim, sim->main_host(), "/__list?count=40").body);
+    const std::string path = set_save_path("pack.csv");
+    const std::string pictures = package_folder(derive_location(path));
+    const auto files = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(pictures)) {
+            names.insert(entry.path().string());
+        }
+        return names;
+    };
+    struct Trace {
+        std::string log;
+        std::vector<int> selected;
+        std::set<std::string> files;
+    };
+    std::optional<Trace> at_stop;
+    int started_offers = 0;
+    // Runs on the window thread as each log line takes effect.
+    model.on_append_text([&](ui::ControlId, std::string_view text) {
+        if (at_stop || text.find("开始下载 第："_gbk) == std::string_view::npos || ++started_offers < 12) {
+            return;
+        }
+        stop_generation(surface, state);
+        at_stop = Trace{model.read_text(kLogBox), model.selected_rows(kItemList), files()};
+    });
+    ASSERT_EQ(start(), StartResult::Started);
+    const auto run = runs.back();
+    EXPECT_EQ(run->wait_closed(), RunOutcome::Stopped);
+    surface.run([] {});  // every call still queued has had its turn
+    ASSERT_TRUE(at_stop.has_value());
+    EXPECT_EQ(model.read_text(kLogBox), at_stop->log);
+    EXPECT_EQ(model.selected_rows(kItemList), at_stop->selected);
+    EXPECT_EQ(files(), at_stop->files);
+    EXPECT_EQ(model.row_count(kItemList), 40);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(model.window_open(ui::windows::kCompletion));
 }
 
 TEST_F(Controller, PauseTogglesTheCaptionAndHoldsTheRun) {

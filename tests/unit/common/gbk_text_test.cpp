@@ -107,6 +107,109 @@ TEST(ReplaceAll, ReplacesLeftToRightWithoutOverlapAndLiterally) {
     EXPECT_EQ(replace_all("abc", "", "x"), "abc");
 }
 
+TEST(ReplaceListed, FirstListedWinsAtEachCharacterStart) {
+    struct Case {
+        std::string text;
+        std::vector<TextReplacement> list;
+        bool ignore_case;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"abcabc", {{"abc", "1"}, {"b", "2"}}, false, "11"},
+        // at one position the one listed first wins, shorter or longer
+        {"abcd", {{"ab", "1"}, {"abc", "2"}}, false, "1cd"},
+        {"abcd", {{"abc", "2"}, {"ab", "1"}}, false, "2d"},
+        // overlapping candidates at different positions: the leftmost start is taken, then the scan goes on
+        // after it
+        {"abcd", {{"bcd", "1"}, {"ab", "2"}}, false, "2cd"},
+        {"xabcd", {{"bcd", "1"}, {"ab", "2"}}, false, "x2cd"},
+        // empty replacement; the replacement is never searched again
+        {"a-b-c", {{"-", ""}}, false, "abc"},
+        {"aab", {{"ab", "a"}, {"aa", "b"}}, false, "bb"},
+        {"xy", {{"x", "y"}, {"y", "x"}}, false, "yx"},
+        // letter case, and keys that fold alike: the first listed counts
+        {"HttP://A http://a", {{"http://a", "1"}}, true, "1 1"},
+        {"HttP://A", {{"http://a", "1"}}, false, "HttP://A"},
+        {"Ab", {{"AB", "1"}, {"ab", "2"}}, true, "1"},
+        // GBK: second bytes that look like letters are never a match start and never fold
+        {kLeadThenA + "A", {{"A", "-"}}, false, kLeadThenA + "-"},
+        {kLeadThenA + "a", {{"A", "-"}}, true, kLeadThenA + "-"},
+        {kLeadThenSmallA, {{kLeadThenA, "-"}}, true, kLeadThenSmallA},
+        {"x" + kLeadThenA + "a", {{"X" + kLeadThenA + "A", "-"}}, true, "-"},
+        {"中文中"_gbk, {{"\xD0\xD6", "-"}, {"文"_gbk, "+"}}, false, "中+中"_gbk},
+        // a match ending inside a character: the scan goes on after that character, whose second byte stays
+        {"a\x81\x41"
+         "A",
+         {{"a\x81", "-"}, {"A", "+"}},
+         false,
+         "-\x41+"},
+        {"", {{"a", "b"}}, false, ""},
+        {"abc", {{"", "x"}}, false, "abc"},
+        {"abc", {}, false, "abc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(replace_listed(c.text, c.list, c.ignore_case), c.expected) << c.text;
+    }
+    std::vector<ReplacementMade> made;
+    replace_listed("xabyab", std::vector<TextReplacement>{{"zz", "-"}, {"ab", "+"}}, false, &made);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].position, 1u);
+    EXPECT_EQ(made[1].position, 4u);
+    EXPECT_EQ(made[1].index, 1u);
+}
+
+// Small texts over an alphabet of letters in both cases and GBK bytes, against the rule spelled out with
+// find_text at each character start; a single text also against replace_all.
+TEST(ReplaceListed, AgreesWithSearchesAtEachCharacterStart) {
+    const std::string pieces[] = {"a", "A", "b", "B", "\x81", "\x41", "\x61", "\xC1", "ab", "\x81\x41"};
+    unsigned seed = 7;
+    const auto next = [&seed](unsigned below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    const auto random_text = [&](unsigned longest) {
+        std::string text;
+        for (unsigned n = next(longest + 1); n > 0; --n) {
+            text += pieces[next(std::size(pieces))];
+        }
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = random_text(12);
+        std::vector<TextReplacement> list;
+        for (unsigned n = 1 + next(4); n > 0; --n) {
+            list.push_back({random_text(3), random_text(2)});
+        }
+        const bool ignore_case = next(2) == 1;
+        std::string expected;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const TextReplacement* winner = nullptr;
+            for (const TextReplacement& r : list) {
+                if (!r.from.empty() && find_text_from_char_start(text, r.from, pos, ignore_case) == pos) {
+                    winner = &r;
+                    break;
+                }
+            }
+            if (winner == nullptr) {
+                const std::size_t after = next_char_start(text, pos, pos + 1);
+                expected += text.substr(pos, after - pos);
+                pos = after;
+            } else {
+                expected += winner->to;
+                const std::size_t end = pos + winner->from.size();
+                const std::size_t after = next_char_start(text, pos, end);
+                expected += text.substr(end, after - end);
+                pos = after;
+            }
+        }
+        ASSERT_EQ(replace_listed(text, list, ignore_case), expected) << round;
+        ASSERT_EQ(replace_listed(text, std::vector<TextReplacement>{list[0]}, ignore_case),
+                  replace_all(text, list[0].from, list[0].to, ignore_case))
+            << round;
+    }
+}
+
 TEST(Trim, BlanksAndWhitespace) {
     const std::string full_width = "\xA1\xA1";
     EXPECT_EQ(trim_blanks("  " + full_width + "a b" + full_width + " "), "a b");

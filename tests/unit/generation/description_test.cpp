@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 #include "generation/picture_helpers.h"
 #include "support/temp_dir.h"
 #include "ui/headless_surface.h"
@@ -192,6 +194,56 @@ TEST_F(DescriptionPictures, AStoppedRunLogsAndWritesNothing) {
     run();
     EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(fetched.empty());
+}
+
+// Generated small descriptions with repeated, case-varied and prefix-sharing picture addresses in img tags
+// and background attributes, GBK text around them, and a host on which the addresses holding "x" fail: the
+// pass gives the description that replacing each picture's address at its turn gives, in every failure
+// mode, and logs and fetches the same whatever the replacements.
+TEST_F(DescriptionPictures, ReplacementsAgreeWithReplacingAtEachPicture) {
+    unsigned seed = 5;
+    const auto next = [&seed](std::size_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 16) % below);
+    };
+    const std::string addresses[] = {"h/a.jpg",        "H/A.JPG",  "h/a.jpg.jpg",  "h/x.jpg",
+                                     "h/X.JPG",        "h/ax.gif", "h/图.jpg"_gbk, "h/\x81\x41.jpg",
+                                     "h/\x81\x61.jpg", "x",        "h/a"};
+    const std::string text[] = {"中文"_gbk, " ", "\x81\x41", "<p>", "h", "&amp;", ""};
+    context.read_web_file = [](const std::string& address) {
+        return address.find_first_of("xX") == std::string::npos ? std::string("\xFF\xD8\xFF\xE0", 4)
+                                                                : std::string();
+    };
+    for (int round = 0; round < 150; ++round) {
+        std::string source = text[next(std::size(text))];
+        for (std::size_t n = 1 + next(6); n > 0; --n) {
+            const std::string address = "http://" + addresses[next(std::size(addresses))];
+            source += next(3) == 0 ? "<td background=\"\"" + address + "\"\">"
+                                   : "<IMG src=\"\"" + address + "\"\" />";
+            source += text[next(std::size(text))];
+        }
+        context.picture_failure_mode = 1 + static_cast<int>(next(3));
+        // Each pass replaces every occurrence of a picture's address as soon as the picture is decided.
+        std::string expected = source;
+        for (const std::string pattern :
+             {"<IMG .*?\"http://(.*?)\".*?>", "background=\"\"http://(.*?)\"\""}) {
+            pattern::ScriptRegex matches;
+            matches.create(pattern);
+            std::set<std::string> removed;
+            for (std::int32_t i = 1, count = matches.execute(expected); i <= count; ++i) {
+                const std::string m = matches.submatch(i, 1);
+                if (m.find_first_of("xX") == std::string::npos) {
+                    expected = common::replace_all(expected, "http://" + m, local(m, "jpg"), true);
+                } else if (context.picture_failure_mode != 1 &&
+                           removed.insert(common::ascii_lower(m)).second) {
+                    expected = common::replace_all(expected, "http://" + m, "", true);
+                }
+            }
+        }
+        record.description = source;
+        run();
+        ASSERT_EQ(record.description, expected) << "round " << round << ": " << source;
+    }
 }
 
 class HyperlinkPass : public ::testing::Test {
