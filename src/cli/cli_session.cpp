@@ -12,16 +12,24 @@
 namespace quorvane::cli {
 
 CliSession::CliSession(std::optional<std::string> home) : home_(std::move(home)) {
-    surface_.on_append_text([](ui::ControlId, std::string_view text) {
+    surface_.on_append_text([this](ui::ControlId, std::string_view text) {
         // Log lines end with CR LF in the window; on standard output each ends with a plain line feed.
         const std::string utf8 = common::gbk_to_utf8(common::replace_all(text, "\r\n", "\n"));
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-        std::fflush(stdout);
+        if (flush_each_line_.load(std::memory_order_relaxed)) {
+            std::fflush(stdout);
+        }
     });
     surface_.on_message_box([](const ui::HeadlessSurface::Message& message) {
+        // The log lines before the message come out before it.
+        flush_log_lines();
         std::fprintf(stderr, "[%s] %s\n", common::gbk_to_utf8(message.title).c_str(),
                      common::gbk_to_utf8(message.text).c_str());
     });
+}
+
+void CliSession::flush_log_lines() {
+    std::fflush(stdout);
 }
 
 int CliSession::start() {

@@ -3,6 +3,7 @@
 // Log lines go to standard output and message boxes to standard error, both in UTF-8.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,13 @@ class CliSession {
     // commands that need no credentials. Returns kExitOk, or the exit code of the step that failed.
     int open();
 
+    // From now on log lines stay in standard output's buffer until flush_log_lines() is called (or a
+    // message box is shown, or the program ends) rather than being flushed one by one. Their order on
+    // standard output does not change; for a command whose log lines come in batches.
+    void batch_log_lines() { flush_each_line_ = false; }
+    // Writes out the log lines still in standard output's buffer.
+    static void flush_log_lines();
+
     ui::HeadlessSurface& surface() { return surface_; }
     app::AppState& state() { return state_; }
     const settings::Settings& settings() const { return settings_; }
@@ -45,6 +53,7 @@ class CliSession {
     settings::Settings settings_;
     std::string run_directory_;
     std::unique_ptr<transport::Transport> transport_;
+    std::atomic<bool> flush_each_line_{true};
 };
 
 }  // namespace quorvane::cli

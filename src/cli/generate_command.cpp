@@ -121,11 +121,15 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     const std::shared_ptr<generation::GenerationRun> run = surface.run([&] { return state.run; });
 
+    // The log lines come from the window thread in batches; they are written out once per round below
+    // rather than one by one.
+    session.batch_log_lines();
     const bool show_progress = isatty(STDERR_FILENO) != 0;
     RunOutcome outcome = RunOutcome::Running;
     while (outcome == RunOutcome::Running) {
-        const timespec poll{0, 20 * 1000 * 1000};
+        const timespec poll{0, 100 * 1000 * 1000};
         const int signal_number = sigtimedwait(&signals, nullptr, &poll);
+        CliSession::flush_log_lines();
         if (signal_number == SIGINT || signal_number == SIGTERM) {
             surface.run([&] { generation::stop_generation(surface, state); });
         } else if (signal_number == SIGUSR1) {
@@ -141,6 +145,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         }
         outcome = run->wait_closed_for(std::chrono::milliseconds(0));
     }
+    CliSession::flush_log_lines();
     if (show_progress) {
         std::fprintf(stderr, "\n");
     }

@@ -88,5 +88,7 @@ int main(int argc, char** argv) {
         }
     }
     CliSession session(home);
-    return command->run(session, arguments);
+    const int code = command->run(session, arguments);
+    CliSession::flush_log_lines();
+    return code;
 }

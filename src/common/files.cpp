@@ -9,32 +9,10 @@
 #include <system_error>
 
 #include "common/encoding.h"
+#include "common/file_descriptor.h"
 
 namespace quorvane::common {
 namespace {
-
-// Closes a POSIX file descriptor on every path.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a failed close can mean lost data).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 // Writes every byte, retrying after interruptions. False on the first failed write.
 bool write_all(int fd, std::string_view bytes) {

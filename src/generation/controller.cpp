@@ -121,8 +121,12 @@ void Worker::process_offer() {
     advance_credential();
     int retries = 0;
     OfferRecord record;
-    record.offer_id = surface_.cell_text(kItemList, row_ - 1, itemlist::kOfferIdColumn);
-    const std::string title = surface_.cell_text(kItemList, row_ - 1, itemlist::kNameColumn);
+    std::string title;
+    // Both cells in one visit to the window thread.
+    surface_.run_on_window_thread([&] {
+        record.offer_id = surface_.cell_text(kItemList, row_ - 1, itemlist::kOfferIdColumn);
+        title = surface_.cell_text(kItemList, row_ - 1, itemlist::kNameColumn);
+    });
     log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
 
     fetch_offer(record.offer_id);

@@ -68,6 +68,8 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
     // once instead of once per address. The matches above were taken before any replacement and nothing
     // in the loop reads the description, so the result is that of replacing as each decision is made.
     std::vector<common::TextReplacement> decisions;
+    // Read once for the pass: every picture of the pass follows the box as it was when the pass began.
+    const bool picture_space_only = ctx.checked(ui::main_window::kTaobaoSpaceOnlyBox);
     const auto replace_address = [&](const std::string& web_address, std::string by) {
         decisions.push_back({web_address, std::move(by)});
     };
@@ -79,7 +81,7 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         const std::string web_address = "http://" + m;
         const PictureLine line{ctx, i, count};
         const std::string plain_address = "http://" + common::remove_all(m, "amp;");
-        if (ctx.checked(ui::main_window::kTaobaoSpaceOnlyBox)) {
+        if (picture_space_only) {
             if (!common::contains_text(m, kPictureSpaceMarker)) {
                 ctx.log(line.downloading() + "  非淘宝空间图片 已跳过\r\n"_gbk);
                 continue;

@@ -15,6 +15,13 @@ struct DigestContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+// MD5, fetched from the provider once: fetching it again for every digest costs more than the digest of a
+// short text. The object is shared by every thread and kept for the life of the process.
+const EVP_MD* md5() {
+    static const EVP_MD* const fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return fetched ? fetched : EVP_md5();
+}
+
 bool starts_with(std::string_view hex, std::string_view prefix) {
     // A header shorter than the prefix is compared whole, as the first N characters of a short text are
     // the text itself; it then cannot equal a longer prefix.
@@ -68,7 +75,7 @@ std::string full_digest(std::string_view value) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1 ||
+    if (!context || EVP_DigestInit_ex(context.get(), md5(), nullptr) != 1 ||
         EVP_DigestUpdate(context.get(), value.data(), value.size()) != 1 ||
         EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) {
         return {};

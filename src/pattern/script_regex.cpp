@@ -3,6 +3,8 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+
 #include "common/encoding.h"
 
 namespace quorvane::pattern {
@@ -12,6 +14,8 @@ namespace {
 // millisecond): far above what the description patterns need, short enough that a runaway pattern
 // cannot hold a worker.
 constexpr int32_t kTimeLimitSteps = 1000;
+// How many compiled expressions a matcher keeps for a later create of the same pattern.
+constexpr std::size_t kKeptExpressions = 4;
 
 std::string to_gbk(const icu::UnicodeString& text, int32_t start, int32_t end) {
     return common::utf16_to_gbk(std::u16string_view(
@@ -21,7 +25,15 @@ std::string to_gbk(const icu::UnicodeString& text, int32_t start, int32_t end) {
 }  // namespace
 
 struct ScriptRegex::Engine {
-    std::unique_ptr<icu::RegexPattern> compiled;
+    struct Compiled {
+        std::string pattern;  // GBK, as given to create
+        uint32_t flags = 0;
+        std::unique_ptr<icu::RegexPattern> regex;
+    };
+    // The most recently created last.
+    std::vector<Compiled> recent;
+    // The current expression (one of `recent`); null after a failed create.
+    const icu::RegexPattern* current = nullptr;
 };
 
 ScriptRegex::ScriptRegex() = default;
@@ -30,7 +42,10 @@ ScriptRegex::ScriptRegex(ScriptRegex&&) noexcept = default;
 ScriptRegex& ScriptRegex::operator=(ScriptRegex&&) noexcept = default;
 
 bool ScriptRegex::create(std::string_view pattern, bool ignore_case, bool multiline, bool global) {
-    engine_.reset();
+    if (!engine_) {
+        engine_ = std::make_unique<Engine>();
+    }
+    engine_->current = nullptr;
     pattern_.clear();
     matches_.clear();
     global_ = global;
@@ -43,6 +58,15 @@ bool ScriptRegex::create(std::string_view pattern, bool ignore_case, bool multil
     if (multiline) {
         flags |= UREGEX_MULTILINE;
     }
+    std::vector<Engine::Compiled>& recent = engine_->recent;
+    for (auto kept = recent.begin(); kept != recent.end(); ++kept) {
+        if (kept->flags == flags && kept->pattern == pattern) {
+            std::rotate(kept, kept + 1, recent.end());
+            engine_->current = recent.back().regex.get();
+            pattern_ = std::string(pattern);
+            return true;
+        }
+    }
     const std::u16string utf16 = common::gbk_to_utf16(pattern);
     const icu::UnicodeString text(utf16.data(), static_cast<int32_t>(utf16.size()));
     UErrorCode status = U_ZERO_ERROR;
@@ -51,21 +75,24 @@ bool ScriptRegex::create(std::string_view pattern, bool ignore_case, bool multil
     if (U_FAILURE(status) || !compiled) {
         return false;
     }
-    engine_ = std::make_unique<Engine>();
-    engine_->compiled = std::move(compiled);
+    if (recent.size() >= kKeptExpressions) {
+        recent.erase(recent.begin());
+    }
+    recent.push_back({std::string(pattern), flags, std::move(compiled)});
+    engine_->current = recent.back().regex.get();
     pattern_ = std::string(pattern);
     return true;
 }
 
 std::int32_t ScriptRegex::execute(std::string_view text) {
     matches_.clear();
-    if (!engine_) {
+    if (!engine_ || !engine_->current) {
         return 0;
     }
     const std::u16string utf16 = common::gbk_to_utf16(text);
     const icu::UnicodeString subject(false, utf16.data(), static_cast<int32_t>(utf16.size()));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(engine_->compiled->matcher(subject, status));
+    std::unique_ptr<icu::RegexMatcher> matcher(engine_->current->matcher(subject, status));
     if (U_FAILURE(status) || !matcher) {
         return 0;
     }

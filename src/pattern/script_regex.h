@@ -6,7 +6,9 @@
 // a group comes back as its two GBK bytes.
 //
 // The matcher keeps the matches of the last execute until the next execute or create. A search that the
-// engine cannot finish keeps the matches found before it.
+// engine cannot finish keeps the matches found before it. It also keeps its last few compiled expressions,
+// so creating one of them again (a worker alternating between the same patterns, offer after offer) costs
+// no compilation.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,7 @@ class ScriptRegex {
 
     // Drops the previous expression and kept matches and compiles `pattern` (GBK). IgnoreCase, Multiline
     // and Global take the three flags. False when the pattern cannot be compiled; execute then finds
-    // nothing.
+    // nothing. A pattern compiled recently with the same IgnoreCase and Multiline is taken as it was.
     bool create(std::string_view pattern, bool ignore_case = true, bool multiline = true, bool global = true);
 
     // The pattern text of the current expression; empty without one.

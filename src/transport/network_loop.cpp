@@ -1,10 +1,65 @@
 #include "transport/network_loop.h"
 
-namespace quorvane::transport {
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-NetworkLoop::NetworkLoop() : multi_(curl_multi_init()) {
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+namespace quorvane::transport {
+namespace {
+
+// The most ready descriptors taken from one epoll wait; more stay ready for the next round.
+constexpr int kEventBatch = 64;
+
+unsigned epoll_events_for(int what) {
+    switch (what) {
+        case CURL_POLL_IN:
+            return EPOLLIN;
+        case CURL_POLL_OUT:
+            return EPOLLOUT;
+        case CURL_POLL_INOUT:
+            return EPOLLIN | EPOLLOUT;
+        default:
+            return 0;
+    }
+}
+
+// What the network library is told about a ready socket. An error or hang-up is reported as readiness
+// for what the socket is watched for, so the library's own read or write finds out what happened.
+int library_flags(unsigned ready, unsigned watched) {
+    if (ready & (EPOLLERR | EPOLLHUP)) {
+        ready |= watched;
+    }
+    int flags = 0;
+    if (ready & EPOLLIN) {
+        flags |= CURL_CSELECT_IN;
+    }
+    if (ready & EPOLLOUT) {
+        flags |= CURL_CSELECT_OUT;
+    }
+    return flags != 0 ? flags : CURL_CSELECT_ERR;
+}
+
+}  // namespace
+
+NetworkLoop::NetworkLoop()
+    : epoll_(epoll_create1(EPOLL_CLOEXEC)),
+      wake_event_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      multi_(curl_multi_init()) {
     // Enough idle connections for every worker and page fetch to keep one per host.
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 32L);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &NetworkLoop::on_socket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &NetworkLoop::on_timer);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wake_event_.get();
+    epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_event_.get(), &event);
     thread_ = std::thread([this] { thread_main(); });
 }
 
@@ -13,17 +68,28 @@ NetworkLoop::~NetworkLoop() {
         std::lock_guard lock(queue_mutex_);
         stopping_ = true;
     }
-    curl_multi_wakeup(multi_);
+    wake();
     thread_.join();
     curl_multi_cleanup(multi_);
 }
 
+void NetworkLoop::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(wake_event_.get(), &one, sizeof one);
+}
+
 void NetworkLoop::post(Operation operation) {
+    bool asleep = false;
     {
         std::lock_guard lock(queue_mutex_);
         queue_.push_back(std::move(operation));
+        asleep = sleeping_;
+        sleeping_ = false;
     }
-    curl_multi_wakeup(multi_);
+    // A loop that is awake looks at the queue before it sleeps again.
+    if (asleep) {
+        wake();
+    }
 }
 
 void NetworkLoop::start(std::shared_ptr<Transfer> transfer) {
@@ -53,6 +119,41 @@ void NetworkLoop::set_round_hook(std::function<void()> hook, std::chrono::millis
         round_hook_ = std::move(hook);
         round_period_ms_ = static_cast<int>(period.count());
     });
+}
+
+int NetworkLoop::on_socket(CURL*, curl_socket_t socket, int what, void* self, void*) noexcept {
+    auto* loop = static_cast<NetworkLoop*>(self);
+    const int epoll = loop->epoll_.get();
+    if (what == CURL_POLL_REMOVE) {
+        epoll_ctl(epoll, EPOLL_CTL_DEL, socket, nullptr);
+        loop->watched_.erase(socket);
+        return 0;
+    }
+    epoll_event event{};
+    event.events = epoll_events_for(what);
+    event.data.fd = socket;
+    // The library may close a socket it asked to have watched and open another under the same number:
+    // the kernel forgets a closed descriptor, so either operation can be the right one.
+    const bool known = loop->watched_.contains(socket);
+    if (epoll_ctl(epoll, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event) != 0) {
+        epoll_ctl(epoll, known ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket, &event);
+    }
+    try {
+        loop->watched_[socket] = event.events;
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+int NetworkLoop::on_timer(CURLM*, long timeout_ms, void* self) noexcept {
+    auto* loop = static_cast<NetworkLoop*>(self);
+    if (timeout_ms < 0) {
+        loop->timer_.reset();
+    } else {
+        loop->timer_ = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    }
+    return 0;
 }
 
 void NetworkLoop::apply(Operation& operation) {
@@ -99,6 +200,58 @@ void NetworkLoop::collect_finished() {
     }
 }
 
+int NetworkLoop::wait_limit(int longest_ms) const {
+    if (!timer_) {
+        return longest_ms;
+    }
+    auto left = *timer_ - Clock::now();
+    if (left <= Clock::duration::zero()) {
+        return 0;
+    }
+    auto left_ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return left_ms < longest_ms ? static_cast<int>(left_ms) : longest_ms;
+}
+
+void NetworkLoop::wait_and_act(int longest_ms) {
+    int limit = wait_limit(longest_ms);
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (!queue_.empty() || stopping_) {
+            limit = 0;
+        } else if (limit > 0) {
+            sleeping_ = true;
+        }
+    }
+    std::array<epoll_event, kEventBatch> ready{};
+    int count = epoll_wait(epoll_.get(), ready.data(), kEventBatch, limit);
+    if (limit > 0) {
+        std::lock_guard lock(queue_mutex_);
+        sleeping_ = false;
+    }
+    if (count < 0 && errno != EINTR) {
+        // Not expected once both descriptors exist; a pause keeps the loop from spinning.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(limit, 10)));
+    }
+    int running = 0;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ready[i].data.fd;
+        if (fd == wake_event_.get()) {
+            std::uint64_t posted = 0;
+            [[maybe_unused]] ssize_t taken = ::read(fd, &posted, sizeof posted);
+            continue;
+        }
+        auto watched = watched_.find(fd);
+        if (watched == watched_.end()) {
+            continue;  // let go of by the library while handling an earlier socket of this round
+        }
+        curl_multi_socket_action(multi_, fd, library_flags(ready[i].events, watched->second), &running);
+    }
+    if (timer_ && *timer_ <= Clock::now()) {
+        timer_.reset();  // the library sets the next one while it acts
+        curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    }
+}
+
 void NetworkLoop::thread_main() {
     while (true) {
         std::deque<Operation> operations;
@@ -118,13 +271,11 @@ void NetworkLoop::thread_main() {
         if (stopping) {
             break;
         }
-        int still_running = 0;
-        curl_multi_perform(multi_, &still_running);
+        wait_and_act(round_period_ms_);
         collect_finished();
         if (round_hook_) {
             round_hook_();
         }
-        curl_multi_poll(multi_, nullptr, 0, round_period_ms_, nullptr);
     }
     for (auto& [easy, transfer] : running_) {
         curl_multi_remove_handle(multi_, easy);

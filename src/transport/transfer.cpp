@@ -114,10 +114,14 @@ void Transfer::finish(CURLcode code, bool aborted) {
     if (curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address) {
         final_address_ = address;
     }
-    std::lock_guard lock(mutex_);
-    code_ = code;
-    aborted_ = aborted || abort_requested_.load(std::memory_order_relaxed);
-    finished_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        code_ = code;
+        aborted_ = aborted || abort_requested_.load(std::memory_order_relaxed);
+        finished_ = true;
+    }
+    // Notified after the lock is let go, so a woken waiter does not block on it at once. The loop still
+    // holds the transfer, so it outlives the notification.
     finished_signal_.notify_all();
 }
 

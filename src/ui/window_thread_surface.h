@@ -54,7 +54,7 @@ class WindowThreadSurface : public WindowSurface {
     // Queues `task` for the window thread without waiting, and wakes the window thread for it.
     void post(std::function<void()> task);
     // The longest a call queued by `call_without_waiting` waits for the window thread to take it.
-    static constexpr int kBatchDelayMs = 10;
+    static constexpr int kBatchDelayMs = 50;
     bool on_window_thread() const { return std::this_thread::get_id() == thread_id_; }
 
     // --- WindowSurface: each call is carried out on the window thread ---

@@ -176,6 +176,30 @@ TEST_F(DescriptionPictures, PictureSpaceOnly) {
     EXPECT_EQ(saved, "");
 }
 
+// The picture-space box is read as each pass begins: checking it in the middle of a pass changes nothing
+// for the rest of that pass, and the next pass follows it.
+TEST_F(DescriptionPictures, PictureSpaceBoxIsReadAsEachPassBegins) {
+    host["http://h/a.jpg"] = jpeg;
+    host["http://h/b.jpg"] = jpeg;
+    host["http://h/bg.jpg"] = jpeg;
+    const auto fetch = context.read_web_file;
+    context.read_web_file = [&](const std::string& address) {
+        surface.write_flag(kTaobaoSpaceOnlyBox, ui::FlagProperty::Checked, true);
+        return fetch(address);
+    };
+    record.description =
+        "<IMG src=\"\"http://h/a.jpg\"\"><IMG src=\"\"http://h/b.jpg\"\"><td "
+        "background=\"\"http://h/bg.jpg\"\">";
+    run();
+    EXPECT_EQ(fetched, (std::vector<std::string>{"http://h/a.jpg", "http://h/a.jpg", "http://h/b.jpg",
+                                                 "http://h/b.jpg"}));
+    const std::vector<std::string> out = logged();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].find("已跳过"_gbk), std::string::npos);
+    EXPECT_EQ(out[1].find("已跳过"_gbk), std::string::npos);
+    EXPECT_NE(out[2].find("非淘宝空间图片 已跳过"_gbk), std::string::npos);
+}
+
 TEST_F(DescriptionPictures, ChineseCharactersArePercentEncodedInTheFetchOnly) {
     const std::string m = "h/图片/a&amp;b.jpg"_gbk;
     host["http://h/%CD%BC%C6%AC/a&amp;b.jpg"] = jpeg;

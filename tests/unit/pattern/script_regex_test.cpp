@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvane::pattern {
 namespace {
@@ -72,6 +73,45 @@ TEST(ScriptRegexTest, EngineGivingUpKeepsEarlierMatches) {
     ASSERT_TRUE(regex.create("x|(a+)+b"));
     EXPECT_EQ(regex.execute("x" + std::string(40, 'a')), 1);
     EXPECT_EQ(regex.match_value(1), "x");
+}
+
+// One matcher created again and again, as a worker does offer after offer, finds what a fresh matcher
+// finds: an expression taken from earlier creates keeps its own case and line flags, takes the Global flag
+// of the new create, and a failed create in between leaves nothing behind.
+TEST(ScriptRegexTest, RecreatedExpressionsMatchLikeFreshOnes) {
+    struct Case {
+        const char* pattern;
+        bool ignore_case;
+        bool multiline;
+        bool global;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"a", true, true, true, "aAa"},      {"a", false, true, true, "aAa"},
+        {"^b", true, true, true, "b\nb"},    {"^b", true, false, true, "b\nb"},
+        {"a", true, true, false, "aAa"},     {"(unclosed", true, true, true, "(unclosed"},
+        {"c(d)", true, true, true, "cd CD"}, {"e", true, true, true, "ee"},
+        {"f", true, true, true, "f"},        {"a", true, true, true, "aAa"},
+    };
+    const auto values = [](ScriptRegex& regex, std::string_view text) {
+        std::vector<std::string> found;
+        const std::int32_t count = regex.execute(text);
+        for (std::int32_t i = 1; i <= count; ++i) {
+            found.push_back(regex.match_value(i) + "|" + regex.submatch(i, 1));
+        }
+        return found;
+    };
+    ScriptRegex reused;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            ScriptRegex fresh;
+            const bool compiled = fresh.create(c.pattern, c.ignore_case, c.multiline, c.global);
+            EXPECT_EQ(reused.create(c.pattern, c.ignore_case, c.multiline, c.global), compiled) << c.pattern;
+            EXPECT_EQ(reused.pattern(), fresh.pattern());
+            EXPECT_EQ(reused.match_count(), 0);
+            EXPECT_EQ(values(reused, c.text), values(fresh, c.text)) << c.pattern << " " << c.text;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// FileDescriptor: owns a POSIX file descriptor and closes it on every path.
+#pragma once
+
+#include <unistd.h>
+
+namespace quorvane::common {
+
+class FileDescriptor {
+  public:
+    // Takes `fd`; a negative value owns nothing.
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded (a failed close can mean lost data).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+}  // namespace quorvane::common
