@@ -64,14 +64,25 @@ void WebEngineBrowser::make_page() {
     page_ = std::make_unique<QWebEnginePage>(&profile_);
     state_ = LoadState::none;
     page_->setAudioMuted(true);
+    pending_address_.clear();
     connect(page_.get(), &QWebEnginePage::loadStarted, this, [this] { state_ = LoadState::loading; });
     connect(page_.get(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        pending_address_.clear();
         if (state_ != LoadState::ended) {
             state_ = ok ? LoadState::loaded : LoadState::failed;
         }
     });
+    connect(page_.get(), &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        const auto same = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
+        if (url.adjusted(same) != pending_address_.adjusted(same)) {
+            pending_address_.clear();
+        }
+    });
     connect(page_.get(), &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus, int) { state_ = LoadState::ended; });
+            [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                pending_address_.clear();
+                state_ = LoadState::ended;
+            });
 }
 
 void WebEngineBrowser::navigate(std::string_view address) {
@@ -79,10 +90,15 @@ void WebEngineBrowser::navigate(std::string_view address) {
         page_->runJavaScript(kMarkOldDocument, QWebEngineScript::ApplicationWorld);
     }
     state_ = LoadState::loading;
-    page_->load(QUrl(to_qstring(address), QUrl::TolerantMode));
+    const QUrl url(to_qstring(address), QUrl::TolerantMode);
+    page_->load(url);
+    pending_address_ = url;
 }
 
 std::string WebEngineBrowser::title() {
+    if (!pending_address_.isEmpty()) {
+        return to_gbk(pending_address_.toString());
+    }
     const QString title = page_->title();
     const QUrl url = page_->url();
     if (title.isEmpty() || title == url.toString() || title == url.toString(QUrl::RemoveScheme).mid(2)) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ class WebEngineBrowser final : public QObject, public markup::BrowserEngine {
 
     void navigate(std::string_view address) override;
     // The page's title, or its current address when the title is empty or only repeats the address.
+    // From a navigation until the page shows another address, finishes loading or its renderer ends: the
+    // address asked for, never the title of the page being left.
     std::string title() override;
     // True once the last navigation has finished loading (successfully or not) or its renderer ended.
     bool ready() override;
@@ -58,6 +61,7 @@ class WebEngineBrowser final : public QObject, public markup::BrowserEngine {
     std::unique_ptr<QWebEnginePage> page_;
     int markup_timeout_ms_;
     LoadState state_ = LoadState::none;
+    QUrl pending_address_;  // the navigation's address until the page moved on from the old one
 };
 
 }  // namespace quorvane::gui::browser

@@ -96,8 +96,10 @@ TEST(WebEngineBrowser, RendersTheLiveDocumentInTheFormOfItsMode) {
 
 // The sim's login page, filled in and sent in the login view the way a user does it.
 void log_in(QWebEnginePage& page, const std::string& login_address) {
+    // The page outlives this function: the connection ends with `scope`, before `loaded` goes.
     bool loaded = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&loaded](bool) { loaded = true; });
+    QObject scope;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &scope, [&loaded](bool) { loaded = true; });
     page.load(QUrl(QString::fromStdString(login_address)));
     ASSERT_TRUE(wait_until([&] { return loaded; }, 10000));
     page.runJavaScript(
@@ -154,6 +156,26 @@ TEST(WebEngineBrowser, TheLockLineThenALoginInTheBrowserBringsTheRowsAndOutlives
     EXPECT_EQ(itemlist::all_rows(again.surface), all_rows);
 }
 
+TEST(WebEngineBrowser, ANewNavigationNeverShowsTheTitleOfThePageItLeaves) {
+    SimProcess sim(kFlags);
+    ASSERT_TRUE(sim.running());
+    Collection c(sim, Engine::web);
+    WebEngineBrowser& browser = static_cast<WebEngineBrowser&>(*c.browser);
+    const std::string& lock_host = c.settings.endpoints.security_check_host;
+    // The security check has no title: its address, with the lock host, stands for it.
+    browser.navigate("http://" + lock_host + "/checkcode.htm");
+    ASSERT_TRUE(wait_until([&] { return browser.ready(); }, 10000));
+    ASSERT_NE(browser.title().find(lock_host), std::string::npos);
+
+    // Until the next page is there, a lock check must not see the security check again.
+    const std::string shop = "http://" + sim.host("shop1") + "/";
+    browser.navigate(shop);
+    EXPECT_EQ(browser.title(), shop);
+    ASSERT_TRUE(wait_until([&] { return browser.ready(); }, 10000));
+    EXPECT_EQ(browser.title().find(lock_host), std::string::npos);
+    EXPECT_NE(browser.title(), shop);  // the shop page's own title
+}
+
 TEST(WebEngineBrowser, CookiesOfPageRequestsReachTheBrowserAndItsRemovalsReachTheStore) {
     SimProcess sim(kFlags);
     ASSERT_TRUE(sim.running());
@@ -164,8 +186,10 @@ TEST(WebEngineBrowser, CookiesOfPageRequestsReachTheBrowserAndItsRemovalsReachTh
     ASSERT_TRUE(wait_until([&] { return browser.ready(); }, 10000));
 
     // Cookies that reach the store (as a page request's would) are copied into the browser.
+    // `scope` ends the connection before `seen` goes; the profile lives on in `c`.
     std::vector<QNetworkCookie> seen;
-    QObject::connect(c.profile->cookieStore(), &QWebEngineCookieStore::cookieAdded,
+    QObject scope;
+    QObject::connect(c.profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &scope,
                      [&seen](const QNetworkCookie& cookie) { seen.push_back(cookie); });
     ASSERT_TRUE(c.transport.cookies().set_cookie(cookie_host(sim, "shop2"), "visit=abc; Path=/"));
     ASSERT_TRUE(c.transport.cookies().set_cookie(cookie_host(sim, "shop2"),
