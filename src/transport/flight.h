@@ -34,6 +34,7 @@ class Flight {
     // Finished on its own rather than by an abort.
     bool completed() const { return started_ && transfer_->finished() && !transfer_->aborted(); }
     const Transfer& transfer() const { return *transfer_; }
+    Transfer& transfer() { return *transfer_; }
     // How the flight ended, for a caller whose own time-out did not pass: cancelled when the group was
     // cancelled before the start or the transfer was aborted; otherwise from the transfer's outcome.
     RequestStatus status() const;

@@ -67,7 +67,7 @@ std::string Transport::read_web_file(std::string_view address, RequestGroup* gro
     if (!flight.completed() || transfer->code() != CURLE_OK) {
         return {};
     }
-    return transfer->body();
+    return transfer->take_body();
 }
 
 std::string Transport::com_http_request(std::string_view address, std::string& method, std::string& referer,
@@ -152,7 +152,7 @@ std::string Transport::com_http_request(std::string_view address, std::string& m
     if (options.cookie_text) {
         append_plain_cookie_text(transfer->header_block(), *options.cookie_text);
     }
-    return transfer->body();
+    return transfer->take_body();
 }
 
 }  // namespace quorvane::transport

@@ -99,30 +99,15 @@ int Transfer::on_progress(void* self, curl_off_t, curl_off_t download_now, curl_
     return 0;
 }
 
-bool Transfer::finished() const {
-    std::lock_guard lock(mutex_);
-    return finished_;
-}
-
-bool Transfer::wait_for(std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex_);
-    return finished_signal_.wait_for(lock, limit, [this] { return finished_; });
-}
-
 void Transfer::finish(CURLcode code, bool aborted) {
     char* address = nullptr;
     if (curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address) {
         final_address_ = address;
     }
-    {
-        std::lock_guard lock(mutex_);
-        code_ = code;
-        aborted_ = aborted || abort_requested_.load(std::memory_order_relaxed);
-        finished_ = true;
-    }
-    // Notified after the lock is let go, so a woken waiter does not block on it at once. The loop still
-    // holds the transfer, so it outlives the notification.
-    finished_signal_.notify_all();
+    code_ = code;
+    aborted_ = aborted || abort_requested_.load(std::memory_order_relaxed);
+    // The loop still holds the transfer, so it outlives the wake-up.
+    finished_.set();
 }
 
 // Returning a count other than the one given fails the transfer.

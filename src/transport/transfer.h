@@ -14,13 +14,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "common/completion_flag.h"
 
 namespace quorvane::transport {
 
@@ -60,9 +61,9 @@ class Transfer {
     void request_abort() { abort_requested_.store(true, std::memory_order_relaxed); }
 
     // Waiting, from any thread other than the loop's.
-    bool finished() const;
+    bool finished() const { return finished_.is_set(); }
     // True when the transfer finished within the wait.
-    bool wait_for(std::chrono::milliseconds limit) const;
+    bool wait_for(std::chrono::milliseconds limit) const { return finished_.wait_for(limit); }
 
     // Outputs, once finished.
     CURLcode code() const { return code_; }
@@ -70,6 +71,8 @@ class Transfer {
     bool body_cap_exceeded() const { return body_cap_exceeded_; }
     bool out_of_memory() const { return out_of_memory_; }
     const std::string& body() const { return body_; }
+    // Moves the body out; body() is empty afterwards. For the one caller that hands the body on.
+    std::string take_body() { return std::move(body_); }
     const std::string& header_block() const { return header_block_; }
     // The address of the last response (after redirects); empty when none arrived.
     const std::string& final_address() const { return final_address_; }
@@ -105,10 +108,8 @@ class Transfer {
     curl_off_t moved_ = 0;
     CURLcode code_ = CURLE_OK;
     bool aborted_ = false;
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable finished_signal_;
-    bool finished_ = false;
+    // Raised last by finish(): every output above is written before it.
+    common::CompletionFlag finished_;
 };
 
 }  // namespace quorvane::transport

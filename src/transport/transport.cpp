@@ -96,7 +96,7 @@ std::shared_ptr<Transfer> Transport::make_transfer(const PreparedRequest& reques
 }
 
 HttpResult Transport::collect(const PreparedRequest& request, const HttpRequestSpec& spec,
-                              const Flight& flight) {
+                              Flight& flight) {
     HttpResult result;
     result.status = flight.status();
     if (request.cookie_engine) {
@@ -105,13 +105,13 @@ HttpResult Transport::collect(const PreparedRequest& request, const HttpRequestS
     if (!flight.started()) {
         return result;
     }
-    const Transfer& transfer = flight.transfer();
+    Transfer& transfer = flight.transfer();
     if (!transfer.finished() || transfer.aborted()) {
         return result;
     }
     result.final_address = transfer.final_address();
     if (!transfer.body_cap_exceeded()) {
-        result.body = transfer.body();
+        result.body = transfer.take_body();
     }
     const std::string& block = transfer.header_block();
     std::vector<ReceivedCookie> received;

@@ -147,7 +147,7 @@ class Transport {
 
   private:
     std::shared_ptr<Transfer> make_transfer(const PreparedRequest& request, std::size_t body_cap);
-    HttpResult collect(const PreparedRequest& request, const HttpRequestSpec& spec, const Flight& flight);
+    HttpResult collect(const PreparedRequest& request, const HttpRequestSpec& spec, Flight& flight);
     void apply_common_options(Transfer& transfer) const;
 
     TransportSettings settings_;
