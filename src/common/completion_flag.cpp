@@ -33,8 +33,7 @@ bool CompletionFlag::wait_for(std::chrono::milliseconds limit) const noexcept {
     }
     const auto start = Clock::now();
     while (state != kSet) {
-        if (state == kClear &&
-            !state_.compare_exchange_weak(state, kWaitedFor, std::memory_order_acquire)) {
+        if (state == kClear && !state_.compare_exchange_weak(state, kWaitedFor, std::memory_order_acquire)) {
             continue;  // `state` now holds what the flag changed to
         }
         const auto left = limit - (Clock::now() - start);

@@ -95,8 +95,7 @@ std::shared_ptr<Transfer> Transport::make_transfer(const PreparedRequest& reques
     return transfer;
 }
 
-HttpResult Transport::collect(const PreparedRequest& request, const HttpRequestSpec& spec,
-                              Flight& flight) {
+HttpResult Transport::collect(const PreparedRequest& request, const HttpRequestSpec& spec, Flight& flight) {
     HttpResult result;
     result.status = flight.status();
     if (request.cookie_engine) {
