@@ -65,20 +65,18 @@ void WindowThreadSurface::serve() {
                              [&] { return ending_ || woken_; });
         }
         woken_ = false;
-        // One task at a time, until the queue is empty: a task that serves the queue itself
-        // (process_events) takes the next ones in order.
-        while (!tasks_.empty()) {
-            auto task = std::move(tasks_.front());
-            tasks_.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
+        run_queued(lock);
     }
 }
 
 void WindowThreadSurface::serve_pending() {
     std::unique_lock lock(mutex_);
+    run_queued(lock);
+}
+
+void WindowThreadSurface::run_queued(std::unique_lock<std::mutex>& lock) {
+    // One task at a time, until the queue is empty: a task that serves the queue itself
+    // (process_events) takes the next ones in order.
     while (!tasks_.empty()) {
         auto task = std::move(tasks_.front());
         tasks_.pop_front();

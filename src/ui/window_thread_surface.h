@@ -99,6 +99,8 @@ class WindowThreadSurface : public WindowSurface {
     void serve();
     // Runs the queued tasks (window thread only).
     void serve_pending();
+    // Runs the queued tasks in order, releasing `lock` (held on mutex_) while each one runs.
+    void run_queued(std::unique_lock<std::mutex>& lock);
     // Carries out `call` on the window thread: directly there; from other threads queued without waiting
     // and taken with the next batch.
     void call_without_waiting(std::function<void()> call);
