@@ -1,6 +1,7 @@
 // fetch_page and fetch_api: requests under a time-out.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "common/encoding.h"
 #include "common/gbk_text.h"
@@ -140,19 +141,21 @@ std::string Transport::fetch_api(std::string_view address, const ApiFetchOptions
         return {};
     }
     auto start = Clock::now();
-    Flight flight(*loop_, make_transfer(request, kApiBodyCap), options.group);
     bool timed_out = false;
+    std::optional<Flight> flight;
     if (options.pump_events && options.surface) {
-        timed_out = wait_processing_events(flight, *options.surface, start, limit);
+        flight.emplace(*loop_, make_transfer(request, kApiBodyCap), options.group);
+        timed_out = wait_processing_events(*flight, *options.surface, start, limit);
     } else {
-        timed_out = !flight.wait_for(limit);
+        flight.emplace(*callers_, make_transfer(request, kApiBodyCap), options.group);
+        timed_out = !flight->wait_for(limit);
     }
-    flight.stop();
-    if (timed_out || !flight.completed()) {
-        report_status(options.status, timed_out ? RequestStatus::TimedOut : flight.status());
+    flight->stop();
+    if (timed_out || !flight->completed()) {
+        report_status(options.status, timed_out ? RequestStatus::TimedOut : flight->status());
         return {};
     }
-    HttpResult result = collect(request, spec, flight);
+    HttpResult result = collect(request, spec, *flight);
     report_status(options.status, result.status);
     if (options.header_block) {
         *options.header_block = result.header_block;

@@ -3,20 +3,42 @@
 namespace quorvane::transport {
 
 Flight::Flight(NetworkLoop& loop, std::shared_ptr<Transfer> transfer, RequestGroup* group)
-    : loop_(loop), transfer_(std::move(transfer)), group_(group) {
+    : loop_(&loop), transfer_(std::move(transfer)), group_(group) {
     if (!transfer_ || !transfer_->easy()) {
         return;
     }
-    if (group_) {
-        NetworkLoop* network = &loop_;
-        std::shared_ptr<Transfer> target = transfer_;
-        group_id_ = group_->enter([network, target] { network->abort(target); });
-        if (group_id_ == 0) {
-            return;
-        }
+    NetworkLoop* network = loop_;
+    std::shared_ptr<Transfer> target = transfer_;
+    if (!enter_group([network, target] { network->abort(target); })) {
+        return;
     }
     started_ = true;
-    loop_.start(transfer_);
+    loop_->start(transfer_);
+}
+
+Flight::Flight(CallerLoopPool& callers, std::shared_ptr<Transfer> transfer, RequestGroup* group)
+    : transfer_(std::move(transfer)), group_(group) {
+    if (!transfer_ || !transfer_->easy()) {
+        return;
+    }
+    caller_ = callers.lease();
+    if (!caller_) {
+        transfer_->finish(CURLE_OUT_OF_MEMORY, false);
+        started_ = true;  // a failed transfer, not a cancelled one
+        return;
+    }
+    // The loop outlives the flight (the pool keeps it), so an abort that comes late still wakes a live
+    // loop; at worst it wakes the next caller's wait once for nothing.
+    CallerLoop* loop = caller_.get();
+    std::shared_ptr<Transfer> target = transfer_;
+    if (!enter_group([loop, target] {
+            target->request_abort();
+            loop->wake();
+        })) {
+        return;
+    }
+    started_ = true;
+    caller_->start(*transfer_);
 }
 
 Flight::~Flight() {
@@ -24,6 +46,14 @@ Flight::~Flight() {
     if (group_ && group_id_ != 0) {
         group_->leave(group_id_);
     }
+}
+
+bool Flight::enter_group(std::function<void()> abort) {
+    if (!group_) {
+        return true;
+    }
+    group_id_ = group_->enter(std::move(abort));
+    return group_id_ != 0;
 }
 
 RequestStatus Flight::status() const {
@@ -53,14 +83,24 @@ RequestStatus Flight::status() const {
 }
 
 bool Flight::wait_for(std::chrono::milliseconds limit) const {
-    return !started_ || transfer_->wait_for(limit);
+    if (!started_ || transfer_->finished()) {
+        return true;
+    }
+    if (caller_) {
+        return caller_->run_for(*transfer_, limit);
+    }
+    return transfer_->wait_for(limit);
 }
 
 void Flight::stop() {
     if (!started_ || transfer_->finished()) {
         return;
     }
-    loop_.abort(transfer_);
+    if (caller_) {
+        caller_->remove(*transfer_);
+        return;
+    }
+    loop_->abort(transfer_);
     transfer_->wait_for(std::chrono::seconds(1));
 }
 

@@ -1,14 +1,19 @@
 // Flight: a transfer in the air, tied to the caller's scope.
 //
-// Internal to the transport. Starting registers the transfer's abort with the request group (a cancelled
-// group refuses to start it); leaving the scope aborts the transfer if it is still running, waits for the
-// network thread to let go of it and unregisters it. No lock is held while the caller waits.
+// Internal to the transport. A flight runs its transfer on the network thread, for a caller that does
+// other work while it waits, or on a CallerLoop leased for the flight, for a caller that only waits: then
+// the caller's own waits (wait_for) drive the transfer, and it makes no progress between them. Starting
+// registers the transfer's abort with the request group (a cancelled group refuses to start it); leaving
+// the scope aborts the transfer if it is still running, waits for the network thread to let go of it (or
+// takes it out of the caller's loop) and unregisters it. No lock is held while the caller waits.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "transport/caller_loop.h"
 #include "transport/network_loop.h"
 #include "transport/request_group.h"
 #include "transport/request_spec.h"
@@ -18,7 +23,10 @@ namespace quorvane::transport {
 
 class Flight {
   public:
+    // On the network thread.
     Flight(NetworkLoop& loop, std::shared_ptr<Transfer> transfer, RequestGroup* group);
+    // On a loop of `callers`, driven by the calling thread's waits. The flight must stay on that thread.
+    Flight(CallerLoopPool& callers, std::shared_ptr<Transfer> transfer, RequestGroup* group);
     ~Flight();
     Flight(const Flight&) = delete;
     Flight& operator=(const Flight&) = delete;
@@ -40,7 +48,11 @@ class Flight {
     RequestStatus status() const;
 
   private:
-    NetworkLoop& loop_;
+    // Registers the abort with the group; false when the group is cancelled.
+    bool enter_group(std::function<void()> abort);
+
+    NetworkLoop* loop_ = nullptr;   // network-thread flights
+    CallerLoopPool::Lease caller_;  // caller-driven flights
     std::shared_ptr<Transfer> transfer_;
     RequestGroup* group_;
     std::uint64_t group_id_ = 0;

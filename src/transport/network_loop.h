@@ -1,5 +1,6 @@
-// The process's one network thread: a single curl multi handle drives every transfer, so all requests
-// share one connection pool and one DNS cache, and every transfer can be removed at once from the outside.
+// The process's one network thread: a single curl multi handle drives the transfers of callers that do
+// other work while they wait (window events), and every transfer can be removed at once from the outside.
+// Callers that only wait drive their own transfers instead (caller_loop.h).
 //
 // Internal to the transport. Callers never wait inside the network library: they hand a Transfer to
 // start() and wait on the transfer itself; abort() makes the loop remove it within one loop round (a

@@ -59,7 +59,7 @@ std::string Transport::read_web_file(std::string_view address, RequestGroup* gro
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kWebFileConnectSeconds);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT, kWebFileTotalSeconds);
     }
-    Flight flight(*loop_, transfer, group);
+    Flight flight(*callers_, transfer, group);
     bool timed_out = !flight.wait_for(std::chrono::seconds(kWebFileTotalSeconds) + kSafetyMargin);
     flight.stop();
     cookies_->note_possible_change();
@@ -133,7 +133,7 @@ std::string Transport::com_http_request(std::string_view address, std::string& m
     const milliseconds each(timeout_ms);
     const auto start = std::chrono::steady_clock::now();
     const auto last_resort = start + each * 4 + kSafetyMargin;
-    Flight flight(*loop_, transfer, nullptr);
+    Flight flight(*callers_, transfer, nullptr);
     bool timed_out = false;
     while (!flight.wait_for(kPhaseCheck)) {
         auto now = std::chrono::steady_clock::now();

@@ -1,8 +1,9 @@
-// One transfer handed to the network loop: its easy handle, what it sends and what comes back.
+// One transfer: its easy handle, what it sends and what comes back.
 //
-// Internal to the transport. The caller fills the handle, gives the transfer to NetworkLoop::start and
-// waits; the loop thread runs the callbacks that fill the body and the header block and finishes the
-// transfer. The outputs may be read only once finished() is true.
+// Internal to the transport. The caller fills the handle and gives the transfer to a loop: the network
+// thread's (NetworkLoop::start; the loop thread then runs the callbacks that fill the body and the header
+// block, and finishes the transfer) or a CallerLoop that the caller drives itself. The outputs may be read
+// only once finished() is true.
 //
 // The callbacks never let an exception reach the network library: a failed allocation fails the transfer
 // (out_of_memory()), and the body grows with the bytes that arrive rather than by the size a server
@@ -59,6 +60,7 @@ class Transfer {
 
     // From any thread: the next callback of the transfer stops it; it then finishes as aborted.
     void request_abort() { abort_requested_.store(true, std::memory_order_relaxed); }
+    bool abort_requested() const { return abort_requested_.load(std::memory_order_relaxed); }
 
     // Waiting, from any thread other than the loop's.
     bool finished() const { return finished_.is_set(); }
@@ -77,7 +79,7 @@ class Transfer {
     // The address of the last response (after redirects); empty when none arrived.
     const std::string& final_address() const { return final_address_; }
 
-    // Called by the loop thread when the transfer has left the network library. A transfer whose abort
+    // Called by the loop that ran the transfer when it has left the network library. A transfer whose abort
     // was requested finishes as aborted whatever the network library reported.
     void finish(CURLcode code, bool aborted);
 

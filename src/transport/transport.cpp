@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "common/gbk_literal.h"
+#include "transport/caller_loop.h"
 #include "transport/cookie_text.h"
 #include "transport/flight.h"
 #include "transport/network_loop.h"
@@ -24,9 +25,11 @@ Transport::Transport(TransportSettings settings) : settings_(std::move(settings)
     std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     loop_ = std::make_unique<NetworkLoop>();
     cookies_ = std::make_unique<CookieStore>(*loop_, settings_.cookie_file);
+    callers_ = std::make_unique<CallerLoopPool>();
 }
 
 Transport::~Transport() {
+    callers_.reset();
     cookies_.reset();
     loop_.reset();
 }
@@ -150,7 +153,7 @@ HttpResult Transport::run_request(const HttpRequestSpec& spec, Profile profile, 
         return result;
     }
     std::size_t cap = profile == Profile::Page ? kPageBodyCap : kApiBodyCap;
-    Flight flight(*loop_, make_transfer(request, cap), group);
+    Flight flight(*callers_, make_transfer(request, cap), group);
     if (!flight.started()) {
         HttpResult result;
         result.status = flight.status();

@@ -1,7 +1,9 @@
-// Transport: the system's HTTP requests, on one network thread shared by the whole process.
+// Transport: the system's HTTP requests.
 //
 // One Transport exists per process (the program makes it at start-up and hands it to the subsystems).
-// It owns the network thread with its connection pool and the cookie store. Its requests:
+// It owns the network thread, the loops that waiting callers drive themselves (each with its own idle
+// connections) and the cookie store. A request whose caller processes window events while it waits runs
+// on the network thread; one whose caller only waits runs on the caller's thread. Its requests:
 //  - run_request: one exchange in the page or the API profile, waited for without a time-out;
 //  - fetch_page: a page-profile request under a time-out, processing window events while it waits;
 //  - fetch_api: an API-profile request under a time-out (plain wait, or processing window events);
@@ -34,6 +36,7 @@ class WindowSurface;
 namespace quorvane::transport {
 
 class NetworkLoop;
+class CallerLoopPool;
 class Flight;
 class Transfer;
 struct PreparedRequest;
@@ -152,6 +155,8 @@ class Transport {
 
     TransportSettings settings_;
     std::unique_ptr<NetworkLoop> loop_;
+    // Loops for callers that only wait: they drive their own transfers (see caller_loop.h).
+    std::unique_ptr<CallerLoopPool> callers_;
     std::unique_ptr<CookieStore> cookies_;
 };
 

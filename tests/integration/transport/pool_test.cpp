@@ -1,4 +1,5 @@
-// The process's one connection pool, and addresses that cannot or must not be sent.
+// Connection pooling (the network thread's pool and the loops that waiting callers drive themselves), and
+// addresses that cannot or must not be sent.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "raw_server.h"
+#include "transport/caller_loop.h"
 #include "transport/transport.h"
 #include "ui/headless_surface.h"
 
@@ -40,6 +42,82 @@ int connections_for_100_requests(bool reuse) {
 TEST(ConnectionPool, RequestsFromSeveralThreadsReuseConnections) {
     EXPECT_LE(connections_for_100_requests(true), 10);
     EXPECT_EQ(connections_for_100_requests(false), 100);
+}
+
+TEST(ConnectionPool, OneThreadsRequestsInARowKeepOneConnection) {
+    RawServer server{[](const RawRequest&) { return testing::reply_ok("picture"); }};
+    Transport transport;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(transport.read_web_file(server.base() + "/p" + std::to_string(i) + ".jpg"), "picture");
+        ApiFetchOptions options;
+        EXPECT_EQ(transport.fetch_api(server.base() + "/openapi/offer.get?id=" + std::to_string(i), options),
+                  "picture");
+    }
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST(CallerLoops, TheLoopReturnedLastIsLeasedFirstAndLeasesNeverShareALoop) {
+    CallerLoopPool pool;
+    auto first = pool.lease();
+    auto second = pool.lease();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    CallerLoop* returned = second.get();
+    second = {};
+    EXPECT_EQ(pool.lease().get(), returned);
+}
+
+// An abort that raced with the end of its transfer may wake the loop after the next caller has leased
+// it: that wake must neither end nor fail the next transfer.
+TEST(CallerLoops, AStaleWakeNeitherEndsNorFailsTheNextTransfer) {
+    RawServer server{[](const RawRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return testing::reply_ok("picture");
+    }};
+    CallerLoopPool pool;
+    auto loop = pool.lease();
+    ASSERT_TRUE(loop);
+    for (int round = 0; round < 3; ++round) {
+        loop->wake();
+        loop->wake();
+        Transfer transfer(1024);
+        std::string address = server.base() + "/p.jpg";
+        curl_easy_setopt(transfer.easy(), CURLOPT_URL, address.c_str());
+        ASSERT_TRUE(loop->start(transfer));
+        std::thread late_waker([&] { loop->wake(); });
+        EXPECT_TRUE(loop->run_for(transfer, std::chrono::seconds(5)));
+        late_waker.join();
+        EXPECT_FALSE(transfer.aborted());
+        EXPECT_EQ(transfer.code(), CURLE_OK);
+        EXPECT_EQ(transfer.body(), "picture");
+    }
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST(CallerLoops, AWaitThatRunsOutLeavesTheTransferToTheNextWait) {
+    RawServer server{[](const RawRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return testing::reply_ok("late");
+    }};
+    CallerLoopPool pool;
+    auto loop = pool.lease();
+    Transfer transfer(1024);
+    std::string address = server.base() + "/slow";
+    curl_easy_setopt(transfer.easy(), CURLOPT_URL, address.c_str());
+    ASSERT_TRUE(loop->start(transfer));
+    int short_waits = 0;
+    while (!loop->run_for(transfer, std::chrono::milliseconds(20))) {
+        ++short_waits;
+    }
+    EXPECT_GE(short_waits, 3);
+    EXPECT_EQ(transfer.body(), "late");
+    Transfer removed(1024);
+    curl_easy_setopt(removed.easy(), CURLOPT_URL, address.c_str());
+    ASSERT_TRUE(loop->start(removed));
+    EXPECT_FALSE(loop->run_for(removed, std::chrono::milliseconds(20)));
+    loop->remove(removed);
+    EXPECT_TRUE(removed.finished());
+    EXPECT_TRUE(removed.aborted());
 }
 
 TEST(MalformedAddresses, NeitherCrashNorHangNorSendWhatTheyMustNot) {
