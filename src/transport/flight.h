@@ -36,8 +36,9 @@ class Flight {
     bool finished() const { return !started_ || transfer_->finished(); }
     // True when the transfer finished within the wait.
     bool wait_for(std::chrono::milliseconds limit) const;
-    // Aborts the transfer if it is still running; returns once the network thread has let go of it (or
-    // after a second at the very most, leaving the transfer to the network thread).
+    // Aborts the transfer if it is still running. A caller-driven flight takes it out of its loop at once;
+    // otherwise this returns once the network thread has let go of it (or after a second at the very most,
+    // leaving the transfer to the network thread).
     void stop();
     // Finished on its own rather than by an abort.
     bool completed() const { return started_ && transfer_->finished() && !transfer_->aborted(); }
