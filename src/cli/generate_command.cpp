@@ -17,8 +17,8 @@
 #include "common/gbk_literal.h"
 #include "generation/controller.h"
 #include "generation/package_location.h"
-#include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
+#include "itemlist/list_view.h"
 #include "ui/control_names.h"
 #include "ui/window_thread_surface.h"
 

@@ -4,8 +4,8 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
-#include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
+#include "itemlist/list_view.h"
 
 namespace quorvane::itemlist {
 

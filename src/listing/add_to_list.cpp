@@ -7,7 +7,7 @@
 
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
-#include "itemlist/item_list.h"
+#include "itemlist/list_view.h"
 #include "listing/browser_fetch.h"
 #include "listing/crawler.h"
 #include "listing/page_range.h"

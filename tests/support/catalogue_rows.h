@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "catalogue.h"
-#include "itemlist/item_list.h"
+#include "itemlist/list_view.h"
 
 namespace quorvane::testing {
 

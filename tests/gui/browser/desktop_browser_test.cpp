@@ -17,7 +17,7 @@
 #include "common/encoding.h"
 #include "gui/desktop_app.h"
 #include "gui/qt_surface.h"
-#include "itemlist/item_list.h"
+#include "itemlist/list_view.h"
 #include "listing/sidebar.h"
 #include "markup.h"
 #include "modal_answerer.h"

@@ -20,7 +20,7 @@
 #include "catalogue.h"
 #include "common/encoding.h"
 #include "gui/browser/chromium_environment.h"
-#include "itemlist/item_list.h"
+#include "itemlist/list_view.h"
 #include "listing/browser_fetch.h"
 #include "listing/sidebar.h"
 #include "support/temp_dir.h"

@@ -12,8 +12,8 @@
 #include "generation/generation_run.h"
 #include "generation/package_location.h"
 #include "gui/qt_text.h"
-#include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
+#include "itemlist/list_view.h"
 #include "support/sim_client.h"
 #include "ui/control_names.h"
 

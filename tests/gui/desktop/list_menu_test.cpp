@@ -11,7 +11,7 @@
 
 #include "common/encoding.h"
 #include "desktop_fixture.h"
-#include "itemlist/item_list.h"
+#include "itemlist/list_view.h"
 #include "ui/control_names.h"
 
 namespace quorvane::gui_test {

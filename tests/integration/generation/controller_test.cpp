@@ -13,8 +13,8 @@
 
 #include "common/gbk_literal.h"
 #include "generation/package_location.h"
-#include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
+#include "itemlist/list_view.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"

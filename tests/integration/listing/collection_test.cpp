@@ -6,7 +6,7 @@
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
-#include "itemlist/item_list.h"
+#include "itemlist/list_view.h"
 #include "listing/add_to_list.h"
 #include "listing/page_range.h"
 #include "listing/sidebar.h"

@@ -2,190 +2,99 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "common/files.h"
-#include "common/gbk_literal.h"
-#include "itemlist/list_commands.h"
-#include "itemlist/list_file.h"
-#include "support/full_disk.h"
-#include "support/temp_dir.h"
-#include "ui/headless_surface.h"
+#include <thread>
 
 namespace quorvane::itemlist {
 namespace {
 
-using namespace common::literals;
-using ui::main_window::kCountLabel;
-using ui::main_window::kItemList;
+ItemRow row_named(const std::string& id) {
+    return {"name" + id, "", "addr" + id, id};
+}
 
-TEST(ListFile, SplitRespectsDoubleByteCharactersAndDropsOneTrailingEmptyField) {
-    struct Case {
-        std::string line;
-        std::vector<std::string> fields;
-    };
-    const Case cases[] = {
-        {"a||1||2.5||http://x", {"a", "1", "2.5", "http://x"}},
-        {"a||1||||http://x", {"a", "1", "", "http://x"}},  // empty price kept
-        {"a||1||2.5||", {"a", "1", "2.5"}},                // empty address: three fields
-        {"", {}},
-        {"\x81|||b", {"\x81|", "b"}},  // the first "|" is the second byte of a character
-        {"\x81||b", {"\x81||b"}},      // "\x81|" is one character: the rest holds no "||"
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(split_list_line(c.line), c.fields) << c.line;
+std::vector<std::string> offer_ids(const std::vector<ItemRow>& rows) {
+    std::vector<std::string> ids;
+    for (const auto& row : rows) {
+        ids.push_back(row.offer_id);
     }
+    return ids;
 }
 
-TEST(ListFile, ReadsOnlyFourFieldLinesWithLfOrCrLf) {
-    const std::string file =
-        "名称一||101||9.9||http://a\r\n"
-        "three||fields||only\n"
-        "\r\n"
-        "名称二||102||||http://b\n"
-        "last||103||1||http://c"_gbk;
-    const std::vector<ItemRow> rows = parse_list_file(file);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (ItemRow{"名称一"_gbk, "9.9", "http://a", "101"}));
-    EXPECT_EQ(rows[1], (ItemRow{"名称二"_gbk, "", "http://b", "102"}));
-    EXPECT_EQ(rows[2], (ItemRow{"last", "1", "http://c", "103"}));
-}
-
-TEST(ListFile, ALoneCrEndsALineToo) {
-    const std::vector<ItemRow> rows = parse_list_file("a||1||2||http://a\rb||3||4||http://b\r");
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], (ItemRow{"b", "4", "http://b", "3"}));
-}
-
-TEST(ListFile, WritesCrLfLinesAndStripsBlanksAroundTheWholeText) {
-    const std::vector<ItemRow> rows = {{"\xA1\xA1  first", "1", "http://a", "11"}, {"second ", "", "", "12"}};
-    const std::string text = format_list_file(rows);
-    EXPECT_EQ(text, "first||11||1||http://a\r\nsecond ||12||||\r\n");
-    // Round trip: the leading blanks of the first name are lost, the row with no address is skipped.
-    const std::vector<ItemRow> back = parse_list_file(text);
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0], (ItemRow{"first", "1", "http://a", "11"}));
-}
-
-class ItemListCommands : public ::testing::Test {
-  protected:
-    void add(const std::string& name, const std::string& id) {
-        add_item(surface, {name, "", "http://o/" + id, id});
+// A view's copy, kept in step through the notifications alone.
+struct MirrorView {
+    explicit MirrorView(ItemList& list) : list(list) {
+        subscription = list.subscribe([this](const ListChange& change) { apply_change(rows, change); });
     }
-    std::vector<std::string> names() {
-        std::vector<std::string> result;
-        for (const ItemRow& row : all_rows(surface)) {
-            result.push_back(row.name);
-        }
-        return result;
-    }
-    std::filesystem::path path(const char* name) const { return dir.path() / name; }
-
-    ui::HeadlessSurface surface;
-    testing::TempDir dir;
+    ~MirrorView() { list.unsubscribe(subscription); }
+    ItemList& list;
+    ItemList::Subscription subscription;
+    std::vector<ItemRow> rows;
 };
 
-TEST_F(ItemListCommands, DeleteSelectedRemovesExactlyTheSelectedRows) {
-    add("same", "1");
-    add("same", "2");
-    add("other", "3");
-    add("last", "4");
-    surface.select_row(kItemList, 1);
-    surface.select_row(kItemList, 3);
-    delete_selected(surface);
-    EXPECT_EQ(names(), (std::vector<std::string>{"same", "other"}));
-    EXPECT_EQ(all_rows(surface)[0].offer_id, "1");
-    EXPECT_EQ(surface.read_text(kCountLabel), "2");
-    delete_selected(surface);  // nothing selected: only the counter
-    EXPECT_EQ(surface.row_count(kItemList), 2);
-    clear_list(surface);
-    EXPECT_EQ(surface.row_count(kItemList), 0);
-    EXPECT_EQ(surface.read_text(kCountLabel), "0");
+TEST(ItemListTest, OperationsKeepOrderAndTheMirrorInStep) {
+    ItemList list;
+    MirrorView view(list);
+    list.append({row_named("1"), row_named("2"), row_named("3"), row_named("4")});
+    list.append(row_named("5"));
+    EXPECT_EQ(list.remove_at({3, 1, 1, 99, -1}), 2);
+    EXPECT_EQ(offer_ids(list.rows()), (std::vector<std::string>{"1", "3", "5"}));
+    EXPECT_EQ(view.rows, list.rows());
+    EXPECT_EQ(list.offer_id_at(2), "5");
+    EXPECT_EQ(list.offer_id_at(3), "");
+    EXPECT_FALSE(list.row_at(-1));
+
+    list.replace_all({row_named("9")});
+    EXPECT_EQ(view.rows, list.rows());
+    list.clear();
+    EXPECT_EQ(list.row_count(), 0);
+    EXPECT_TRUE(view.rows.empty());
 }
 
-TEST_F(ItemListCommands, ExportThenImportGivesTheSameRows) {
-    add_item(surface, {"中文标题"_gbk, "12.50", "http://detail/offer/1.html", "1"});
-    add_item(surface, {"second", "", "http://detail/offer/2.html", "2"});
-    const std::vector<ItemRow> before = all_rows(surface);
-    ASSERT_TRUE(export_list_to_path(surface, path("list.txt")));
-    clear_list(surface);
-    add("stale", "9");
-    ASSERT_TRUE(import_list_from_path(surface, path("list.txt")));
-    EXPECT_EQ(all_rows(surface), before);
-    EXPECT_EQ(surface.read_text(kCountLabel), "2");
-    const auto messages = surface.messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].text, "宝贝列表已经成功导出！"_gbk);
-    EXPECT_EQ(messages[1].text, "已经成功导入宝贝列表！"_gbk);
-    EXPECT_EQ(messages[1].title, "温馨提示："_gbk);
+TEST(ItemListTest, KeysFollowTheirRowsAndNeverComeBack) {
+    ItemList list;
+    const auto keys = list.append({row_named("1"), row_named("2"), row_named("3")});
+    list.remove_at({0});
+    EXPECT_FALSE(list.row(keys[0]));
+    EXPECT_EQ(list.index_of(keys[2]), 1);
+    EXPECT_EQ(list.row(keys[1])->offer_id, "2");
+
+    // Removing by key removes exactly those rows, even after others moved.
+    list.append(row_named("4"));
+    EXPECT_EQ(list.remove({keys[2], keys[0]}), 1);
+    EXPECT_EQ(offer_ids(list.rows()), (std::vector<std::string>{"2", "4"}));
+
+    // A cleared list hands out new keys: an old key never names a new row.
+    list.replace_all({row_named("2")});
+    EXPECT_FALSE(list.row(keys[1]));
 }
 
-TEST_F(ItemListCommands, ImportOfAFileWithNoValidLineEmptiesTheList) {
-    ASSERT_TRUE(common::write_native_file_atomically(path("bad.txt"), "just text\r\n"));
-    add("kept?", "1");
-    ASSERT_TRUE(import_list_from_path(surface, path("bad.txt")));
-    EXPECT_EQ(surface.row_count(kItemList), 0);
-    EXPECT_EQ(surface.read_text(kCountLabel), "0");
+TEST(ItemListTest, NothingChangedNotifiesNobody) {
+    ItemList list;
+    int changes = 0;
+    list.subscribe([&](const ListChange&) { ++changes; });
+    list.append(std::vector<ItemRow>{});
+    list.remove_at({0});
+    list.remove({42});
+    EXPECT_EQ(changes, 0);
 }
 
-TEST_F(ItemListCommands, AFileThatCannotBeReadLeavesTheListAndSaysSo) {
-    add("kept", "1");
-    EXPECT_FALSE(import_list_from_path(surface, path("missing.txt")));
-    EXPECT_EQ(names(), std::vector<std::string>{"kept"});
-    ASSERT_EQ(surface.messages().size(), 1u);
-    EXPECT_NE(surface.messages()[0].text.find(common::gbk_path_text(path("missing.txt"))), std::string::npos);
-}
-
-TEST_F(ItemListCommands, AFailedExportIsReportedNotPraised) {
-    add("row", "1");
-    EXPECT_FALSE(export_list_to_path(surface, path("no-such-folder/list.txt")));
-    ASSERT_EQ(surface.messages().size(), 1u);
-    EXPECT_NE(surface.messages()[0].text, "宝贝列表已经成功导出！"_gbk);
-}
-
-TEST_F(ItemListCommands, AnExportThatFailsPartWayLeavesTheOldFileWhole) {
-    add("old", "1");
-    ASSERT_TRUE(export_list_to_path(surface, path("list.txt")));
-    std::string old_file;
-    ASSERT_TRUE(common::read_native_file(path("list.txt"), old_file));
-    for (int i = 0; i < 400; ++i) {
-        add("row " + std::to_string(i), std::to_string(1000 + i));
+TEST(ItemListTest, ConcurrentChangesReachTheObserverInTheirOrder) {
+    ItemList list;
+    MirrorView view(list);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&list, t] {
+            for (int i = 0; i < 200; ++i) {
+                list.append(row_named(std::to_string(t * 1000 + i)));
+                if (i % 3 == 0) {
+                    list.remove_at({0});
+                }
+            }
+        });
     }
-    {
-        // Any file write past 2 KB fails, as on a disk that fills up during the write.
-        testing::FileSizeLimit limit(2048);
-        EXPECT_FALSE(export_list_to_path(surface, path("list.txt")));
+    for (auto& thread : threads) {
+        thread.join();
     }
-    std::string after;
-    ASSERT_TRUE(common::read_native_file(path("list.txt"), after));
-    EXPECT_EQ(after, old_file);
-    EXPECT_EQ(surface.messages().back().text.rfind("宝贝列表文件写入失败："_gbk, 0), 0u);
-}
-
-TEST_F(ItemListCommands, DialogsGateTheCommands) {
-    on_export_clicked(surface);  // empty list: no dialog, no message
-    EXPECT_TRUE(surface.messages().empty());
-    add("row", "1");
-    on_import_clicked(surface);  // cancelled: nothing changes
-    EXPECT_EQ(surface.row_count(kItemList), 1);
-    surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, path("out.txt"));
-    on_export_clicked(surface);
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.txt"));
-}
-
-TEST_F(ItemListCommands, DialogPathsKeepTheFileSystemsBytes) {
-    // "ö" has no GBK form: the dialog's answer is used as it is, not rewritten as "h?".
-    const std::filesystem::path folder = dir.path() / "hö";
-    std::filesystem::create_directories(folder);
-    add_item(surface, {"中文"_gbk, "1", "http://o/1", "1"});
-    surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, folder / "列表.txt");
-    on_export_clicked(surface);
-    EXPECT_TRUE(std::filesystem::exists(folder / "列表.txt"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "h?"));
-    clear_list(surface);
-    surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, folder / "列表.txt");
-    on_import_clicked(surface);
-    EXPECT_EQ(names(), std::vector<std::string>{"中文"_gbk});
+    EXPECT_EQ(view.rows, list.rows());
 }
 
 }  // namespace

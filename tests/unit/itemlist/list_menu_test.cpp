@@ -8,7 +8,7 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
-#include "itemlist/item_list.h"
+#include "itemlist/list_view.h"
 #include "itemlist/spreadsheet_export.h"
 #include "support/temp_dir.h"
 #include "ui/headless_surface.h"

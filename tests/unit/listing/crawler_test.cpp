@@ -4,7 +4,7 @@
 
 #include "collection_fixture.h"
 #include "common/gbk_literal.h"
-#include "itemlist/item_list.h"
+#include "itemlist/list_view.h"
 #include "listing/browser_fetch.h"
 #include "listing/page_range.h"
 #include "listing/sidebar.h"
