@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
+#include "generation/price_adjustment.h"
 
 namespace quorvane::generation {
 
@@ -174,6 +175,16 @@ std::string taobao_assistant_row(const OfferRecord& r) {
 std::string package_row(settings::PackageFormat format, const OfferRecord& record) {
     return format == settings::PackageFormat::ListingAssistant ? listing_assistant_row(record)
                                                                : taobao_assistant_row(record);
+}
+
+std::string package_row(settings::PackageFormat format, const OfferRecord& record,
+                        const settings::PriceRule& rule) {
+    if (!rule.enabled) {
+        return package_row(format, record);
+    }
+    OfferRecord priced = record;
+    apply_price_rule(rule, format, priced);
+    return package_row(format, priced);
 }
 
 void append_row(std::string& package_text, settings::PackageFormat format, const OfferRecord& record) {

@@ -11,6 +11,7 @@
 
 #include "generation/offer_record.h"
 #include "settings/options.h"
+#include "settings/price_rule.h"
 
 namespace quorvane::generation {
 
@@ -20,6 +21,10 @@ inline constexpr std::string_view kQuoteMarker = "|*|";
 // One package row of the record in the format's column layout (25 tab-separated fields for the listing
 // assistant, 48 comma-separated ones for Taobao Assistant 5.x), ending in CR LF.
 std::string package_row(settings::PackageFormat format, const OfferRecord& record);
+// The same row with the price rule applied to the record's prices first (price_adjustment.h); with the
+// rule off it is package_row(format, record), byte for byte.
+std::string package_row(settings::PackageFormat format, const OfferRecord& record,
+                        const settings::PriceRule& rule);
 
 // Appends package_row to `package_text`. The caller holds the run's lock.
 void append_row(std::string& package_text, settings::PackageFormat format, const OfferRecord& record);
