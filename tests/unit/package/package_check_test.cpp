@@ -278,7 +278,8 @@ TEST(PictureSignature, KindsByTheirFirstBytes) {
     EXPECT_EQ(picture_kind_of("BM...."), PictureKind::Bmp);
     using namespace std::string_view_literals;
     EXPECT_EQ(picture_kind_of("RIFF\x10\x00\x00\x00WEBPVP8 "sv), PictureKind::WebP);
-    EXPECT_EQ(picture_kind_of("RIFF\x10\x00\x00\x00ACON"sv), std::nullopt);  // an animated cursor
+    EXPECT_EQ(picture_kind_of(std::string("RIFF\x10\x00\x00\x00", 8) + "ACON"),
+              std::nullopt);  // an animated cursor
     EXPECT_EQ(picture_kind_of("\xFF\xD8"), std::nullopt);
     EXPECT_EQ(picture_kind_of(""), std::nullopt);
     EXPECT_EQ(picture_kind_named("JPG"), PictureKind::Jpeg);
