@@ -128,8 +128,8 @@ std::string extension_of(std::string_view name) {
     return dot == std::string_view::npos ? std::string() : std::string(file.substr(dot + 1));
 }
 
-// The "file://" addresses of a description, as path texts (GBK): each runs to the next quote or angle
-// bracket.
+// The "file://" addresses of a description, as path texts (GBK): each runs to the next double quote or
+// angle bracket (an offer folder's name may hold an apostrophe).
 std::vector<std::string> local_addresses(std::string_view description) {
     static constexpr std::string_view kScheme = "file://";
     std::vector<std::string> paths;
@@ -137,7 +137,7 @@ std::vector<std::string> local_addresses(std::string_view description) {
     for (std::size_t at;
          (at = common::find_text_from_char_start(description, kScheme, from)) != common::npos;) {
         const std::size_t start = at + kScheme.size();
-        const std::size_t to = std::min(description.find_first_of("\"'<>", start), description.size());
+        const std::size_t to = std::min(description.find_first_of("\"<>", start), description.size());
         if (to > start) {
             paths.emplace_back(description.substr(start, to - start));
         }
