@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "common/encoding.h"
+#include "generation/package_writer.h"
 #include "generation/price_adjustment.h"
 #include "generation_support.h"
 #include "settings/price_rule.h"
@@ -337,18 +338,23 @@ TEST_F(CheckAndPrices, WithTheRuleOffPackagesAreByteIdentical) {
                 EXPECT_EQ(rows_a[i][column], rows_b[i][column]) << "row " << i << " column " << column + 1;
             }
         }
-        // The same header, and the same rows byte for byte: the files differ at most in row order.
-        const std::size_t header = listing ? 2 : 0;
-        EXPECT_EQ(a.substr(0, 300 + header), b.substr(0, 300 + header));
+        // The writer's header, then the same rows byte for byte: the files differ at most in row order.
+        std::string header = generation::package_file_bytes(
+            listing ? settings::PackageFormat::ListingAssistant : settings::PackageFormat::TaobaoAssistant5,
+            "");
+        header.resize(header.size() - (listing ? 2 : 0));  // without the closing zero character
+        ASSERT_EQ(a.substr(0, header.size()), header);
+        ASSERT_EQ(b.substr(0, header.size()), header);
         std::multiset<std::string> lines_a, lines_b;
         for (const auto& [text, lines] : {std::pair{&a, &lines_a}, std::pair{&b, &lines_b}}) {
-            for (std::size_t at = 0; at < text->size();) {
-                const std::size_t end =
-                    std::min(text->find(listing ? std::string("\r\0\n\0", 4) : "\r\n", at), text->size());
+            const std::string row_end = listing ? std::string("\r\0\n\0", 4) : "\r\n";
+            for (std::size_t at = header.size(); at < text->size();) {
+                const std::size_t end = std::min(text->find(row_end, at), text->size());
                 lines->insert(text->substr(at, end - at));
-                at = end + (listing ? 4 : 2);
+                at = end + row_end.size();
             }
         }
+        EXPECT_EQ(lines_a.size(), listing ? 21u : 20u);  // the closing zero character after the last row
         EXPECT_TRUE(lines_a == lines_b);
     }
 }
