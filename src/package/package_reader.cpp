@@ -179,6 +179,30 @@ bool surrogates_paired(std::u16string_view text) {
     return true;
 }
 
+// The split rows as PackageRows. `decode(field, decodes)` gives a field's GBK text and sets `decodes` to
+// whether its bytes decode in the file's encoding.
+template <class Char, class Decode>
+std::vector<PackageRow> package_rows(std::vector<RawRow<Char>> raw_rows, Decode decode) {
+    std::vector<PackageRow> rows;
+    rows.reserve(raw_rows.size());
+    for (RawRow<Char>& raw : raw_rows) {
+        PackageRow row;
+        row.number = static_cast<int>(rows.size()) + 1;
+        row.line = raw.line;
+        row.quote_error = raw.quote_error;
+        row.cut = raw.cut;
+        for (std::size_t i = 0; i < raw.fields.size(); ++i) {
+            bool decodes = true;
+            row.fields.push_back(decode(raw.fields[i], decodes));
+            if (!decodes) {
+                row.undecodable_columns.push_back(i + 1);
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 PackageContent read_taobao_assistant(std::string_view bytes) {
     PackageContent content;
     content.format = PackageFormat::TaobaoAssistant5;
@@ -187,21 +211,11 @@ PackageContent read_taobao_assistant(std::string_view bytes) {
     const std::string expected = generation::package_header_text(content.format);
     content.wrong_header_lines = compare_header(lines, std::string_view(expected), std::string_view("\r\n"));
     RowSplitter<char> splitter(bytes.substr(data_start), ',');
-    int number = 0;
-    for (auto& raw : splitter.split(static_cast<int>(lines.size()) + 1)) {
-        PackageRow row;
-        row.number = ++number;
-        row.line = raw.line;
-        row.quote_error = raw.quote_error;
-        row.cut = raw.cut;
-        for (std::size_t i = 0; i < raw.fields.size(); ++i) {
-            if (!common::is_well_formed_gbk(raw.fields[i])) {
-                row.undecodable_columns.push_back(i + 1);
-            }
-        }
-        row.fields = std::move(raw.fields);
-        content.rows.push_back(std::move(row));
-    }
+    content.rows = package_rows(splitter.split(static_cast<int>(lines.size()) + 1),
+                                [](std::string& field, bool& decodes) {
+                                    decodes = common::is_well_formed_gbk(field);
+                                    return std::move(field);
+                                });
     return content;
 }
 
@@ -234,21 +248,11 @@ PackageContent read_listing_assistant(std::string_view bytes) {
     content.wrong_header_lines =
         compare_header(lines, std::u16string_view(expected), std::u16string_view(u"\n"));
     RowSplitter<char16_t> splitter(view.substr(data_start), u'\t');
-    int number = 0;
-    for (auto& raw : splitter.split(static_cast<int>(lines.size()) + 1)) {
-        PackageRow row;
-        row.number = ++number;
-        row.line = raw.line;
-        row.quote_error = raw.quote_error;
-        row.cut = raw.cut;
-        for (std::size_t i = 0; i < raw.fields.size(); ++i) {
-            if (!surrogates_paired(raw.fields[i])) {
-                row.undecodable_columns.push_back(i + 1);
-            }
-            row.fields.push_back(common::utf16_to_gbk(raw.fields[i]));
-        }
-        content.rows.push_back(std::move(row));
-    }
+    content.rows = package_rows(splitter.split(static_cast<int>(lines.size()) + 1),
+                                [](const std::u16string& field, bool& decodes) {
+                                    decodes = surrogates_paired(field);
+                                    return common::utf16_to_gbk(field);
+                                });
     return content;
 }
 
