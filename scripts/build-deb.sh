@@ -10,8 +10,13 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 build_dir=${QUORVANE_DEB_BUILD_DIR:-build-deb}
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+# Optimised like Debian's own builds (-O2; CPack strips the symbols); ccache when the machine has it.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" -j "${QUORVANE_JOBS:-2}" --target quorvane quorvane-cli quorvane-sim
 
 # The installed tree is checked first: the metainfo must be accepted by AppStream, next to the desktop

@@ -80,8 +80,10 @@ TEST_F(GenerationTest, ARunFromTheButtonToTheCompletionWindow) {
     QWidget* completion = s.find_window(ui::windows::kCompletion);
     const QRect free_area = completion->screen()->availableGeometry();
     EXPECT_TRUE(free_area.contains(completion->frameGeometry()));
-    EXPECT_GE(completion->frameGeometry().right(), free_area.right() - 30);
-    EXPECT_GE(completion->frameGeometry().bottom(), free_area.bottom() - 30);
+    // Its corner 10 pixels in from the area's, allowing for a title bar that the offscreen screen does
+    // not draw.
+    EXPECT_GE(completion->frameGeometry().right(), free_area.right() - 10 - 60);
+    EXPECT_GE(completion->frameGeometry().bottom(), free_area.bottom() - 10 - 60);
     // The failed row is left; the package was written; the controls are back.
     ASSERT_TRUE(wait_until([&] { return enabled(*app, m::kClearButton) && !enabled(*app, m::kStopButton); }));
     ASSERT_EQ(s.row_count(m::kItemList), 1);
