@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>

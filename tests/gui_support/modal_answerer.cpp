@@ -33,6 +33,17 @@ void ModalAnswerer::poll() {
         return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        // Activation follows the showing: the box is given a moment to become the active window.
+        if (QApplication::activeWindow() != box) {
+            if (box != pending_box_) {
+                pending_box_ = box;
+                pending_since_.start();
+            }
+            if (pending_since_.elapsed() < 1000) {
+                return;
+            }
+        }
+        pending_box_ = nullptr;
         ShownMessage shown;
         shown.title = box->windowTitle();
         shown.text = box->text();

@@ -2,6 +2,8 @@
 // modal windows) while the test waits, and records what they showed.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -52,6 +54,8 @@ class ModalAnswerer {
     std::deque<std::function<void(QWidget&)>> windows_;
     std::vector<ShownMessage> messages_;
     std::vector<ShownFileDialog> file_dialogs_;
+    QPointer<QWidget> pending_box_;  // a message box seen before it became the active window
+    QElapsedTimer pending_since_;
 };
 
 // Spins the event loop until the condition holds or the time passes; the condition's last value.
