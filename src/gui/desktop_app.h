@@ -81,6 +81,8 @@ class DesktopApp : public QObject {
     // then shows the summary and the problems in the window 数据包检查 (its text box is read-only and can
     // be copied from). The button is disabled while the check runs.
     void check_written_package();
+    // How many times the tray icon has told that the close box only hid the window (once per process).
+    int tray_notices_shown() const { return tray_notices_shown_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +102,7 @@ class DesktopApp : public QObject {
     void wait_ms(int milliseconds);
     void confirm_exit();
     void show_package_check(const std::string& summary, const std::string& problems);
+    void tell_once_about_tray();
 
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
@@ -123,6 +126,7 @@ class DesktopApp : public QObject {
     std::string completed_package_;
     std::jthread package_check_;
     bool package_check_running_ = false;  // GUI thread only
+    int tray_notices_shown_ = 0;
 };
 
 }  // namespace quorvane::gui
