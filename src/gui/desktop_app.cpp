@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
@@ -273,6 +274,10 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kSaveOptionsButton, [this] {
         settings::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
     });
+    // The tab "价格调整" has a "保存配置" of its own: the same save of the whole page.
+    if (auto* price_save = main_->findChild<QPushButton*>(QStringLiteral("priceSaveButton"))) {
+        connect(price_save, &QPushButton::clicked, this, [this] { surface_->click(m::kSaveOptionsButton); });
+    }
     s.set_click_handler(m::kLoginButton, [this] { open_login_window(); });
     s.set_click_handler(m::kAddButton, [this] { add_to_list(); });
     s.set_click_handler(ui::page_range::kConfirmButton,
