@@ -12,6 +12,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/command.h"
+#include "cli/price_options.h"
 #include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
@@ -49,7 +50,7 @@ void draw_progress(int done, int total, bool paused) {
 
 int run_generate(CliSession& session, std::span<const std::string_view> arguments) {
     const Command& self = generate_command();
-    static constexpr std::string_view kValues[] = {"--list", "--out"};
+    static constexpr std::string_view kValues[] = {"--list", "--out", kPriceFactorOption, kPriceAddOption};
     std::string error;
     const auto parsed = parse_command_arguments(arguments, kValues, {}, error);
     if (!parsed) {
@@ -62,6 +63,10 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     if (!parsed->positional.empty()) {
         return command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
+    }
+    const auto price_override = parse_price_options(self, *parsed);
+    if (!price_override) {
+        return kExitUsage;
     }
     const std::filesystem::path list_file(*list_path);
     std::string list_bytes;
@@ -91,6 +96,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     ui::HeadlessSurface& model = session.surface();
     app::AppState& state = session.state();
+    apply_price_override(*price_override, state.options.price_rule);
     ui::WindowThreadSurface surface(model);
 
     const auto rows = itemlist::parse_list_file(list_bytes);
@@ -173,13 +179,18 @@ const Command& generate_command() {
     static const Command command{
         "generate",
         "generate a package from a list file (exit 1: package not written, 3: no credentials, 130: stopped)",
-        "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE\n"
+        "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--price-factor F] [--price-add "
+        "A]\n"
         "\n"
         "Fetches every offer of the list file through the open API, saves its pictures below the package\n"
         "folder and writes the package file PACKAGE in the format of the run directory's settings. Log "
         "lines\n"
         "go to stdout; the last three lines are the totals. FILE is rewritten with the rows that failed.\n"
         "Ctrl-C stops the run (no package, FILE untouched, exit 130); SIGUSR1 pauses and resumes it.\n"
+        "\n"
+        "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
+        "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
+        "becomes price x F + A, rounded as saved (two decimals by default), at least 0.01.\n"
         "\n"
         "Exit codes: 0 package written, 1 package not written, 2 usage error, empty list or more than\n"
         "1000 rows, 3 credentials not loaded, 130 stopped.\n",

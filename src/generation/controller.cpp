@@ -11,6 +11,7 @@
 #include "generation/offer_extraction.h"
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
+#include "generation/price_adjustment.h"
 #include "generation/signing.h"
 #include "itemlist/item_row.h"
 #include "itemlist/list_view.h"
@@ -247,6 +248,8 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
     run_settings.api_gateway = settings.endpoints.api_gateway;
     run_settings.api_timeout_seconds = settings.network.api_timeout_seconds;
     run_settings.format = state.options.package_format.load();
+    run_settings.price_rule = state.options.price_rule;
+    log_price_rule(surface, run_settings.price_rule);
     run_settings.picture_failure_mode = state.options.effective_picture_failure_mode();
     std::string folder = package_folder(PackageLocation{state.save_folder, state.base_name});
     while (folder.size() > 1 && folder.back() == '/') {

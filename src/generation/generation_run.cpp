@@ -5,7 +5,7 @@
 namespace quorvane::generation {
 
 void GenerationRun::add_success(const OfferRecord& record, int list_row) {
-    std::string row = package_row(settings_.format, record);
+    std::string row = package_row(settings_.format, record, settings_.price_rule);
     std::lock_guard lock(package_mutex_);
     package_text_ += row;
     ++success_count_;

@@ -29,6 +29,7 @@
 #include "generation/offer_record.h"
 #include "listing/busy_state.h"
 #include "settings/options.h"
+#include "settings/price_rule.h"
 #include "transport/request_group.h"
 
 namespace quorvane::generation {
@@ -49,6 +50,7 @@ class GenerationRun {
         std::string api_gateway;  // host[:port]
         int api_timeout_seconds = 90;
         settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
+        settings::PriceRule price_rule;  // applied to every row's prices; off by default
         int picture_failure_mode = 1;
         std::string package_folder;  // GBK path without a trailing "/"
         int total = 0;               // rows to process

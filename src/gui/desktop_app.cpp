@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
@@ -53,6 +54,7 @@
 #include "listing/collection_context.h"
 #include "listing/page_range.h"
 #include "listing/sidebar.h"
+#include "package/package_check.h"
 #include "settings/options_page.h"
 #include "transport/transport.h"
 
@@ -102,6 +104,9 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
 }
 
 DesktopApp::~DesktopApp() {
+    if (package_check_.joinable()) {
+        package_check_.join();  // a check takes a second or two; its result is then dropped with this object
+    }
     finish_runs();
     // Widgets send events while they are destroyed; none of them reaches this object any more.
     if (main_ != nullptr) {
@@ -269,6 +274,10 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kSaveOptionsButton, [this] {
         settings::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
     });
+    // The tab "价格调整" has a "保存配置" of its own: the same save of the whole page.
+    if (auto* price_save = main_->findChild<QPushButton*>(QStringLiteral("priceSaveButton"))) {
+        connect(price_save, &QPushButton::clicked, this, [this] { surface_->click(m::kSaveOptionsButton); });
+    }
     s.set_click_handler(m::kLoginButton, [this] { open_login_window(); });
     s.set_click_handler(m::kAddButton, [this] { add_to_list(); });
     s.set_click_handler(ui::page_range::kConfirmButton,
@@ -278,12 +287,53 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kStopButton, [this] { generation::stop_generation(*surface_, state_); });
     s.set_click_handler(m::kCompletionButton, [this] {
         if (state_.run) {
+            // The close has just written the package to the path 编辑框3 shows.
+            completed_package_ = surface_->read_text(m::kSavePathBox);
             generation::show_completion(*surface_, *state_.run);
         }
     });
+    s.set_click_handler(ui::completion::kCheckButton, [this] { check_written_package(); });
     s.set_click_handler(ui::exit_confirm::kConfirmButton, [this] { confirm_exit(); });
     s.set_click_handler(ui::exit_confirm::kCancelButton,
                         [this] { surface_->close_window(ui::windows::kExitConfirm); });
+}
+
+void DesktopApp::check_written_package() {
+    if (completed_package_.empty() || package_check_running_) {
+        return;
+    }
+    if (package_check_.joinable()) {
+        package_check_.join();  // the previous check has reported: its thread has ended or is ending
+    }
+    package_check_running_ = true;
+    surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, true);
+    const std::filesystem::path file = common::native_path(completed_package_);
+    package_check_ = std::jthread([this, file] {
+        const package::PackageCheck check = package::check_package(file);
+        std::string problems;
+        for (const package::PackageProblem& problem : check.problems) {
+            problems += package::problem_line(problem) + "\r\n";
+        }
+        if (check.status == package::CheckStatus::Checked && check.problems.empty()) {
+            problems = "没有发现问题，可以导入。"_gbk;
+        }
+        // Shown by the GUI thread; this object outlives the thread (its destructor joins it), and a
+        // result posted to it is dropped if it goes first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, summary = package::summary_line(check), problems = std::move(problems)] {
+                show_package_check(summary, problems);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DesktopApp::show_package_check(const std::string& summary, const std::string& problems) {
+    package_check_running_ = false;
+    surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, false);
+    surface_->open_window(ui::windows::kPackageCheck, false);
+    surface_->write_text(ui::package_check::kSummary, summary);
+    surface_->write_text(ui::package_check::kProblems, problems);
 }
 
 void DesktopApp::confirm_exit() {

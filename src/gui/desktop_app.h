@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/app_state.h"
 #include "settings/settings.h"
@@ -76,6 +77,10 @@ class DesktopApp : public QObject {
     QProgressBar* run_progress() const { return run_progress_; }
     // The tray icon's double click: the main window shown and restored.
     void restore_from_tray();
+    // The completion window's "检查数据包": checks the package the last run wrote on a thread of its own,
+    // then shows the summary and the problems in the window 数据包检查 (its text box is read-only and can
+    // be copied from). The button is disabled while the check runs.
+    void check_written_package();
     // How many times the tray icon has told that the close box only hid the window (once per process).
     int tray_notices_shown() const { return tray_notices_shown_; }
 
@@ -96,6 +101,7 @@ class DesktopApp : public QObject {
     void finish_runs();
     void wait_ms(int milliseconds);
     void confirm_exit();
+    void show_package_check(const std::string& summary, const std::string& problems);
     void tell_once_about_tray();
 
     DesktopOptions options_;
@@ -115,6 +121,11 @@ class DesktopApp : public QObject {
     QMenu* tray_menu_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_icon_;
     bool tray_available_ = false;
+    // The package file the completion window is about (GBK path text), and the thread checking it; the
+    // thread is joined before anything it reports to goes.
+    std::string completed_package_;
+    std::jthread package_check_;
+    bool package_check_running_ = false;  // GUI thread only
     int tray_notices_shown_ = 0;
 };
 

@@ -1,7 +1,9 @@
-// The two settings that are held as values (the others are read live from the settings page's controls).
+// The settings that are held as values (the others are read live from the settings page's controls).
 #pragma once
 
 #include <atomic>
+
+#include "settings/price_rule.h"
 
 namespace quorvane::settings {
 
@@ -20,6 +22,9 @@ struct Options {
     // kPictureFailureModeUnset.
     std::atomic<int> picture_failure_mode{kPictureFailureModeUnset};
     std::atomic<PackageFormat> package_format{PackageFormat::TaobaoAssistant5};
+    // The group "价格调整" as last loaded or saved. Read only when a run starts, which takes a copy:
+    // loading, saving and starting all happen on the window thread, so it needs no atomics.
+    PriceRule price_rule;
 
     int effective_picture_failure_mode() const {
         const int mode = picture_failure_mode.load();

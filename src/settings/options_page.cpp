@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::string_view kPictureSection = "DL_PIC";
 constexpr std::string_view kSaveSection = "SAVE";
+// The price rule: "adjust" 真/假, "factor" and "add" as decimal texts, "round" 1 to 3 (PriceRounding).
+constexpr std::string_view kPriceSection = "PRICE";
 
 void set_checked(ui::WindowSurface& surface, ui::ControlId control, bool checked) {
     surface.write_flag(control, FlagProperty::Checked, checked);
@@ -71,6 +73,25 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     set_checked(surface, m::kTaobaoAssistantRadio, !listing_assistant);
     options.package_format =
         listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
+
+    // A missing or unreadable value is the rule's default (off, 1.00, 0.00, two decimals).
+    PriceRule rule;
+    rule.enabled = value(kPriceSection, "adjust") == "真"_gbk;
+    if (const auto factor = parse_rule_number(value(kPriceSection, "factor")); factor && *factor > 0) {
+        rule.factor = *factor;
+    }
+    if (const auto addend = parse_rule_number(value(kPriceSection, "add"))) {
+        rule.addend = *addend;
+    }
+    if (const auto rounding = parse_rounding(value(kPriceSection, "round"))) {
+        rule.rounding = *rounding;
+    }
+    set_checked(surface, m::kPriceRuleBox, rule.enabled);
+    surface.write_text(m::kPriceFactorBox, rule_number_text(rule.factor));
+    surface.write_text(m::kPriceAddendBox, rule_number_text(rule.addend));
+    surface.write_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex,
+                         static_cast<int>(rule.rounding) - 1);
+    options.price_rule = rule;
 }
 
 namespace {
@@ -162,15 +183,42 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
 
     const bool listing_assistant = is_checked(surface, m::kListingAssistantRadio);
     set(kSaveSection, "type", listing_assistant ? "4" : "5");
+    auto take_written_values = [&] {
+        if (mode != kPictureFailureModeUnset) {
+            options.picture_failure_mode = mode;
+        }
+        options.package_format =
+            listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
+    };
+
+    // The price rule: both numbers are checked before any of its keys is written, so the section never
+    // holds half a rule.
+    const auto factor = parse_rule_number(surface.read_text(m::kPriceFactorBox));
+    const auto addend = parse_rule_number(surface.read_text(m::kPriceAddendBox));
+    if (!factor || *factor <= 0 || !addend) {
+        if (write()) {
+            take_written_values();
+        }
+        surface.message_box(!factor || *factor <= 0 ? "价格调整：“乘以”请填写大于0的数字！"_gbk
+                                                    : "价格调整：“再加”请填写数字（可以为负数）！"_gbk);
+        return;
+    }
+    PriceRule rule;
+    rule.enabled = is_checked(surface, m::kPriceRuleBox);
+    rule.factor = *factor;
+    rule.addend = *addend;
+    const int rounding = surface.read_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex);
+    rule.rounding = parse_rounding(std::to_string(rounding + 1)).value_or(PriceRounding::Cents);
+    set(kPriceSection, "adjust", flag_text(m::kPriceRuleBox));
+    set(kPriceSection, "factor", rule_number_text(rule.factor));
+    set(kPriceSection, "add", rule_number_text(rule.addend));
+    set(kPriceSection, "round", std::to_string(static_cast<int>(rule.rounding)));
 
     if (!write()) {
         return;  // the values in Options stay those of the file
     }
-    if (mode != kPictureFailureModeUnset) {
-        options.picture_failure_mode = mode;
-    }
-    options.package_format =
-        listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
+    take_written_values();
+    options.price_rule = rule;
     surface.message_box("已经保存！"_gbk, "提示"_gbk);
 }
 
