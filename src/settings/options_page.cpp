@@ -40,8 +40,12 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         return read_profile_string(text, section, key);
     };
 
-    set_checked(surface, m::kDescriptionPicturesBox, value(kPictureSection, "download") == "真"_gbk);
-    set_checked(surface, m::kTaobaoSpaceOnlyBox, value(kPictureSection, "taobao_only") == "真"_gbk);
+    const bool download = value(kPictureSection, "download") == "真"_gbk;
+    const bool picture_space_only = value(kPictureSection, "taobao_only") == "真"_gbk;
+    set_checked(surface, m::kDescriptionPicturesBox, download);
+    set_checked(surface, m::kTaobaoSpaceOnlyBox, picture_space_only);
+    options.download_description_pictures = download;
+    options.picture_space_only = picture_space_only;
     surface.write_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled,
                        !is_checked(surface, m::kDescriptionPicturesBox));
 
@@ -63,8 +67,14 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     set_checked(surface, m::kKeepLinksRadio, links == "1");
     set_checked(surface, m::kRemoveLinksRadio, links.empty() || links == "2");
     set_checked(surface, m::kReplaceLinksRadio, links == "3");
+    // Any other stored value checks no button, which acts as Replace.
+    options.link_handling = links == "1"                    ? LinkHandling::Keep
+                            : links.empty() || links == "2" ? LinkHandling::Remove
+                                                            : LinkHandling::Replace;
 
-    surface.write_text(m::kLinkReplacementBox, value(kPictureSection, "qcllr"));
+    const std::string replacement = value(kPictureSection, "qcllr");
+    surface.write_text(m::kLinkReplacementBox, replacement);
+    options.set_link_replacement(replacement);
 
     const bool listing_assistant = value(kSaveSection, "type") == "4";
     set_checked(surface, m::kListingAssistantRadio, listing_assistant);

@@ -1,4 +1,4 @@
-// The generation controller in-process, with its surface carried out on a window thread of its own (as
+// The generation controller in-process, with its reports carried out on a window thread of its own (as
 // the desktop program does): the start checks, the controls of a run, stop with a new run right after it,
 // pause, and the completion window.
 #include "generation/controller.h"
@@ -13,8 +13,9 @@
 
 #include "common/gbk_literal.h"
 #include "generation/package_location.h"
+#include "generation/surface_reporter.h"
 #include "itemlist/list_file.h"
-#include "itemlist/list_view.h"
+#include "support/recording_reporter.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
@@ -46,12 +47,7 @@ class Controller : public ::testing::Test {
         }
     }
     void fill_list(const std::string& list_file) {
-        surface.run([&] {
-            itemlist::clear_list(surface);
-            for (const auto& row : itemlist::parse_list_file(list_file)) {
-                itemlist::add_item(surface, row);
-            }
-        });
+        state.items.replace_all(itemlist::parse_list_file(list_file));
     }
     std::string set_save_path(const std::string& name) {
         const std::string path = (folder.path() / name).string();
@@ -65,7 +61,7 @@ class Controller : public ::testing::Test {
     }
     StartResult start() {
         const StartResult result =
-            surface.run([&] { return start_generation(surface, state, transport, settings); });
+            surface.run([&] { return start_generation(surface, state, reporter, transport, settings); });
         if (result == StartResult::Started) {
             runs.push_back(surface.run([&] { return state.run; }));
         }
@@ -79,6 +75,9 @@ class Controller : public ::testing::Test {
     ui::HeadlessSurface model;
     ui::WindowThreadSurface surface{model};
     app::AppState state;
+    SurfaceRunReporter window_reporter{surface, state.items};
+    // What the run reported, on its way to the window.
+    testing::RecordingReporter reporter{window_reporter};
     settings::Settings settings;
     std::vector<std::shared_ptr<GenerationRun>> runs;
 };
@@ -96,8 +95,8 @@ TEST_F(Controller, StartChecksTheListAndThePath) {
     ASSERT_FALSE(model.messages().empty());
     EXPECT_EQ(model.messages().back().text,
               "每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"_gbk);
-    EXPECT_EQ(model.row_count(kItemList), 1001);  // nothing removed
-    surface.run([&] { surface.delete_row(kItemList, 1000); });
+    EXPECT_EQ(state.items.row_count(), 1001);  // nothing removed
+    state.items.remove_at({1000});
     surface.run([&] { surface.write_text(kSavePathBox, ""); });
     EXPECT_EQ(start(), StartResult::NoSavePath);
     EXPECT_EQ(model.messages().back().text, "请检查保存的文件名是否正确！"_gbk);
@@ -128,8 +127,12 @@ TEST_F(Controller, ControlsOfARunAndTheCompletionWindow) {
     EXPECT_EQ(model.read_text(ui::completion::kTotalLabel), "下载总数： 7"_gbk);
     EXPECT_EQ(model.read_text(ui::completion::kSuccessLabel), "成功下载： 6"_gbk);
     EXPECT_EQ(model.read_text(ui::completion::kFailureLabel), "下载失败： 1"_gbk);
-    ASSERT_EQ(model.row_count(kItemList), 1);
-    EXPECT_EQ(model.cell_text(kItemList, 0, 3), "999000000001");
+    // The six rows that succeeded were marked as they did and are the ones the close removed.
+    EXPECT_EQ(reporter.succeeded().size(), 6u);
+    EXPECT_EQ(reporter.closes(), 1);
+    ASSERT_EQ(state.items.row_count(), 1);
+    EXPECT_EQ(state.items.offer_id_at(0), "999000000001");
+    EXPECT_EQ(model.read_text(kCountLabel), "1");
     for (const ui::ControlId control : {kStartButton, kAddButton, kImportButton, kChangeSavePathButton,
                                         kItemList, kDeleteButton, kClearButton}) {
         EXPECT_TRUE(enabled(control));
@@ -166,7 +169,7 @@ TEST_F(Controller, StopEndsTheRunAndANewRunStartsAtOnce) {
     EXPECT_FALSE(fs::exists(first_path));
     EXPECT_TRUE(fs::exists(second_path));
     EXPECT_EQ(second->success_count(), 30);
-    EXPECT_EQ(model.row_count(kItemList), 0);
+    EXPECT_EQ(state.items.row_count(), 0);
     EXPECT_EQ(model.read_text(ui::completion::kTotalLabel), "下载总数： 30"_gbk);
 }
 
@@ -186,7 +189,7 @@ TEST_F(Controller, NothingOfAStoppedRunTakesEffectAfterTheStop) {
     };
     struct Trace {
         std::string log;
-        std::vector<int> selected;
+        std::vector<itemlist::RowKey> marked;
         std::set<std::string> files;
     };
     std::optional<Trace> at_stop;
@@ -197,7 +200,7 @@ TEST_F(Controller, NothingOfAStoppedRunTakesEffectAfterTheStop) {
             return;
         }
         stop_generation(surface, state);
-        at_stop = Trace{model.read_text(kLogBox), model.selected_rows(kItemList), files()};
+        at_stop = Trace{model.read_text(kLogBox), reporter.succeeded(), files()};
     });
     ASSERT_EQ(start(), StartResult::Started);
     const auto run = runs.back();
@@ -205,9 +208,9 @@ TEST_F(Controller, NothingOfAStoppedRunTakesEffectAfterTheStop) {
     surface.run([] {});  // every call still queued has had its turn
     ASSERT_TRUE(at_stop.has_value());
     EXPECT_EQ(model.read_text(kLogBox), at_stop->log);
-    EXPECT_EQ(model.selected_rows(kItemList), at_stop->selected);
+    EXPECT_EQ(reporter.succeeded(), at_stop->marked);
     EXPECT_EQ(files(), at_stop->files);
-    EXPECT_EQ(model.row_count(kItemList), 40);
+    EXPECT_EQ(state.items.row_count(), 40);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(model.window_open(ui::windows::kCompletion));
 }
