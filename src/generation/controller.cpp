@@ -13,7 +13,6 @@
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
 #include "generation/signing.h"
-#include "generation/surface_reporter.h"
 #include "itemlist/item_row.h"
 #include "pattern/script_regex.h"
 #include "xml/xml_document.h"
@@ -268,51 +267,6 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
         }
     }
     return StartResult::Started;
-}
-
-StartResult start_generation(ui::WindowSurface& surface, app::AppState& state, RunReporter& reporter,
-                             transport::Transport& transport, const settings::Settings& settings) {
-    RunInputs inputs;
-    inputs.credentials = state.credentials;
-    inputs.api_gateway = settings.endpoints.api_gateway;
-    inputs.api_timeout_seconds = settings.network.api_timeout_seconds;
-    inputs.save_path = surface.read_text(kSavePathBox);
-    inputs.save_folder = state.save_folder;
-    inputs.base_name = state.base_name;
-    inputs.options = &state.options;
-    inputs.busy = &state.busy;
-    std::shared_ptr<GenerationRun> run;
-    const StartResult result = start_run(inputs, state.items, reporter, transport, run);
-    if (result != StartResult::Started) {
-        return result;
-    }
-    surface.write_text(kCountLabel, decimal(run->total()));
-    state.run = std::move(run);
-    disable_controls_for_run(surface);
-    return StartResult::Started;
-}
-
-void toggle_pause(ui::WindowSurface& surface, app::AppState& state) {
-    const bool pausing = surface.read_text(kPauseButton, ui::TextProperty::Caption) == "暂停"_gbk;
-    if (state.run) {
-        if (pausing) {
-            state.run->requests().pause();
-        } else {
-            state.run->requests().resume();
-        }
-    }
-    surface.write_text(kPauseButton, pausing ? "继续"_gbk : "暂停"_gbk, ui::TextProperty::Caption);
-}
-
-void stop_generation(ui::WindowSurface& surface, app::AppState& state) {
-    // A run whose close is writing the package is not stopped any more; the close gives the controls
-    // back when it ends (a new run must not start while it still removes rows).
-    if (state.run && !state.run->stop() && state.run->package_write_begun()) {
-        return;
-    }
-    // The run is over; "添加到列表" and the list's controls stay disabled until a later run closes.
-    state.busy.generation_running = false;
-    enable_controls_after_stop(surface);
 }
 
 void show_completion(ui::WindowSurface& surface, const GenerationRun& run) {

@@ -8,23 +8,22 @@
 // go through a GuardedReporter checked against its run's stop flag, so a report of a stopped run's worker
 // never takes effect, whenever it was made.
 //
-// Threads. start_run, start_generation, toggle_pause, stop_generation and show_completion run on the
-// reporter's thread (the desktop's GUI thread). They never wait for a worker. Workers hand their reports
-// to that thread, so it must keep serving them while a run is going. The reporter, the list and the
-// transport must outlive every run's workers: before destroying them, wait on
-// GenerationRun::wait_closed() of the last run (also of a stopped one).
+// The window's handlers of 开始, 暂停按钮 and 停止按钮 are in app/generation_handlers.h.
+//
+// Threads. start_run and show_completion run on the reporter's thread (the desktop's GUI thread). They never
+// wait for a worker. Workers hand their reports to that thread, so it must keep serving them while a run is
+// going. The reporter, the list and the transport must outlive every run's workers: before destroying them,
+// wait on GenerationRun::wait_closed() of the last run (also of a stopped one).
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
 #include "credentials/credential_pool.h"
 #include "generation/generation_run.h"
 #include "generation/run_reporter.h"
 #include "itemlist/item_list.h"
 #include "settings/options.h"
-#include "settings/settings.h"
 #include "transport/transport.h"
 #include "ui/window_surface.h"
 
@@ -59,25 +58,6 @@ struct RunInputs {
 // package folder and starts five workers. On Started, `run` is the new run.
 StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
                       transport::Transport& transport, std::shared_ptr<GenerationRun>& run);
-
-// Handler of 开始: start_run with the program's values (the save path is the text of 编辑框3), then
-// the count written into 透明标签4, state.run set (replacing the previous run; a stopped run's workers may
-// still be unwinding and keep their own) and the controls set for a run.
-StartResult start_generation(ui::WindowSurface& surface, app::AppState& state, RunReporter& reporter,
-                             transport::Transport& transport, const settings::Settings& settings);
-
-// Handler of 暂停按钮. Caption "暂停": the run's requests are held (one in flight finishes; held time does
-// not count toward its time-out, and workers also wait between stages) and the caption becomes "继续";
-// otherwise the run resumes where it was and the caption becomes "暂停".
-void toggle_pause(ui::WindowSurface& surface, app::AppState& state);
-
-// Handler of 停止按钮. Stops the current run (its transfers in flight end within 100 ms; once the handler
-// has returned no report of its workers takes effect and none of them writes a file: no package, no row
-// removed, no completion window), enables 开始 and disables 暂停按钮 and 停止按钮. The other controls the
-// run disabled stay disabled. A run whose close has started writing the package is not stopped any more:
-// it closes as usual and the handler changes nothing. Returns without waiting for a worker (at most for a
-// picture file being written); a new run may start right away.
-void stop_generation(ui::WindowSurface& surface, app::AppState& state);
 
 // Handler of the caption-less button pms (clicked when a run's package was written): opens the
 // completion window 复制完成！ without blocking and writes its labels from the run's counts.

@@ -30,13 +30,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/generation_handlers.h"
 #include "app/process_control.h"
 #include "app/startup.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "generation/controller.h"
 #include "generation/generation_run.h"
-#include "generation/save_path.h"
 #include "generation/surface_reporter.h"
 #include "gui/browser/web_engine_browser.h"
 #include "gui/browser/web_engine_host.h"
@@ -314,8 +314,7 @@ void DesktopApp::wire_live_options() {
 
 void DesktopApp::wire_buttons() {
     QtSurface& s = *surface_;
-    s.set_click_handler(m::kChangeSavePathButton,
-                        [this] { generation::choose_save_path(*surface_, state_); });
+    s.set_click_handler(m::kChangeSavePathButton, [this] { app::choose_save_path(*surface_, state_); });
     s.set_click_handler(m::kDeleteButton, [this] { itemlist::delete_selected(*surface_); });
     s.set_click_handler(m::kClearButton, [this] { itemlist::clear_list(*surface_); });
     s.set_click_handler(m::kImportButton, [this] { itemlist::on_import_clicked(*surface_); });
@@ -330,8 +329,8 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(ui::page_range::kConfirmButton,
                         [this] { listing::confirm_page_range(*surface_, state_.listing_plan); });
     s.set_click_handler(m::kStartButton, [this] { start_run(); });
-    s.set_click_handler(m::kPauseButton, [this] { generation::toggle_pause(*surface_, state_); });
-    s.set_click_handler(m::kStopButton, [this] { generation::stop_generation(*surface_, state_); });
+    s.set_click_handler(m::kPauseButton, [this] { app::toggle_pause(*surface_, state_); });
+    s.set_click_handler(m::kStopButton, [this] { app::stop_generation(*surface_, state_); });
     s.set_click_handler(m::kCompletionButton, [this] {
         if (state_.run) {
             generation::show_completion(*surface_, *state_.run);
@@ -496,7 +495,7 @@ void DesktopApp::start_run() {
     if (!transport_) {
         return;
     }
-    if (generation::start_generation(*surface_, state_, *run_reporter_, *transport_, settings_) ==
+    if (app::start_generation(*surface_, state_, *run_reporter_, *transport_, settings_) ==
             generation::StartResult::Started &&
         state_.run) {
         run_progress_->setRange(0, std::max(1, state_.run->total()));

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "app/generation_handlers.h"
 #include "common/gbk_literal.h"
 #include "generation/package_location.h"
 #include "generation/surface_reporter.h"
@@ -61,7 +62,7 @@ class Controller : public ::testing::Test {
     }
     StartResult start() {
         const StartResult result =
-            surface.run([&] { return start_generation(surface, state, reporter, transport, settings); });
+            surface.run([&] { return app::start_generation(surface, state, reporter, transport, settings); });
         if (result == StartResult::Started) {
             runs.push_back(surface.run([&] { return state.run; }));
         }
@@ -104,7 +105,7 @@ TEST_F(Controller, StartChecksTheListAndThePath) {
     ASSERT_EQ(start(), StartResult::Started);  // exactly 1000 rows; the two without an id go
     EXPECT_EQ(model.read_text(kCountLabel), "998");
     EXPECT_EQ(runs.back()->total(), 998);
-    surface.run([&] { stop_generation(surface, state); });
+    surface.run([&] { app::stop_generation(surface, state); });
     EXPECT_EQ(runs.back()->wait_closed(), RunOutcome::Stopped);
 }
 
@@ -152,7 +153,7 @@ TEST_F(Controller, StopEndsTheRunAndANewRunStartsAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const auto stop_started = std::chrono::steady_clock::now();
-    surface.run([&] { stop_generation(surface, state); });
+    surface.run([&] { app::stop_generation(surface, state); });
     EXPECT_LT(std::chrono::steady_clock::now() - stop_started, std::chrono::milliseconds(50));
     EXPECT_TRUE(enabled(kStartButton));
     EXPECT_FALSE(enabled(kPauseButton));
@@ -199,7 +200,7 @@ TEST_F(Controller, NothingOfAStoppedRunTakesEffectAfterTheStop) {
         if (at_stop || text.find("开始下载 第："_gbk) == std::string_view::npos || ++started_offers < 12) {
             return;
         }
-        stop_generation(surface, state);
+        app::stop_generation(surface, state);
         at_stop = Trace{model.read_text(kLogBox), reporter.succeeded(), files()};
     });
     ASSERT_EQ(start(), StartResult::Started);
@@ -221,14 +222,14 @@ TEST_F(Controller, PauseTogglesTheCaptionAndHoldsTheRun) {
     set_save_path("pack.csv");
     ASSERT_EQ(start(), StartResult::Started);
     const auto run = runs.back();
-    surface.run([&] { toggle_pause(surface, state); });
+    surface.run([&] { app::toggle_pause(surface, state); });
     EXPECT_EQ(model.read_text(kPauseButton, ui::TextProperty::Caption), "继续"_gbk);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int held = run->processed_count();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(run->processed_count(), held);
     EXPECT_EQ(run->outcome(), RunOutcome::Running);
-    surface.run([&] { toggle_pause(surface, state); });
+    surface.run([&] { app::toggle_pause(surface, state); });
     EXPECT_EQ(model.read_text(kPauseButton, ui::TextProperty::Caption), "暂停"_gbk);
     EXPECT_EQ(run->wait_closed(), RunOutcome::Written);
     EXPECT_EQ(run->success_count(), 20);
