@@ -62,7 +62,7 @@ void run_stage(benchmark::State& state, std::size_t size, int pictures, int redi
                                                           : std::string("\xFF\xD8\xFF\xE0", 4);
     };
     context.package_folder = folder.string();
-    context.picture_failure_mode = 2;
+    context.picture_failure_mode = quorvane::settings::PictureFailureMode::DeleteAddress;
     for (auto _ : state) {
         generation::OfferRecord record;
         record.subject = "bench";

@@ -96,13 +96,13 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         const std::string name = short_digest(m) + "." + picture_type(ctx.read_web_file(plain_address));
         std::string data = ctx.read_web_file(fetch_address(m, chinese));
         if (data.empty() && !ctx.is_stopped()) {
-            const int mode = ctx.picture_failure_mode;
-            if (mode == 2) {
+            const settings::PictureFailureMode mode = ctx.picture_failure_mode;
+            if (mode == settings::PictureFailureMode::DeleteAddress) {
                 replace_address(web_address, "");
                 ctx.log(line.empty_bytes() + "已经删除 "_gbk + numbers(i, count) + "\r\n");
                 continue;
             }
-            if (mode == 3) {
+            if (mode == settings::PictureFailureMode::DownloadAgainThenDelete) {
                 ctx.log(line.empty_bytes() + "正在重新下载 "_gbk + numbers(i, count) + "\r\n");
                 data = ctx.read_web_file(fetch_address(m, chinese));
                 if (data.empty()) {

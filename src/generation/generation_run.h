@@ -51,7 +51,7 @@ class GenerationRun {
         std::string api_gateway;  // host[:port]
         int api_timeout_seconds = 90;
         settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
-        int picture_failure_mode = 1;
+        settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
         std::string package_folder;  // GBK path without a trailing "/"
         std::string package_path;    // GBK path of the package file
         int total = 0;               // rows to process

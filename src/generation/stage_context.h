@@ -26,7 +26,7 @@ struct StageContext {
     std::function<bool(const std::function<bool()>& write)> write_unless_stopped;
     std::string package_folder;  // GBK path, no trailing "/"
     settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
-    int picture_failure_mode = 1;  // 1 keep the address, 2 delete it, 3 download again then delete
+    settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
     int worker = 0;
     int row = 0;
     int total = 0;

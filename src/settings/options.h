@@ -13,8 +13,14 @@ enum class PackageFormat : int {
     TaobaoAssistant5 = 5,  // comma-separated, code page 936
 };
 
-// picture_failure_mode before the settings are loaded, or after an unknown stored value; it acts as 1.
-inline constexpr int kPictureFailureModeUnset = 0;
+// What happens to a description picture whose download comes back empty (the options file's "fall"; the
+// items of the combo box 组合框1 in this order).
+enum class PictureFailureMode : int {
+    Unset = 0,        // before the settings are loaded, or after an unknown stored value; acts as KeepAddress
+    KeepAddress = 1,  // the description keeps the web address
+    DeleteAddress = 2,            // the address is removed from the description
+    DownloadAgainThenDelete = 3,  // one more download; the address is removed when that fails too
+};
 
 // What the close of a run does with the links of the package's descriptions (the radio buttons 单选框5,
 // 单选框4, 单选框6; the values are the options file's "qcl"). With no button checked (before the settings
@@ -29,9 +35,7 @@ enum class LinkHandling : int {
 // settings page's boxes); read by the generation workers without a lock, so each value is atomic, and
 // the replacement text is guarded by its own lock.
 struct Options {
-    // 1 keep a failed description picture's address, 2 delete it, 3 download again then delete, or
-    // kPictureFailureModeUnset.
-    std::atomic<int> picture_failure_mode{kPictureFailureModeUnset};
+    std::atomic<PictureFailureMode> picture_failure_mode{PictureFailureMode::Unset};
     std::atomic<PackageFormat> package_format{PackageFormat::TaobaoAssistant5};
     // 选择框6 "下载描述图片": read by a worker as it reaches an offer's description pictures.
     std::atomic<bool> download_description_pictures{false};
@@ -40,9 +44,9 @@ struct Options {
     // Read by the close of a run.
     std::atomic<LinkHandling> link_handling{LinkHandling::Replace};
 
-    int effective_picture_failure_mode() const {
-        const int mode = picture_failure_mode.load();
-        return mode >= 1 && mode <= 3 ? mode : 1;
+    PictureFailureMode effective_picture_failure_mode() const {
+        const PictureFailureMode mode = picture_failure_mode.load();
+        return mode == PictureFailureMode::Unset ? PictureFailureMode::KeepAddress : mode;
     }
 
     // 编辑框4, the text that replaces every link target (GBK).

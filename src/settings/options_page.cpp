@@ -50,16 +50,17 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
                        !is_checked(surface, m::kDescriptionPicturesBox));
 
     const std::string fall = value(kPictureSection, "fall");
-    int mode = kPictureFailureModeUnset;
+    PictureFailureMode mode = PictureFailureMode::Unset;
     if (fall.empty() || fall == "3") {
-        mode = 3;
+        mode = PictureFailureMode::DownloadAgainThenDelete;
     } else if (fall == "1") {
-        mode = 1;
+        mode = PictureFailureMode::KeepAddress;
     } else if (fall == "2") {
-        mode = 2;
+        mode = PictureFailureMode::DeleteAddress;
     }
-    if (mode != kPictureFailureModeUnset) {  // any other stored value leaves the combo box and the mode
-        surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex, mode - 1);
+    if (mode != PictureFailureMode::Unset) {  // any other stored value leaves the combo box and the mode
+        surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex,
+                             static_cast<int>(mode) - 1);
         options.picture_failure_mode = mode;
     }
 
@@ -94,15 +95,15 @@ unsigned options_file_mode(std::string_view options_path) {
     return 0644;
 }
 
-// The picture-failure mode (1 to 3) whose combo item has this text, or kPictureFailureModeUnset.
-int picture_failure_mode_of(std::string_view combo_text) {
+// The picture-failure mode whose combo item has this text, or Unset.
+PictureFailureMode picture_failure_mode_of(std::string_view combo_text) {
     const auto& items = ui::picture_failure_items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (combo_text == common::utf8_to_gbk(items[i])) {
-            return static_cast<int>(i) + 1;
+            return static_cast<PictureFailureMode>(i + 1);
         }
     }
-    return kPictureFailureModeUnset;
+    return PictureFailureMode::Unset;
 }
 
 }  // namespace
@@ -148,9 +149,9 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         surface.message_box("请设置图片下载失败处理方式"_gbk);
         return;
     }
-    const int mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
-    if (mode != kPictureFailureModeUnset) {
-        set(kPictureSection, "fall", std::to_string(mode));
+    const PictureFailureMode mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
+    if (mode != PictureFailureMode::Unset) {
+        set(kPictureSection, "fall", std::to_string(static_cast<int>(mode)));
     }
 
     if (is_checked(surface, m::kKeepLinksRadio)) {
@@ -161,7 +162,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         set(kPictureSection, "qcl", "3");
         const std::string replacement = surface.read_text(m::kLinkReplacementBox);
         if (replacement.empty()) {
-            if (write() && mode != kPictureFailureModeUnset) {
+            if (write() && mode != PictureFailureMode::Unset) {
                 options.picture_failure_mode = mode;
             }
             surface.message_box("请填写待替换链接！"_gbk);
@@ -176,7 +177,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     if (!write()) {
         return;  // the values in Options stay those of the file
     }
-    if (mode != kPictureFailureModeUnset) {
+    if (mode != PictureFailureMode::Unset) {
         options.picture_failure_mode = mode;
     }
     options.package_format =

@@ -134,7 +134,7 @@ TEST_F(DescriptionPictures, FailureModes) {
     };
     for (const Case& c : cases) {
         reporter.clear();
-        context.picture_failure_mode = c.mode;
+        context.picture_failure_mode = static_cast<settings::PictureFailureMode>(c.mode);
         record.description = "<IMG src=\"\"http://h/gone.jpg\"\">x background=\"\"http://h/bg.gif\"\"";
         run();
         EXPECT_EQ(logged(), c.lines) << "mode " << c.mode;
@@ -143,7 +143,7 @@ TEST_F(DescriptionPictures, FailureModes) {
 }
 
 TEST_F(DescriptionPictures, SecondTryOfModeThreeCanSucceed) {
-    context.picture_failure_mode = 3;
+    context.picture_failure_mode = settings::PictureFailureMode::DownloadAgainThenDelete;
     int tries = 0;
     context.read_web_file = [&](const std::string& address) {
         return address == "http://h/flaky.jpg" && ++tries >= 3 ? jpeg : std::string();
@@ -245,7 +245,7 @@ TEST_F(DescriptionPictures, ReplacementsAgreeWithReplacingAtEachPicture) {
                                    : "<IMG src=\"\"" + address + "\"\" />";
             source += text[next(std::size(text))];
         }
-        context.picture_failure_mode = 1 + static_cast<int>(next(3));
+        context.picture_failure_mode = static_cast<settings::PictureFailureMode>(1 + next(3));
         // Each pass replaces every occurrence of a picture's address as soon as the picture is decided.
         std::string expected = source;
         for (const std::string pattern :
@@ -257,7 +257,7 @@ TEST_F(DescriptionPictures, ReplacementsAgreeWithReplacingAtEachPicture) {
                 const std::string m = matches.submatch(i, 1);
                 if (m.find_first_of("xX") == std::string::npos) {
                     expected = common::replace_all(expected, "http://" + m, local(m, "jpg"), true);
-                } else if (context.picture_failure_mode != 1 &&
+                } else if (context.picture_failure_mode != settings::PictureFailureMode::KeepAddress &&
                            removed.insert(common::ascii_lower(m)).second) {
                     expected = common::replace_all(expected, "http://" + m, "", true);
                 }

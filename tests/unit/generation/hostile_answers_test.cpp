@@ -71,7 +71,7 @@ TEST(HostileAnswers, StayInsideThePackageFolder) {
             };
             context.package_folder = package.string();
             context.format = format;
-            context.picture_failure_mode = 3;
+            context.picture_failure_mode = settings::PictureFailureMode::DownloadAgainThenDelete;
             pattern::ScriptRegex matcher, chinese;
             download_description_pictures(record, context, matcher, chinese);
             download_main_pictures(document, record, context);

@@ -75,7 +75,7 @@ TEST_F(OptionsPage, WithoutAFileEveryOptionTakesItsDefault) {
     EXPECT_FALSE(checked(m::kTaobaoSpaceOnlyBox));
     EXPECT_TRUE(surface.read_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled));
     EXPECT_EQ(surface.read_text(m::kPictureFailureCombo), "重新下载 仍失败删除"_gbk);
-    EXPECT_EQ(options.picture_failure_mode, 3);
+    EXPECT_EQ(options.picture_failure_mode, PictureFailureMode::DownloadAgainThenDelete);
     EXPECT_TRUE(checked(m::kRemoveLinksRadio));
     EXPECT_FALSE(checked(m::kKeepLinksRadio));
     EXPECT_EQ(surface.read_text(m::kLinkReplacementBox), "");
@@ -113,9 +113,9 @@ TEST_F(OptionsPage, LoadTable) {
         EXPECT_EQ(fresh.read_flag(m::kDescriptionPicturesBox, FlagProperty::Checked), c.download);
         EXPECT_EQ(fresh.read_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Checked), c.taobao_only);
         EXPECT_EQ(fresh.read_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled), c.taobao_only_disabled);
-        EXPECT_EQ(loaded.picture_failure_mode, c.mode);
+        EXPECT_EQ(static_cast<int>(loaded.picture_failure_mode.load()), c.mode);
         EXPECT_EQ(fresh.read_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex), c.mode - 1);
-        EXPECT_EQ(loaded.effective_picture_failure_mode(), c.mode == 0 ? 1 : c.mode);
+        EXPECT_EQ(static_cast<int>(loaded.effective_picture_failure_mode()), c.mode == 0 ? 1 : c.mode);
         EXPECT_EQ(fresh.read_flag(m::kKeepLinksRadio, FlagProperty::Checked), c.keep);
         EXPECT_EQ(fresh.read_flag(m::kRemoveLinksRadio, FlagProperty::Checked), c.remove);
         EXPECT_EQ(fresh.read_flag(m::kReplaceLinksRadio, FlagProperty::Checked), c.replace);
@@ -150,7 +150,7 @@ TEST_F(OptionsPage, SaveCreatesTheFolderAndKeepsOtherSections) {
     std::string text;
     ASSERT_TRUE(common::read_file(path(), text));
     EXPECT_EQ(text.rfind("; user notes\r\n", 0), 0u);
-    EXPECT_EQ(options.picture_failure_mode, 1);
+    EXPECT_EQ(options.picture_failure_mode, PictureFailureMode::KeepAddress);
     EXPECT_EQ(options.package_format, PackageFormat::ListingAssistant);
 
     // A fresh run directory without the "options" folder: it is created.
