@@ -9,6 +9,7 @@
 #include <string>
 
 #include "credentials/credential_pool.h"
+#include "itemlist/item_list.h"
 #include "listing/busy_state.h"
 #include "listing/listing_plan.h"
 #include "settings/options.h"
@@ -32,6 +33,8 @@ struct AppState {
     std::string save_folder;
     std::string base_name;
     settings::Options options;
+    // The item list's rows; the desktop program's list view shows them.
+    itemlist::ItemList items;
     // The current (or last) generation run. Shared, because a stopped run's workers may still be unwinding
     // when the next run starts.
     std::shared_ptr<generation::GenerationRun> run;

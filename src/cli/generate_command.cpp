@@ -1,5 +1,6 @@
 // `quorvane-cli generate --list FILE --out PACKAGE`: generates a package from a list file, with the same
-// controller as the desktop program, its surface carried out on a window thread of its own.
+// controller as the desktop program and no window: the rows are an ItemList, the run reports to stdout
+// (log lines) and stderr (message boxes, progress).
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <mutex>
 
 #include "cli/cli_session.h"
 #include "cli/command.h"
@@ -16,12 +17,12 @@
 #include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 #include "generation/controller.h"
 #include "generation/package_location.h"
+#include "generation/run_reporter.h"
+#include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
-#include "itemlist/list_view.h"
-#include "ui/control_names.h"
-#include "ui/window_thread_surface.h"
 
 namespace quorvane::cli {
 namespace {
@@ -47,6 +48,41 @@ void draw_progress(int done, int total, bool paused) {
                  paused ? " (paused)" : "         ");
     std::fflush(stderr);
 }
+
+// The run's reports on the terminal. Log lines go to stdout as UTF-8 with plain line feeds, left in its
+// buffer for the main loop to flush once per round; message boxes go to stderr after the log lines before
+// them. Reports take effect one at a time under one lock, which is the reporter's "thread": the main loop
+// stops the run as a job under that lock too, so no report of a stopped run is written after the stop.
+class TerminalReporter : public generation::RunReporter {
+  public:
+    void log_line(std::string_view line) override {
+        const std::string utf8 = common::gbk_to_utf8(common::replace_all(line, "\r\n", "\n"));
+        std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    }
+    void progress(int processed, int) override { processed_ = processed; }
+    void offer_finished(itemlist::RowKey, bool) override {}
+    void message_box(std::string_view text, std::string_view title) override {
+        CliSession::flush_log_lines();
+        std::fprintf(stderr, "[%s] %s\n",
+                     common::gbk_to_utf8(title.empty() ? "信息："_gbk : std::string(title)).c_str(),
+                     common::gbk_to_utf8(text).c_str());
+    }
+    void run_closed(const generation::GenerationRun&) override {}
+    void run_on_report_thread(const std::function<void()>& job) override {
+        std::lock_guard lock(mutex_);
+        job();
+    }
+    void queue_on_report_thread(std::function<void()> job) override {
+        std::lock_guard lock(mutex_);
+        job();
+    }
+    // Offers whose last log line was written.
+    int processed() const { return processed_.load(); }
+
+  private:
+    std::mutex mutex_;
+    std::atomic<int> processed_{0};
+};
 
 int run_generate(CliSession& session, std::span<const std::string_view> arguments) {
     const Command& self = generate_command();
@@ -94,26 +130,25 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (code != kExitOk) {
         return code;
     }
-    ui::HeadlessSurface& model = session.surface();
     app::AppState& state = session.state();
     apply_price_override(*price_override, state.options.price_rule);
-    ui::WindowThreadSurface surface(model);
-
-    const auto rows = itemlist::parse_list_file(list_bytes);
-    const StartResult started = surface.run([&] {
-        itemlist::clear_list(surface);
-        for (const auto& row : rows) {
-            itemlist::add_item(surface, row);
-        }
-        itemlist::refresh_count(surface);
-        surface.write_text(ui::main_window::kSavePathBox, *package_path);
-        const auto location = generation::derive_location(*package_path);
-        state.save_folder = location.save_folder;
-        state.base_name = location.base_name;
-        model.set_click_handler(ui::main_window::kCompletionButton,
-                                [&] { generation::show_completion(surface, *state.run); });
-        return generation::start_generation(surface, state, session.transport(), session.settings());
-    });
+    itemlist::ItemList items;
+    items.append(itemlist::parse_list_file(list_bytes));
+    TerminalReporter reporter;
+    generation::RunInputs inputs;
+    inputs.credentials = state.credentials;
+    inputs.api_gateway = session.settings().endpoints.api_gateway;
+    inputs.api_timeout_seconds = session.settings().network.api_timeout_seconds;
+    inputs.save_path = *package_path;
+    const auto location = generation::derive_location(*package_path);
+    inputs.save_folder = location.save_folder;
+    inputs.base_name = location.base_name;
+    inputs.options = &state.options;
+    inputs.busy = &state.busy;
+    std::shared_ptr<generation::GenerationRun> run;
+    session.batch_log_lines();
+    const StartResult started = generation::start_run(inputs, items, reporter, session.transport(), run);
+    CliSession::flush_log_lines();
     switch (started) {
         case StartResult::Started:
             break;
@@ -125,11 +160,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         default:
             return kExitUsage;  // the message box is on stderr
     }
-    const std::shared_ptr<generation::GenerationRun> run = surface.run([&] { return state.run; });
 
-    // The log lines come from the window thread in batches; they are written out once per round below
-    // rather than one by one.
-    session.batch_log_lines();
+    // The log lines are written out once per round below rather than one by one.
     const bool show_progress = isatty(STDERR_FILENO) != 0;
     RunOutcome outcome = RunOutcome::Running;
     while (outcome == RunOutcome::Running) {
@@ -137,17 +169,19 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         const int signal_number = sigtimedwait(&signals, nullptr, &poll);
         CliSession::flush_log_lines();
         if (signal_number == SIGINT || signal_number == SIGTERM) {
-            surface.run([&] { generation::stop_generation(surface, state); });
+            reporter.run_on_report_thread([&] { run->stop(); });
         } else if (signal_number == SIGUSR1) {
-            const bool paused = surface.run([&] {
-                generation::toggle_pause(surface, state);
-                return run->requests().paused();
-            });
+            const bool paused = !run->requests().paused();
+            if (paused) {
+                run->requests().pause();
+            } else {
+                run->requests().resume();
+            }
             std::fprintf(stderr, "%squorvane-cli generate: %s\n", show_progress ? "\n" : "",
                          paused ? "paused (SIGUSR1 resumes)" : "resumed");
         }
         if (show_progress) {
-            draw_progress(run->processed_count(), run->total(), run->requests().paused());
+            draw_progress(reporter.processed(), run->total(), run->requests().paused());
         }
         outcome = run->wait_closed_for(std::chrono::milliseconds(0));
     }
@@ -162,8 +196,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         return kExitInterrupted;
     }
     // The rows left in the list are the failed ones; the list file keeps them.
-    const auto left = surface.run([&] { return itemlist::all_rows(surface); });
-    if (!common::write_native_file_atomically(list_file, itemlist::format_list_file(left))) {
+    if (!common::write_native_file_atomically(list_file, itemlist::format_list_file(items.rows()))) {
         std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file '%s'\n",
                      list_path->c_str());
     }

@@ -24,7 +24,8 @@ int run_startup(CliSession& session, std::span<const std::string_view> arguments
     std::printf("credentials: %zu pair(s) loaded\n", state.credentials.size());
     std::printf("save path: %s\n", save_path.c_str());
     std::printf("package format: %d\n", static_cast<int>(state.options.package_format.load()));
-    std::printf("picture failure mode: %d\n", state.options.effective_picture_failure_mode());
+    std::printf("picture failure mode: %d\n",
+                static_cast<int>(state.options.effective_picture_failure_mode()));
     return kExitOk;
 }
 

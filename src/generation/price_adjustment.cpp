@@ -5,7 +5,7 @@
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "ui/form_defaults.h"
-#include "ui/operation_log.h"
+#include "generation/run_reporter.h"
 
 namespace quorvane::generation {
 
@@ -136,14 +136,14 @@ std::string adjust_sku_props(const settings::PriceRule& rule, std::string_view s
     return out;
 }
 
-void log_price_rule(ui::WindowSurface& surface, const settings::PriceRule& rule) {
+void log_price_rule(RunReporter& reporter, const settings::PriceRule& rule) {
     using namespace common::literals;
     if (!rule.enabled) {
         return;
     }
     const auto& roundings = ui::price_rounding_items();
     const auto index = static_cast<std::size_t>(static_cast<int>(rule.rounding) - 1);
-    ui::OperationLog(surface).log_line("  价格调整：乘以 "_gbk + settings::rule_number_text(rule.factor) +
+    log_now(reporter, "  价格调整：乘以 "_gbk + settings::rule_number_text(rule.factor) +
                                        "，再加 "_gbk + settings::rule_number_text(rule.addend) + " 元，"_gbk +
                                        common::utf8_to_gbk(roundings.at(index)) + "\r\n");
 }

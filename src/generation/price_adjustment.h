@@ -17,7 +17,7 @@
 #include "generation/offer_record.h"
 #include "settings/options.h"
 #include "settings/price_rule.h"
-#include "ui/window_surface.h"
+#include "generation/run_reporter.h"
 
 namespace quorvane::generation {
 
@@ -26,7 +26,7 @@ void apply_price_rule(const settings::PriceRule& rule, settings::PackageFormat f
 
 // The run's one log line about the rule, when it is on (nothing when it is off, so a run without the rule
 // logs what it always did): "价格调整：乘以 F，再加 A 元，ROUNDING".
-void log_price_rule(ui::WindowSurface& surface, const settings::PriceRule& rule);
+void log_price_rule(RunReporter& reporter, const settings::PriceRule& rule);
 
 // The pieces, for tests: each text with its prices adjusted.
 std::string adjust_price_ranges(const settings::PriceRule& rule, std::string_view ranges);

@@ -1,5 +1,6 @@
 #include "gui/desktop_app.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,19 +24,20 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
 
+#include "app/generation_handlers.h"
 #include "app/process_control.h"
 #include "app/startup.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "generation/controller.h"
 #include "generation/generation_run.h"
-#include "generation/save_path.h"
+#include "generation/surface_reporter.h"
 #include "gui/browser/web_engine_browser.h"
 #include "gui/browser/web_engine_host.h"
 #include "gui/forms.h"
@@ -95,12 +97,14 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
     install_qt_translations();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
     QGuiApplication::setApplicationDisplayName(QString());
-    surface_ = std::make_unique<QtSurface>();
+    surface_ = std::make_unique<QtSurface>(&state_.items);
+    run_reporter_ = std::make_unique<generation::SurfaceRunReporter>(*surface_, state_.items);
     tray_available_ = options_.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     setup_secondary_windows();
     build_main_window();
     build_menus();
     wire_buttons();
+    wire_live_options();
 }
 
 DesktopApp::~DesktopApp() {
@@ -116,6 +120,7 @@ DesktopApp::~DesktopApp() {
         address_box_->removeEventFilter(this);
     }
     tray_icon_.reset();
+    run_reporter_.reset();
     surface_.reset();  // the windows, the main window with its menus among them
     web_.reset();      // after every web view of the windows
 }
@@ -165,7 +170,7 @@ void DesktopApp::build_main_window() {
         login->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
 
-    if (auto* list = qobject_cast<QTreeWidget*>(surface_->find_control(m::kItemList))) {
+    if (auto* list = qobject_cast<QTreeView*>(surface_->find_control(m::kItemList))) {
         list->setColumnWidth(0, 500);
         list->setColumnWidth(1, 100);
         list->setColumnWidth(2, 50);
@@ -249,7 +254,7 @@ void DesktopApp::build_menus() {
     add(list_menu_, "删除选中宝贝", [this] { itemlist::delete_selected(*surface_); });
     list_menu_->addSeparator();
     surface_->register_menu(m::kListMenu, list_menu_);
-    if (auto* list = qobject_cast<QTreeWidget*>(surface_->find_control(m::kItemList))) {
+    if (auto* list = qobject_cast<QTreeView*>(surface_->find_control(m::kItemList))) {
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this] { itemlist::show_list_menu(*surface_); });
     }
@@ -261,10 +266,43 @@ void DesktopApp::build_menus() {
     surface_->register_menu(m::kTrayMenu, tray_menu_);
 }
 
+void DesktopApp::wire_live_options() {
+    settings::Options& options = state_.options;
+    auto box = [this](ui::ControlId control) {
+        return qobject_cast<QAbstractButton*>(surface_->find_control(control));
+    };
+    if (QAbstractButton* download = box(m::kDescriptionPicturesBox)) {
+        connect(download, &QAbstractButton::toggled, this,
+                [&options](bool checked) { options.download_description_pictures = checked; });
+    }
+    if (QAbstractButton* space_only = box(m::kTaobaoSpaceOnlyBox)) {
+        connect(space_only, &QAbstractButton::toggled, this,
+                [&options](bool checked) { options.picture_space_only = checked; });
+    }
+    // No button checked (only before the settings are loaded) acts as Replace.
+    const auto link_handling = [this, box, &options] {
+        const auto checked = [&](ui::ControlId control) {
+            QAbstractButton* button = box(control);
+            return button != nullptr && button->isChecked();
+        };
+        options.link_handling = checked(m::kKeepLinksRadio)     ? settings::LinkHandling::Keep
+                                : checked(m::kRemoveLinksRadio) ? settings::LinkHandling::Remove
+                                                                : settings::LinkHandling::Replace;
+    };
+    for (const ui::ControlId radio : {m::kKeepLinksRadio, m::kRemoveLinksRadio, m::kReplaceLinksRadio}) {
+        if (QAbstractButton* button = box(radio)) {
+            connect(button, &QAbstractButton::toggled, this, link_handling);
+        }
+    }
+    if (auto* replacement = qobject_cast<QLineEdit*>(surface_->find_control(m::kLinkReplacementBox))) {
+        connect(replacement, &QLineEdit::textChanged, this,
+                [&options](const QString& text) { options.set_link_replacement(to_gbk(text)); });
+    }
+}
+
 void DesktopApp::wire_buttons() {
     QtSurface& s = *surface_;
-    s.set_click_handler(m::kChangeSavePathButton,
-                        [this] { generation::choose_save_path(*surface_, state_); });
+    s.set_click_handler(m::kChangeSavePathButton, [this] { app::choose_save_path(*surface_, state_); });
     s.set_click_handler(m::kDeleteButton, [this] { itemlist::delete_selected(*surface_); });
     s.set_click_handler(m::kClearButton, [this] { itemlist::clear_list(*surface_); });
     s.set_click_handler(m::kImportButton, [this] { itemlist::on_import_clicked(*surface_); });
@@ -283,8 +321,8 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(ui::page_range::kConfirmButton,
                         [this] { listing::confirm_page_range(*surface_, state_.listing_plan); });
     s.set_click_handler(m::kStartButton, [this] { start_run(); });
-    s.set_click_handler(m::kPauseButton, [this] { generation::toggle_pause(*surface_, state_); });
-    s.set_click_handler(m::kStopButton, [this] { generation::stop_generation(*surface_, state_); });
+    s.set_click_handler(m::kPauseButton, [this] { app::toggle_pause(*surface_, state_); });
+    s.set_click_handler(m::kStopButton, [this] { app::stop_generation(*surface_, state_); });
     s.set_click_handler(m::kCompletionButton, [this] {
         if (state_.run) {
             // The close has just written the package to the path 编辑框3 shows.
@@ -504,7 +542,7 @@ void DesktopApp::start_run() {
     if (!transport_) {
         return;
     }
-    if (generation::start_generation(*surface_, state_, *transport_, settings_) ==
+    if (app::start_generation(*surface_, state_, *run_reporter_, *transport_, settings_) ==
             generation::StartResult::Started &&
         state_.run) {
         run_progress_->setRange(0, std::max(1, state_.run->total()));

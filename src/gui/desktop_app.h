@@ -26,6 +26,9 @@ class QSystemTrayIcon;
 namespace quorvane::transport {
 class Transport;
 }
+namespace quorvane::generation {
+class SurfaceRunReporter;
+}
 namespace quorvane::markup {
 class BrowserEngine;
 }
@@ -90,6 +93,8 @@ class DesktopApp : public QObject {
   private:
     void build_main_window();
     void wire_buttons();
+    // Keeps the option values that a run reads as it goes in step with the settings page's boxes.
+    void wire_live_options();
     void build_menus();
     void install_tray_icon();
     void setup_secondary_windows();
@@ -106,6 +111,8 @@ class DesktopApp : public QObject {
 
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
+    // A generation run's reports, shown on the window (GUI thread).
+    std::unique_ptr<generation::SurfaceRunReporter> run_reporter_;
     app::AppState state_;
     settings::Settings settings_;
     std::string run_directory_;

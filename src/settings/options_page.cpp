@@ -42,22 +42,27 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         return read_profile_string(text, section, key);
     };
 
-    set_checked(surface, m::kDescriptionPicturesBox, value(kPictureSection, "download") == "真"_gbk);
-    set_checked(surface, m::kTaobaoSpaceOnlyBox, value(kPictureSection, "taobao_only") == "真"_gbk);
+    const bool download = value(kPictureSection, "download") == "真"_gbk;
+    const bool picture_space_only = value(kPictureSection, "taobao_only") == "真"_gbk;
+    set_checked(surface, m::kDescriptionPicturesBox, download);
+    set_checked(surface, m::kTaobaoSpaceOnlyBox, picture_space_only);
+    options.download_description_pictures = download;
+    options.picture_space_only = picture_space_only;
     surface.write_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled,
                        !is_checked(surface, m::kDescriptionPicturesBox));
 
     const std::string fall = value(kPictureSection, "fall");
-    int mode = kPictureFailureModeUnset;
+    PictureFailureMode mode = PictureFailureMode::Unset;
     if (fall.empty() || fall == "3") {
-        mode = 3;
+        mode = PictureFailureMode::DownloadAgainThenDelete;
     } else if (fall == "1") {
-        mode = 1;
+        mode = PictureFailureMode::KeepAddress;
     } else if (fall == "2") {
-        mode = 2;
+        mode = PictureFailureMode::DeleteAddress;
     }
-    if (mode != kPictureFailureModeUnset) {  // any other stored value leaves the combo box and the mode
-        surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex, mode - 1);
+    if (mode != PictureFailureMode::Unset) {  // any other stored value leaves the combo box and the mode
+        surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex,
+                             static_cast<int>(mode) - 1);
         options.picture_failure_mode = mode;
     }
 
@@ -65,8 +70,14 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     set_checked(surface, m::kKeepLinksRadio, links == "1");
     set_checked(surface, m::kRemoveLinksRadio, links.empty() || links == "2");
     set_checked(surface, m::kReplaceLinksRadio, links == "3");
+    // Any other stored value checks no button, which acts as Replace.
+    options.link_handling = links == "1"                    ? LinkHandling::Keep
+                            : links.empty() || links == "2" ? LinkHandling::Remove
+                                                            : LinkHandling::Replace;
 
-    surface.write_text(m::kLinkReplacementBox, value(kPictureSection, "qcllr"));
+    const std::string replacement = value(kPictureSection, "qcllr");
+    surface.write_text(m::kLinkReplacementBox, replacement);
+    options.set_link_replacement(replacement);
 
     const bool listing_assistant = value(kSaveSection, "type") == "4";
     set_checked(surface, m::kListingAssistantRadio, listing_assistant);
@@ -105,15 +116,15 @@ unsigned options_file_mode(std::string_view options_path) {
     return 0644;
 }
 
-// The picture-failure mode (1 to 3) whose combo item has this text, or kPictureFailureModeUnset.
-int picture_failure_mode_of(std::string_view combo_text) {
+// The picture-failure mode whose combo item has this text, or Unset.
+PictureFailureMode picture_failure_mode_of(std::string_view combo_text) {
     const auto& items = ui::picture_failure_items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (combo_text == common::utf8_to_gbk(items[i])) {
-            return static_cast<int>(i) + 1;
+            return static_cast<PictureFailureMode>(i + 1);
         }
     }
-    return kPictureFailureModeUnset;
+    return PictureFailureMode::Unset;
 }
 
 }  // namespace
@@ -159,9 +170,9 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         surface.message_box("请设置图片下载失败处理方式"_gbk);
         return;
     }
-    const int mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
-    if (mode != kPictureFailureModeUnset) {
-        set(kPictureSection, "fall", std::to_string(mode));
+    const PictureFailureMode mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
+    if (mode != PictureFailureMode::Unset) {
+        set(kPictureSection, "fall", std::to_string(static_cast<int>(mode)));
     }
 
     if (is_checked(surface, m::kKeepLinksRadio)) {
@@ -172,7 +183,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         set(kPictureSection, "qcl", "3");
         const std::string replacement = surface.read_text(m::kLinkReplacementBox);
         if (replacement.empty()) {
-            if (write() && mode != kPictureFailureModeUnset) {
+            if (write() && mode != PictureFailureMode::Unset) {
                 options.picture_failure_mode = mode;
             }
             surface.message_box("请填写待替换链接！"_gbk);
@@ -184,7 +195,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     const bool listing_assistant = is_checked(surface, m::kListingAssistantRadio);
     set(kSaveSection, "type", listing_assistant ? "4" : "5");
     auto take_written_values = [&] {
-        if (mode != kPictureFailureModeUnset) {
+        if (mode != PictureFailureMode::Unset) {
             options.picture_failure_mode = mode;
         }
         options.package_format =

@@ -142,6 +142,36 @@ TEST_F(GenerationTest, StopEndsTheRunWithoutAPackage) {
     EXPECT_EQ(app->surface().row_count(m::kItemList), 9);
 }
 
+// Stopping a paused run leaves its caption "继续"; the next run is not paused and shows "暂停", and a click
+// of 暂停按钮 then pauses it (rather than resuming a run that goes).
+TEST_F(GenerationTest, ARunAfterAStoppedPausedRunStartsUnpaused) {
+    auto app =
+        start_with_list({"--latency-ms", "60", "--gallery-pictures", "1", "--description-pictures", "0"}, 6);
+    gui::QtSurface& s = app->surface();
+    const auto caption = [&] { return gbk_to_utf8(s.read_text(m::kPauseButton, ui::TextProperty::Caption)); };
+    click(*app, m::kStartButton);
+    click(*app, m::kPauseButton);
+    ASSERT_EQ(caption(), "继续");
+    const auto first = app->state().run;
+    click(*app, m::kStopButton);
+    EXPECT_EQ(caption(), "继续");  // the stop leaves the caption as it was
+    ASSERT_TRUE(wait_until([&] {
+        return first->wait_closed_for(std::chrono::milliseconds(0)) == generation::RunOutcome::Stopped;
+    }));
+
+    click(*app, m::kStartButton);
+    ASSERT_NE(app->state().run, first);
+    EXPECT_EQ(caption(), "暂停");
+    EXPECT_FALSE(app->state().run->requests().paused());
+    click(*app, m::kPauseButton);
+    EXPECT_EQ(caption(), "继续");
+    EXPECT_TRUE(app->state().run->requests().paused());
+    click(*app, m::kPauseButton);
+    EXPECT_EQ(caption(), "暂停");
+    ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kSuccessLabel)), "成功下载： 6");
+}
+
 TEST_F(GenerationTest, ARunGoesOnWhileTheWindowIsHidden) {
     auto app =
         start_with_list({"--latency-ms", "20", "--gallery-pictures", "1", "--description-pictures", "0"}, 4);

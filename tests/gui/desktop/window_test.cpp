@@ -120,7 +120,8 @@ TEST_F(DesktopTest, SettingsAreSavedAndLoadedBack) {
         ASSERT_EQ(answerer_.messages().size(), 1u);
         EXPECT_EQ(answerer_.messages()[0].text, QStringLiteral("已经保存！"));
         EXPECT_EQ(answerer_.messages()[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(app->state().options.picture_failure_mode.load(), 2);
+        EXPECT_EQ(app->state().options.picture_failure_mode.load(),
+                  settings::PictureFailureMode::DeleteAddress);
     }
     auto app = start_app();
     gui::QtSurface& s = app->surface();

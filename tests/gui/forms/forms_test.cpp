@@ -17,7 +17,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "common/encoding.h"
 #include "gui/file_dialogs.h"
@@ -49,7 +49,7 @@ const std::vector<Expected>& expected_controls() {
         {m::kSavePathCaption, &QLabel::staticMetaObject},
         {m::kSavePathBox, &QLineEdit::staticMetaObject},
         {m::kChangeSavePathButton, &QPushButton::staticMetaObject},
-        {m::kItemList, &QTreeWidget::staticMetaObject},
+        {m::kItemList, &QTreeView::staticMetaObject},
         {m::kCountCaption, &QLabel::staticMetaObject},
         {m::kCountLabel, &QLabel::staticMetaObject},
         {m::kDeleteButton, &QPushButton::staticMetaObject},
@@ -188,12 +188,13 @@ TEST_F(FormsTest, InitialValuesAreTheFormDefaults) {
                                 m::kListingAssistantRadio, m::kTaobaoAssistantRadio}) {
         EXPECT_FALSE(surface_.read_flag(radio, ui::FlagProperty::Checked)) << radio.control;
     }
-    auto* list = qobject_cast<QTreeWidget*>(surface_.find_control(m::kItemList));
-    ASSERT_EQ(list->columnCount(), 4);
+    auto* list = qobject_cast<QTreeView*>(surface_.find_control(m::kItemList));
+    ASSERT_NE(list->model(), nullptr);
+    ASSERT_EQ(list->model()->columnCount(), 4);
     const QStringList titles = {QStringLiteral("名称"), QStringLiteral("价格"), QStringLiteral("宝贝地址"),
                                 QStringLiteral("ID")};
     for (int column = 0; column < 4; ++column) {
-        EXPECT_EQ(list->headerItem()->text(column), titles[column]);
+        EXPECT_EQ(list->model()->headerData(column, Qt::Horizontal).toString(), titles[column]);
     }
     auto* pages = qobject_cast<QTabWidget*>(surface_.find_control(m::kPages));
     const QStringList page_titles = {QStringLiteral("开始"), QStringLiteral("采集"), QStringLiteral("配置"),
