@@ -89,7 +89,11 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (code != kExitOk) {
         return code;
     }
-    ui::HeadlessSurface& model = session.surface();
+    // The generation logic still works on the window's controls: a headless window stands in for them
+    // here, its log box on standard output and its message boxes on standard error.
+    ui::HeadlessSurface model;
+    session.show_surface(model);
+    session.load_options(model);
     app::AppState& state = session.state();
     ui::WindowThreadSurface surface(model);
 

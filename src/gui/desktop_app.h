@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/startup.h"
 #include "settings/settings.h"
 
 class QMainWindow;
@@ -35,6 +36,7 @@ namespace browser {
 class WebEngineHost;
 }
 
+class InterimListMirror;
 class NavigationBar;
 class QtSurface;
 
@@ -70,7 +72,7 @@ class DesktopApp : public QObject {
     QSystemTrayIcon* tray_icon() const { return tray_icon_.get(); }
     bool has_tray() const { return tray_available_; }
 
-    // A click of navigation item 1 to 7.
+    // A click of navigation item 1 to 7 (numbered from the left).
     void navigate(int item);
     // The status bar's progress of a generation run (hidden while no run is going).
     QProgressBar* run_progress() const { return run_progress_; }
@@ -98,9 +100,12 @@ class DesktopApp : public QObject {
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
     app::AppState state_;
-    settings::Settings settings_;
-    std::string run_directory_;
-    std::unique_ptr<transport::Transport> transport_;
+    // Run directory, settings and transport: brought up by start(), alive until the program ends.
+    app::Startup startup_;
+    const settings::Settings& settings_ = startup_.settings();
+    const std::string& run_directory_ = startup_.run_directory_path();
+    transport::Transport* transport_ = nullptr;  // startup_'s, once start() has opened it
+    std::unique_ptr<InterimListMirror> list_mirror_;
     // Made when first needed (a list page through the browser, the login window); outlives the windows.
     std::unique_ptr<browser::WebEngineHost> web_;
     QPointer<QProgressBar> run_progress_;
