@@ -2,21 +2,22 @@
 //
 // One Transport exists per process (the program makes it at start-up and hands it to the subsystems).
 // It owns the network thread, the loops that waiting callers drive themselves (each with its own idle
-// connections) and the cookie store. A request whose caller processes window events while it waits runs
-// on the network thread; one whose caller only waits runs on the caller's thread. Its requests:
-//  - run_request: one exchange in the page or the API profile, waited for without a time-out;
-//  - fetch_page: a page-profile request under a time-out, processing window events while it waits;
-//  - fetch_api: an API-profile request under a time-out (plain wait, or processing window events);
+// connections) and the cookie store. It knows no window: a caller that must stay responsive while it
+// waits passes a wait hook. Page fetches and requests with a wait hook run on the network thread; a
+// caller that only waits otherwise drives its own transfer on its own thread. Its requests:
+//  - fetch_page: a page-profile request under a time-out, running the caller's wait hook while it waits;
+//  - fetch_api: an API-profile request under a time-out (plain wait, or running a wait hook);
 //  - read_web_file: a plain GET for pictures, with fixed time-outs;
 //  - com_http_request: the synchronous request of the start-up configuration fetch.
 // Every call may come from any thread. A request that is abandoned (time-out, cancel) is removed from the
 // network layer before the call returns; nothing keeps running behind the caller's back.
 //
 // Status: every request also tells how it ended (`RequestStatus`: completed, timed out, cancelled, not
-// sent, too large, failed), in `HttpResult::status` or through the `status` pointer of its options (for
-// read_web_file, its last parameter). The visible result each call documents stays as it is; only the
-// status tells a cancelled request (its group cancelled, before the start or in flight) from a failed one.
-// A request held at a paused group's gate that is then cancelled is cancelled, not sent.
+// sent, too large, failed), in `HttpResult::status` (fetch_page, fetch_api) or through a `status` pointer
+// (read_web_file: its last parameter; com_http_request: its options). The visible result each call
+// documents stays as it is; only the status tells a cancelled request (its group cancelled, before the start
+// or in flight) from a failed one. A request held at a paused group's gate that is then cancelled is
+// cancelled, not sent.
 #pragma once
 
 #include <cstddef>
@@ -100,12 +101,6 @@ class Transport {
     Transport& operator=(const Transport&) = delete;
 
     CookieStore& cookies() { return *cookies_; }
-
-    // One exchange in the given profile; blocks until it ends (or the group is cancelled). The result is
-    // empty when nothing could be sent; a failed read leaves the body that arrived; a body beyond the
-    // profile's cap fails the request and leaves it empty. `status` says which; `final_address` is the
-    // address of the last response after redirects (empty when none arrived).
-    HttpResult run_request(const HttpRequestSpec& spec, Profile profile, RequestGroup* group = nullptr);
 
     // The page profile under a time-out. An address that is empty after trimming blanks gives an empty
     // body (NotSent); one without "http://" or "https://" in front is sent with "http://"
