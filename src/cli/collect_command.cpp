@@ -151,13 +151,13 @@ int run_collect(CliSession& session, std::span<const std::string_view> arguments
     const std::filesystem::path list_path(*list_file);
     std::error_code exists_error;
     if (std::filesystem::exists(list_path, exists_error)) {
-        std::string bytes;
-        if (!common::read_native_file(list_path, bytes)) {
+        const std::optional<std::string> bytes = common::read_native_file(list_path);
+        if (!bytes) {
             std::fprintf(stderr, "quorvane-cli collect: cannot read the list file '%s'\n",
                          list_file->c_str());
             return kExitFailure;
         }
-        items.append(itemlist::parse_list_file(bytes));
+        items.append(itemlist::parse_list_file(*bytes));
     }
 
     state.listing_mode = mode;

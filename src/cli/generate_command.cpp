@@ -64,8 +64,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         return command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
     }
     const std::filesystem::path list_file(*list_path);
-    std::string list_bytes;
-    if (!common::read_native_file(list_file, list_bytes)) {
+    const std::optional<std::string> list_bytes = common::read_native_file(list_file);
+    if (!list_bytes) {
         std::fprintf(stderr, "quorvane-cli generate: cannot read the list file '%s'\n", list_path->c_str());
         return kExitUsage;
     }
@@ -97,7 +97,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     app::AppState& state = session.state();
     ui::WindowThreadSurface surface(model);
 
-    const auto rows = itemlist::parse_list_file(list_bytes);
+    const auto rows = itemlist::parse_list_file(*list_bytes);
     const StartResult started = surface.run([&] {
         itemlist::clear_list(surface);
         for (const auto& row : rows) {

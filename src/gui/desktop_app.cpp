@@ -367,7 +367,7 @@ bool DesktopApp::start() {
     }
     transport_ = startup_.transport();
 
-    // 3-6: the splash, its texts and progress.
+    // The splash, its texts and progress.
     s.open_window(ui::windows::kSplash, false);
     s.write_text(ui::splash::kStatus, "正在连接服务器--"_gbk);
     s.process_events();
@@ -375,28 +375,28 @@ bool DesktopApp::start() {
     s.write_text(ui::splash::kStatus, "正在加载预定信息--"_gbk);
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 65);
     s.process_events();
-    // 7: the credentials; without them the program ends once the user has seen why.
+    // The credentials; without them the program ends once the user has seen why.
     const credentials::CredentialOutcome credentials = startup_.load_credentials(state_);
     if (credentials.status != credentials::CredentialStatus::Loaded) {
         s.write_text(ui::splash::kStatus, credentials.message);
         s.message_box(credentials.message, credentials.title);
         return false;
     }
-    // 8-11
+    // The start page's banner, the default save path, the window's size.
     s.write_text(m::kBanner, listing::banner_picture(listing::NavigationItem::Start),
                  ui::TextProperty::Picture);
     s.write_text(m::kSavePathBox, startup_.default_save_path(state_));
     s.write_number(ui::ControlId{ui::windows::kMain, ui::windows::kMain}, ui::NumberProperty::Height, 625);
     s.write_number(m::kPages, ui::NumberProperty::Height, 466);
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 85);
-    // 12: the navigation bar exists since the window was made; the settings.
+    // The navigation bar exists since the window was made; the settings.
     startup_.load_options(s, state_);
-    // 13, 14
+    // The tray icon; the page container without its tab headers.
     install_tray_icon();
     if (auto* pages = qobject_cast<QTabWidget*>(s.find_control(m::kPages))) {
         pages->tabBar()->hide();
     }
-    // 15, 16
+    // The splash closes and the main window shows.
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 100);
     wait_ms(300);
     s.close_window(ui::windows::kSplash);
@@ -407,7 +407,7 @@ bool DesktopApp::start() {
     s.show_window(ui::windows::kMain, true);
     main_->raise();
     main_->activateWindow();
-    // 17, 18
+    // The trim timer; the process kept on its first processor.
     s.set_timer(ui::windows::kMain, 3000, [] { app::trim_working_set(); });
     if (options_.restrict_processor) {
         app::restrict_to_first_cpu();

@@ -42,7 +42,7 @@ class QtSurface;
 
 struct DesktopOptions {
     std::optional<std::string> home;  // --home DIR; else $QUORVANE_HOME, else the default run directory
-    bool restrict_processor = true;   // start-up step 18
+    bool restrict_processor = true;   // start-up ends by keeping the process on its first processor
     std::optional<bool> tray;         // whether the desktop has a tray; nothing: ask the desktop
     // "确 定" of the exit confirmation, after the cookie store is flushed. Default: end the process at once
     // with exit code 0.
@@ -56,9 +56,9 @@ class DesktopApp : public QObject {
     explicit DesktopApp(DesktopOptions options = {});
     ~DesktopApp() override;
 
-    // The start-up sequence (steps 3 to 18) behind the splash. False when it failed (no run directory or
-    // no credentials): the failure has been shown, the main window never appeared, and the program ends
-    // with exit code 0.
+    // The start-up sequence (app::Startup's steps, with the splash and window steps between them) behind
+    // the splash. False when it failed (no run directory or no credentials): the failure has been shown,
+    // the main window never appeared, and the program ends with exit code 0.
     bool start();
 
     QtSurface& surface() { return *surface_; }

@@ -78,8 +78,12 @@ Collection::~Collection() {
     profile.reset();
 }
 
+listing::CollectionContext Collection::context(listing::ListingMode mode, const std::string& address) {
+    return {reporter, items, transport, *browser, settings, mode, address, plan, busy};
+}
+
 void Collection::collect(listing::ListingMode mode, const std::string& address) {
-    listing::add_to_list({reporter, items, transport, *browser, settings, mode, address, plan, busy});
+    listing::add_to_list(context(mode, address));
 }
 
 std::size_t Collection::lines_with(const std::string& text) const {

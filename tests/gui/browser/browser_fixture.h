@@ -12,6 +12,7 @@
 #include "gui/browser/web_engine_browser.h"
 #include "itemlist/item_list.h"
 #include "listing/busy_state.h"
+#include "listing/collection_context.h"
 #include "listing/listing_plan.h"
 #include "listing/window_reporter.h"
 #include "markup/headless_browser.h"
@@ -43,6 +44,9 @@ struct Collection {
 
     // "添加到列表" in the given mode for the address (ASCII).
     void collect(listing::ListingMode mode, const std::string& address);
+    // The collection's context for a mode and an address typed into the box.
+    listing::CollectionContext context(listing::ListingMode mode = listing::ListingMode::None,
+                                       const std::string& address = {});
     std::size_t lines_with(const std::string& text) const;
 
     PumpingSurface surface;

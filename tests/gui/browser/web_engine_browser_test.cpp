@@ -259,13 +259,11 @@ TEST(WebEngineBrowser, APageThatNeverAnswersIsReadAfterTheLastCycleAndFallsBackT
     c.settings.network.browser_pause_ms = 5;
     const auto start = std::chrono::steady_clock::now();
     // First a page that loads, so that an old document is there to be mistaken for the new one.
-    EXPECT_FALSE(
-        listing::fetch_via_browser({c.surface, c.transport, *c.browser, c.settings, c.mode, c.plan, c.busy},
-                                   "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
-            .empty());
+    EXPECT_FALSE(listing::fetch_via_browser(c.context(),
+                                            "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
+                     .empty());
     const std::string markup = listing::fetch_via_browser(
-        {c.surface, c.transport, *c.browser, c.settings, c.mode, c.plan, c.busy},
-        "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
+        c.context(), "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
     EXPECT_TRUE(c.browser->busy());
     // Not the old page: the plain request's own time-out text.
     EXPECT_EQ(markup, transport::page_timeout_message());

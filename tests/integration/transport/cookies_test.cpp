@@ -208,7 +208,7 @@ TEST_F(Cookies, TheCookieFileFollowsChangesAndSurvivesARestart) {
         std::string text;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (std::chrono::steady_clock::now() < deadline &&
-               !(common::read_file(cookie_file, text) && text.find("\tkeep\t1") != std::string::npos)) {
+               (text = common::read_file(cookie_file).value_or("")).find("\tkeep\t1") == std::string::npos) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_NE(text.find("127.0.0.1\tFALSE\t/\tFALSE\t"), std::string::npos) << text;
