@@ -24,7 +24,7 @@ struct AppState {
     // Filled once at start-up by the credential bootstrap; read by the generation workers without a lock.
     credentials::CredentialPool credentials;
     // Written on the window thread only.
-    listing::ListingMode listing_mode;
+    listing::ListingMode listing_mode = listing::ListingMode::None;
     listing::ListingPlan listing_plan;
     // Whether a generation run or a classification/crawl is in progress: "添加到列表" is enabled only when
     // neither is (listing::refresh_add_button). Atomic: a run's end is seen on a worker thread.

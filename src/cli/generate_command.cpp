@@ -105,8 +105,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         return kExitUsage;
     }
     const std::filesystem::path list_file(*list_path);
-    std::string list_bytes;
-    if (!common::read_native_file(list_file, list_bytes)) {
+    const std::optional<std::string> list_bytes = common::read_native_file(list_file);
+    if (!list_bytes) {
         std::fprintf(stderr, "quorvane-cli generate: cannot read the list file '%s'\n", list_path->c_str());
         return kExitUsage;
     }
@@ -130,10 +130,15 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (code != kExitOk) {
         return code;
     }
+    // The options are read through the settings page's controls; until they are values of their own, a
+    // headless page stands in for it (the run itself never touches it).
+    ui::HeadlessSurface settings_page;
+    session.show_surface(settings_page);
+    session.load_options(settings_page);
     app::AppState& state = session.state();
     apply_price_override(*price_override, state.options.price_rule);
     itemlist::ItemList items;
-    items.append(itemlist::parse_list_file(list_bytes));
+    items.append(itemlist::parse_list_file(*list_bytes));
     TerminalReporter reporter;
     generation::RunInputs inputs;
     inputs.credentials = state.credentials;

@@ -82,10 +82,11 @@ void Worker::fetch_offer(const std::string& offer_id) {
     transport::ApiFetchOptions options;
     options.timeout_seconds = settings.api_timeout_seconds;
     options.group = &run_->requests();
-    options.status = &status_;
-    body_ = transport_.fetch_api(
+    transport::HttpResult result = transport_.fetch_api(
         build_signed_offer_address(offer_id, credential.appkey, credential.appsecret, settings.api_gateway),
         options);
+    status_ = result.status;
+    body_ = std::move(result.body);
     document_.load(body_, true, true);
 }
 

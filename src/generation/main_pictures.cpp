@@ -17,8 +17,7 @@ void download_main_pictures(xml::XmlDocument& document, OfferRecord& record, con
     const std::string extension(main_picture_extension(ctx.format));
     record.picture_field.clear();
     ctx.log("  开始下载 第："_gbk + progress + "  个宝贝   宝贝主图数据！\r\n"_gbk);
-    bool found = false;
-    for (int k = 1; document.child_count(list_path, found) != 0; ++k) {
+    for (int k = 1; document.child_count(list_path).value_or(0) != 0; ++k) {
         if (ctx.is_stopped()) {
             return;
         }

@@ -57,6 +57,7 @@
 #include "listing/page_range.h"
 #include "listing/sidebar.h"
 #include "package/package_check.h"
+#include "listing/window_reporter.h"
 #include "settings/options_page.h"
 #include "transport/transport.h"
 
@@ -92,7 +93,7 @@ QPixmap svg_pixmap(const QString& resource, QSize size, qreal ratio) {
 
 }  // namespace
 
-DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
+DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), startup_(options_.home) {
     init_resources();
     install_qt_translations();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
@@ -431,7 +432,7 @@ void DesktopApp::wait_ms(int milliseconds) {
 
 bool DesktopApp::start() {
     QtSurface& s = *surface_;
-    const app::RunDirectory directory = app::resolve_run_directory(options_.home);
+    const app::RunDirectory& directory = startup_.open();
     switch (directory.status) {
         case app::RunDirectoryStatus::NotGbk:
             s.message_box("程序的运行目录名称中含有无法使用的字符，请换一个目录："_gbk +
@@ -445,13 +446,10 @@ bool DesktopApp::start() {
         case app::RunDirectoryStatus::Ready:
             break;
     }
-    run_directory_ = directory.path;
     s.set_dialog_directory(run_directory_);
-    settings_ = app::load_run_settings(run_directory_);
-    transport::TransportSettings transport_settings = app::transport_settings_for(run_directory_, settings_);
-    transport_ = std::make_unique<transport::Transport>(transport_settings);
+    transport_ = startup_.transport();
 
-    // 3-6: the splash, its texts and progress.
+    // The splash, its texts and progress.
     s.open_window(ui::windows::kSplash, false);
     s.write_text(ui::splash::kStatus, "正在连接服务器--"_gbk);
     s.process_events();
@@ -459,25 +457,28 @@ bool DesktopApp::start() {
     s.write_text(ui::splash::kStatus, "正在加载预定信息--"_gbk);
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 65);
     s.process_events();
-    // 7: the credentials; without them the program ends (the bootstrap has shown why).
-    state_.credentials = app::load_startup_credentials(s, *transport_, settings_.endpoints);
-    if (state_.credentials.empty()) {
+    // The credentials; without them the program ends once the user has seen why.
+    const credentials::CredentialOutcome credentials = startup_.load_credentials(state_);
+    if (credentials.status != credentials::CredentialStatus::Loaded) {
+        s.write_text(ui::splash::kStatus, credentials.message);
+        s.message_box(credentials.message, credentials.title);
         return false;
     }
-    // 8-11
-    s.write_text(m::kBanner, listing::kBannerPictures[0], ui::TextProperty::Picture);
-    app::apply_default_save_path(s, run_directory_, state_);
+    // The start page's banner, the default save path, the window's size.
+    s.write_text(m::kBanner, listing::banner_picture(listing::NavigationItem::Start),
+                 ui::TextProperty::Picture);
+    s.write_text(m::kSavePathBox, startup_.default_save_path(state_));
     s.write_number(ui::ControlId{ui::windows::kMain, ui::windows::kMain}, ui::NumberProperty::Height, 625);
     s.write_number(m::kPages, ui::NumberProperty::Height, 466);
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 85);
-    // 12: the navigation bar exists since the window was made; the settings.
-    settings::load_options(s, settings::options_file_path(run_directory_), state_.options);
-    // 13, 14
+    // The navigation bar exists since the window was made; the settings.
+    startup_.load_options(s, state_);
+    // The tray icon; the page container without its tab headers.
     install_tray_icon();
     if (auto* pages = qobject_cast<QTabWidget*>(s.find_control(m::kPages))) {
         pages->tabBar()->hide();
     }
-    // 15, 16
+    // The splash closes and the main window shows.
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 100);
     wait_ms(300);
     s.close_window(ui::windows::kSplash);
@@ -488,7 +489,7 @@ bool DesktopApp::start() {
     s.show_window(ui::windows::kMain, true);
     main_->raise();
     main_->activateWindow();
-    // 17, 18
+    // The trim timer; the process kept on its first processor.
     s.set_timer(ui::windows::kMain, 3000, [] { app::trim_working_set(); });
     if (options_.restrict_processor) {
         app::restrict_to_first_cpu();
@@ -496,11 +497,15 @@ bool DesktopApp::start() {
     return true;
 }
 
-void DesktopApp::navigate(int item) {
-    if (item >= 1 && item <= 6) {
-        navigation_bar_->set_current_item(item);
+void DesktopApp::navigate(int number) {
+    const std::optional<listing::NavigationItem> item = listing::navigation_item(number);
+    if (!item) {
+        return;
     }
-    listing::choose_sidebar_item(*surface_, state_.listing_mode, item);
+    if (*item != listing::NavigationItem::Exit) {
+        navigation_bar_->set_current_item(number);
+    }
+    listing::choose_sidebar_item(*surface_, state_.listing_mode, *item);
 }
 
 browser::WebEngineHost& DesktopApp::web_engine() {
@@ -532,10 +537,10 @@ void DesktopApp::add_to_list() {
     if (!transport_) {
         return;
     }
-    const listing::CollectionContext context{*surface_,  *transport_,         web_engine().browser(),
-                                             settings_,  state_.listing_mode, state_.listing_plan,
-                                             state_.busy};
-    listing::add_to_list(context);
+    listing::WindowCollectionReporter reporter(*surface_);
+    listing::add_to_list({reporter, state_.items, *transport_, web_engine().browser(), settings_,
+                          state_.listing_mode, surface_->read_text(m::kAddressBox), state_.listing_plan,
+                          state_.busy});
 }
 
 void DesktopApp::start_run() {

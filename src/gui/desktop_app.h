@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/startup.h"
 #include "settings/settings.h"
 
 class QMainWindow;
@@ -44,7 +45,7 @@ class QtSurface;
 
 struct DesktopOptions {
     std::optional<std::string> home;  // --home DIR; else $QUORVANE_HOME, else the default run directory
-    bool restrict_processor = true;   // start-up step 18
+    bool restrict_processor = true;   // start-up ends by keeping the process on its first processor
     std::optional<bool> tray;         // whether the desktop has a tray; nothing: ask the desktop
     // "确 定" of the exit confirmation, after the cookie store is flushed. Default: end the process at once
     // with exit code 0.
@@ -58,9 +59,9 @@ class DesktopApp : public QObject {
     explicit DesktopApp(DesktopOptions options = {});
     ~DesktopApp() override;
 
-    // The start-up sequence (steps 3 to 18) behind the splash. False when it failed (no run directory or
-    // no credentials): the failure has been shown, the main window never appeared, and the program ends
-    // with exit code 0.
+    // The start-up sequence (app::Startup's steps, with the splash and window steps between them) behind
+    // the splash. False when it failed (no run directory or no credentials): the failure has been shown,
+    // the main window never appeared, and the program ends with exit code 0.
     bool start();
 
     QtSurface& surface() { return *surface_; }
@@ -74,7 +75,7 @@ class DesktopApp : public QObject {
     QSystemTrayIcon* tray_icon() const { return tray_icon_.get(); }
     bool has_tray() const { return tray_available_; }
 
-    // A click of navigation item 1 to 7.
+    // A click of navigation item 1 to 7 (numbered from the left).
     void navigate(int item);
     // The status bar's progress of a generation run (hidden while no run is going).
     QProgressBar* run_progress() const { return run_progress_; }
@@ -114,9 +115,11 @@ class DesktopApp : public QObject {
     // A generation run's reports, shown on the window (GUI thread).
     std::unique_ptr<generation::SurfaceRunReporter> run_reporter_;
     app::AppState state_;
-    settings::Settings settings_;
-    std::string run_directory_;
-    std::unique_ptr<transport::Transport> transport_;
+    // Run directory, settings and transport: brought up by start(), alive until the program ends.
+    app::Startup startup_;
+    const settings::Settings& settings_ = startup_.settings();
+    const std::string& run_directory_ = startup_.run_directory_path();
+    transport::Transport* transport_ = nullptr;  // startup_'s, once start() has opened it
     // Made when first needed (a list page through the browser, the login window); outlives the windows.
     std::unique_ptr<browser::WebEngineHost> web_;
     QPointer<QProgressBar> run_progress_;

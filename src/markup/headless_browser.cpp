@@ -17,21 +17,20 @@ std::string decode_page(std::string_view bytes, std::string_view header_block) {
     return common::gbk_to_utf8(bytes);
 }
 
-HeadlessBrowser::HeadlessBrowser(transport::Transport& transport, ui::WindowSurface& surface)
-    : transport_(transport), surface_(surface) {}
+HeadlessBrowser::HeadlessBrowser(transport::Transport& transport, transport::WaitHook wait_hook)
+    : transport_(transport), wait_hook_(std::move(wait_hook)) {}
 
 void HeadlessBrowser::navigate(std::string_view address) {
     address_ = std::string(address);
     title_.clear();
     markup_.clear();
-    std::string headers;
     transport::PageFetchOptions options;
-    options.header_block = &headers;
-    std::string final_address;
-    options.final_address = &final_address;
-    std::string fetched_address = address_;
-    const std::string bytes = transport_.fetch_page(surface_, fetched_address, options);
-    address_ = final_address.empty() ? fetched_address : final_address;
+    options.wait_hook = wait_hook_;
+    transport::HttpResult fetched = transport_.fetch_page(address_, options);
+    const std::string& headers = fetched.header_block;
+    const std::string& bytes = fetched.body;
+    address_ =
+        fetched.final_address.empty() ? transport::page_request_address(address_) : fetched.final_address;
     if (bytes.empty()) {
         title_ = address_;
         return;

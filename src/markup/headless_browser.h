@@ -8,20 +8,14 @@
 #include <string_view>
 
 #include "markup/browser_engine.h"
-
-namespace quorvane::transport {
-class Transport;
-}
-namespace quorvane::ui {
-class WindowSurface;
-}
+#include "transport/transport.h"
 
 namespace quorvane::markup {
 
 class HeadlessBrowser final : public BrowserEngine {
   public:
-    // Both must outlive the browser. Window events are processed through `surface` while a page loads.
-    HeadlessBrowser(transport::Transport& transport, ui::WindowSurface& surface);
+    // The transport must outlive the browser. The wait hook runs while a page loads (empty: none).
+    explicit HeadlessBrowser(transport::Transport& transport, transport::WaitHook wait_hook = {});
 
     // Loads the page before returning (the transport's page time-out applies), so the engine is ready and
     // idle afterwards. An address that cannot be fetched leaves no document.
@@ -36,7 +30,7 @@ class HeadlessBrowser final : public BrowserEngine {
 
   private:
     transport::Transport& transport_;
-    ui::WindowSurface& surface_;
+    transport::WaitHook wait_hook_;
     std::string address_;
     std::string title_;
     std::string markup_;

@@ -36,8 +36,8 @@ bool is_checked(ui::WindowSurface& surface, ui::ControlId control) {
 }  // namespace
 
 void load_options(ui::WindowSurface& surface, std::string_view options_path, Options& options) {
-    std::string text;
-    common::read_file(options_path, text);  // a missing file reads as empty: every option takes its default
+    // A missing file reads as empty: every option takes its default.
+    const std::string text = common::read_file(options_path).value_or("");
     auto value = [&](std::string_view section, std::string_view key) {
         return read_profile_string(text, section, key);
     };
@@ -132,14 +132,14 @@ PictureFailureMode picture_failure_mode_of(std::string_view combo_text) {
 void save_options(ui::WindowSurface& surface, std::string_view options_path, Options& options) {
     // The new file is built in memory from the current one (every other line kept) and replaces it in one
     // step, so a failed write leaves the old file whole.
-    std::string text;
-    if (!common::read_file(options_path, text) &&
-        std::filesystem::exists(common::native_path(options_path))) {
+    std::optional<std::string> file = common::read_file(options_path);
+    if (!file && std::filesystem::exists(common::native_path(options_path))) {
         // A file that exists but cannot be read would lose its other sections if it were rewritten.
         surface.message_box("配置文件读取失败："_gbk + std::string(options_path), "提示"_gbk,
                             ui::MessageIcon::Warning);
         return;
     }
+    std::string text = std::move(file).value_or("");
     auto set = [&](std::string_view section, std::string_view key, std::string_view value) {
         text = write_profile_string(text, section, key, value);
     };

@@ -51,6 +51,15 @@ const std::vector<TextDefault>& text_defaults() {
     return defaults;
 }
 
+std::string_view default_text(ControlId control) {
+    for (const TextDefault& entry : text_defaults()) {
+        if (entry.control == control && entry.property == TextProperty::Text) {
+            return entry.utf8_value;
+        }
+    }
+    return {};
+}
+
 const std::vector<FlagDefault>& flag_defaults() {
     using enum FlagProperty;
     namespace m = main_window;

@@ -23,6 +23,9 @@ struct FlagDefault {
 };
 
 const std::vector<TextDefault>& text_defaults();
+
+// The first text (TextProperty::Text) of a control in text_defaults(), UTF-8; "" when it has none.
+std::string_view default_text(ControlId control);
 const std::vector<FlagDefault>& flag_defaults();
 
 // The items of 组合框1, in order (UTF-8): index 0 is picture-failure mode 1, and so on.

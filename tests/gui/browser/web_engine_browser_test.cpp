@@ -47,11 +47,11 @@ struct Outcome {
     std::vector<std::string> log;
 };
 
-Outcome collect_with(const SimProcess& sim, Engine engine, const std::string& mode,
+Outcome collect_with(const SimProcess& sim, Engine engine, listing::ListingMode mode,
                      const std::string& address) {
     Collection c(sim, engine);
     c.collect(mode, address);
-    return {itemlist::all_rows(c.surface), c.surface.read_text(mw::kCountLabel), c.log};
+    return {c.items.rows(), c.surface.read_text(mw::kCountLabel), c.log};
 }
 
 TEST(WebEngineBrowser, EveryListPageKindGivesWhatTheHeadlessBrowserGives) {
@@ -61,12 +61,14 @@ TEST(WebEngineBrowser, EveryListPageKindGivesWhatTheHeadlessBrowserGives) {
     const sim::Catalogue catalogue(*sim::parse_sim_options(kFlags, error), sim.port());
     // Shops 1 to 4: the classic page (legacy form, template 1), shop street (standards form, template 3),
     // new mall (template 4), classic with the fall-back markers; and one category list page.
-    std::vector<std::pair<std::string, std::string>> cases;
+    std::vector<std::pair<listing::ListingMode, std::string>> cases;
     for (int number = 1; number <= 4; ++number) {
-        cases.emplace_back(listing::shop_mode(), "http://" + sim.host("shop" + std::to_string(number)) + "/");
+        cases.emplace_back(listing::ListingMode::Shop,
+                           "http://" + sim.host("shop" + std::to_string(number)) + "/");
     }
     const sim::Shop& shop2 = catalogue.shops()[1];
-    cases.emplace_back(listing::list_mode(), catalogue.category_address(shop2, shop2.categories.front()));
+    cases.emplace_back(listing::ListingMode::List,
+                       catalogue.category_address(shop2, shop2.categories.front()));
     for (const auto& [mode, address] : cases) {
         SCOPED_TRACE(address);
         const Outcome headless = collect_with(sim, Engine::headless, mode, address);
@@ -121,14 +123,13 @@ TEST(WebEngineBrowser, TheLockLineThenALoginInTheBrowserBringsTheRowsAndOutlives
     std::vector<itemlist::ItemRow> all_rows;
     {
         Collection c(sim, Engine::web, cookie_file);
-        c.collect(listing::shop_mode(), shop1);
+        c.collect(listing::ListingMode::Shop, shop1);
         // The first page and list page 1 came through; later pages landed on the security check, whose
         // page has no title, so the browser's title is its address.
         EXPECT_GE(c.lines_with(kLockLine), 2u);
         EXPECT_EQ(c.surface.read_text(mw::kCountLabel), "8");
 
-        std::string reset = "http://" + sim.main_host() + "/__reset";
-        c.transport.fetch_page(c.surface, reset);
+        c.transport.fetch_page("http://" + sim.main_host() + "/__reset");
         QWebEnginePage login_view(c.profile.get());
         log_in(login_view, c.settings.endpoints.login_page);
         // The browser's login cookie is in the transport's store: page requests carry it as well.
@@ -141,19 +142,18 @@ TEST(WebEngineBrowser, TheLockLineThenALoginInTheBrowserBringsTheRowsAndOutlives
             5000));
 
         c.log.clear();
-        itemlist::clear_list(c.surface);
-        c.collect(listing::shop_mode(), shop1);
+        c.items.clear();
+        c.collect(listing::ListingMode::Shop, shop1);
         EXPECT_EQ(c.lines_with(kLockLine), 0u);
         EXPECT_EQ(c.surface.read_text(mw::kCountLabel), "20");
-        all_rows = itemlist::all_rows(c.surface);
+        all_rows = c.items.rows();
     }
     // The program starts again with the same run directory: the login is still there.
-    std::string reset = "http://" + sim.main_host() + "/__reset";
     Collection again(sim, Engine::web, cookie_file);
-    again.transport.fetch_page(again.surface, reset);
-    again.collect(listing::shop_mode(), shop1);
+    again.transport.fetch_page("http://" + sim.main_host() + "/__reset");
+    again.collect(listing::ListingMode::Shop, shop1);
     EXPECT_EQ(again.lines_with(kLockLine), 0u);
-    EXPECT_EQ(itemlist::all_rows(again.surface), all_rows);
+    EXPECT_EQ(again.items.rows(), all_rows);
 }
 
 TEST(WebEngineBrowser, ANewNavigationNeverShowsTheTitleOfThePageItLeaves) {
@@ -259,13 +259,11 @@ TEST(WebEngineBrowser, APageThatNeverAnswersIsReadAfterTheLastCycleAndFallsBackT
     c.settings.network.browser_pause_ms = 5;
     const auto start = std::chrono::steady_clock::now();
     // First a page that loads, so that an old document is there to be mistaken for the new one.
-    EXPECT_FALSE(
-        listing::fetch_via_browser({c.surface, c.transport, *c.browser, c.settings, c.mode, c.plan, c.busy},
-                                   "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
-            .empty());
+    EXPECT_FALSE(listing::fetch_via_browser(c.context(),
+                                            "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
+                     .empty());
     const std::string markup = listing::fetch_via_browser(
-        {c.surface, c.transport, *c.browser, c.settings, c.mode, c.plan, c.busy},
-        "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
+        c.context(), "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
     EXPECT_TRUE(c.browser->busy());
     // Not the old page: the plain request's own time-out text.
     EXPECT_EQ(markup, transport::page_timeout_message());

@@ -107,9 +107,7 @@ TEST_F(DescriptionPictures, SavesPicturesAndPointsAtThem) {
     EXPECT_EQ(record.description, "<IMG src=\"\"" + local("h/ok.jpg", "jpg") + "\"\" /><p background=\"\"" +
                                       local("h/ok.jpg", "jpg") + "\"\"></p><table background=\"\"" +
                                       local("h/bg.gif", "gif") + "\"\">");
-    std::string saved;
-    ASSERT_TRUE(common::read_file(folder.str() + "/abc/" + short_digest("h/ok.jpg") + ".jpg", saved));
-    EXPECT_EQ(saved, jpeg);
+    EXPECT_EQ(common::read_file(folder.str() + "/abc/" + short_digest("h/ok.jpg") + ".jpg"), jpeg);
     EXPECT_EQ(logged(), (std::vector<std::string>{" 线程：2  正在下载第:3/7 个宝贝 描述图片 1/1\r\n"_gbk,
                                                   " 线程：2  正在下载第:3/7 个宝贝 描述图片 1/1\r\n"_gbk}));
 }
@@ -169,10 +167,8 @@ TEST_F(DescriptionPictures, PictureSpaceOnly) {
                                       local("img.taobao.x/empty.jpg", ".JPG") + "\"\"><IMG src=\"\"" +
                                       local("img.taobao.x/a.jpg", "jpg") + "\"\">");
     // Saved even when the download is empty.
-    std::string saved = "x";
-    EXPECT_TRUE(
-        common::read_file(folder.str() + "/abc/" + short_digest("img.taobao.x/empty.jpg") + "..JPG", saved));
-    EXPECT_EQ(saved, "");
+    EXPECT_EQ(common::read_file(folder.str() + "/abc/" + short_digest("img.taobao.x/empty.jpg") + "..JPG"),
+              "");
 }
 
 // The picture-space box is read as each pass begins: checking it in the middle of a pass changes nothing

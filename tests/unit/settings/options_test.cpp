@@ -147,9 +147,9 @@ TEST_F(OptionsPage, SaveCreatesTheFolderAndKeepsOtherSections) {
     EXPECT_EQ(stored("DL_PIC", "qcllr"), "http://old");  // kept for modes 1 and 2
     EXPECT_EQ(stored("SAVE", "type"), "4");
     EXPECT_EQ(stored("ENDPOINTS", "api_gateway"), "127.0.0.1:9");
-    std::string text;
-    ASSERT_TRUE(common::read_file(path(), text));
-    EXPECT_EQ(text.rfind("; user notes\r\n", 0), 0u);
+    const std::optional<std::string> text = common::read_file(path());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->rfind("; user notes\r\n", 0), 0u);
     EXPECT_EQ(options.picture_failure_mode, PictureFailureMode::KeepAddress);
     EXPECT_EQ(options.package_format, PackageFormat::ListingAssistant);
 
@@ -217,9 +217,7 @@ TEST_F(OptionsPage, AFullDiskLeavesTheOldFileWhole) {
     set_page(surface);
     save_options(surface, on_disk, options);
 
-    std::string text;
-    ASSERT_TRUE(common::read_file(on_disk, text));
-    EXPECT_EQ(text, kOldFile);
+    EXPECT_EQ(common::read_file(on_disk), kOldFile);
     ASSERT_EQ(message_texts().size(), 1u);
     EXPECT_EQ(message_texts()[0].rfind("配置文件写入失败：", 0), 0u) << message_texts()[0];
     EXPECT_EQ(options.package_format, PackageFormat::TaobaoAssistant5) << "a failed save changes nothing";
@@ -243,9 +241,7 @@ TEST_F(OptionsPage, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
         testing::FileSizeLimit limit(40);
         save_options(surface, path(), options);
     }
-    std::string text;
-    ASSERT_TRUE(common::read_file(path(), text));
-    EXPECT_EQ(text, kOldFile);
+    EXPECT_EQ(common::read_file(path()), kOldFile);
     ASSERT_EQ(message_texts().size(), 1u);
     EXPECT_EQ(message_texts()[0].rfind("配置文件写入失败：", 0), 0u) << message_texts()[0];
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "options"),
