@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProgressBar>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +95,8 @@ class DesktopApp : public QObject {
     void finish_runs();
     void wait_ms(int milliseconds);
     void confirm_exit();
+    // The operation log's line for a cookie file that cannot be written.
+    static std::string cookie_write_failure_text(std::string_view path);
 
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
@@ -112,6 +115,7 @@ class DesktopApp : public QObject {
     QMenu* tray_menu_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_icon_;
     bool tray_available_ = false;
+    std::atomic<bool> cookie_failure_logged_{false};
 };
 
 }  // namespace quorvane::gui
