@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The fields, separated by zero bytes, in the record's order.
     std::vector<std::string> fields;
     std::size_t start = 0;
-    while (fields.size() < 19) {
+    while (fields.size() < 18) {
         const std::size_t end = input.find('\0', start);
         fields.emplace_back(
             input.substr(start, end == std::string_view::npos ? input.size() - start : end - start));
@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         start = end + 1;
     }
-    fields.resize(19);
+    fields.resize(18);
     quorvane::generation::OfferRecord record{fields[0],  fields[1],  fields[2],  fields[3],  fields[4],
                                              fields[5],  fields[6],  fields[7],  fields[8],  fields[9],
                                              fields[10], fields[11], fields[12], fields[13], fields[14],
-                                             fields[15], fields[16], fields[17], fields[18]};
+                                             fields[15], fields[16], fields[17]};
     using quorvane::settings::PackageFormat;
     for (const PackageFormat format : {PackageFormat::ListingAssistant, PackageFormat::TaobaoAssistant5}) {
         std::string text;

@@ -58,6 +58,7 @@ extern "C" void record_signal(int signal_number) {
 void record_signals_from_start() {
     struct sigaction action {};
     action.sa_handler = record_signal;
+    action.sa_flags = SA_RESTART;  // a file read or write under way goes on
     sigemptyset(&action.sa_mask);
     for (const int signal_number : {SIGINT, SIGTERM, SIGUSR1}) {
         sigaction(signal_number, &action, nullptr);
