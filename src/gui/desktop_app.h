@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "settings/settings.h"
@@ -77,6 +78,8 @@ class DesktopApp : public QObject {
     QProgressBar* run_progress() const { return run_progress_; }
     // The tray icon's double click: the main window shown and restored.
     void restore_from_tray();
+    // How many times the tray icon has told that the close box only hid the window (once per process).
+    int tray_notices_shown() const { return tray_notices_shown_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +98,7 @@ class DesktopApp : public QObject {
     void finish_runs();
     void wait_ms(int milliseconds);
     void confirm_exit();
+    void tell_once_about_tray();
     // The operation log's line for a cookie file that cannot be written.
     static std::string cookie_write_failure_text(std::string_view path);
 
@@ -115,6 +119,7 @@ class DesktopApp : public QObject {
     QMenu* tray_menu_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_icon_;
     bool tray_available_ = false;
+    int tray_notices_shown_ = 0;
     std::atomic<bool> cookie_failure_logged_{false};
 };
 
