@@ -53,7 +53,9 @@ TEST(OfferFolderName, RemovesSeparatorsAndDots) {
     // A "\\" that closes a double-byte character is part of it, and stays.
     EXPECT_EQ(offer_folder_name("\x81\\/\xB0\xA1."), "\x81\\\xB0\xA1");
     // A lead byte before a byte that cannot close a character stands alone, as the conversion reads it.
-    EXPECT_EQ(offer_folder_name("a\x81/..\x81/etc"), "a\x81\x81" "etc");
+    EXPECT_EQ(offer_folder_name("a\x81/..\x81/etc"),
+              "a\x81\x81"
+              "etc");
 }
 
 TEST(OfferFolderName, TheConvertedNameNeverGainsASeparator) {
@@ -267,8 +269,7 @@ TEST_F(DescriptionPictures, ReplacementsAgreeWithReplacingAtEachPicture) {
         context.picture_failure_mode = static_cast<settings::PictureFailureMode>(1 + next(3));
         // Each pass replaces every occurrence of a picture's address as soon as the picture is decided.
         std::string expected = source;
-        for (const std::string pattern :
-             {"<IMG .*?\"http://(.*?)\".*?>", "background=\"\"http://(.*?)\"\""}) {
+        for (const std::string_view pattern : {kPicturePattern, kBackgroundPattern}) {
             pattern::ScriptRegex matches;
             matches.create(pattern);
             std::set<std::string> removed;
