@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     quorvane::generation::StageContext context;
     context.package_folder = "/fuzz/" + std::string(folder);
-    context.picture_failure_mode = mode;
+    context.picture_failure_mode = static_cast<quorvane::settings::PictureFailureMode>(mode);
     context.read_web_file = [](const std::string& address) -> std::string {
         switch (address.size() % 3) {
             case 0:

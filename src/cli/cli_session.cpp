@@ -41,9 +41,10 @@ void CliSession::flush_log_lines() {
 }
 
 void CliSession::write_cookie_file() {
-    if (transport_ && !transport_->cookies().flush()) {
+    transport::Transport* transport = startup_.transport();
+    if (transport != nullptr && !transport->cookies().flush()) {
         std::fprintf(stderr, "quorvane-cli: cannot write the cookie file '%s'\n",
-                     common::gbk_to_utf8(transport_->cookies().file()).c_str());
+                     common::gbk_to_utf8(transport->cookies().file()).c_str());
     }
 }
 

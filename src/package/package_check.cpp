@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <set>
 #include <system_error>
@@ -344,13 +345,17 @@ std::string json_text(std::string_view gbk) {
 PackageCheck check_package(const fs::path& package_file) {
     PackageCheck check;
     check.file = common::gbk_path_text(package_file);
-    std::string bytes;
     std::error_code error;
-    if (fs::is_directory(package_file, error) || !common::read_native_file(package_file, bytes)) {
+    std::optional<std::string> read = std::nullopt;
+    if (!fs::is_directory(package_file, error)) {
+        read = common::read_native_file(package_file);
+    }
+    if (!read) {
         check.status = CheckStatus::Unreadable;
         check.error = "无法读取文件："_gbk + check.file;
         return check;
     }
+    const std::string& bytes = *read;
     const auto content = read_package(bytes);
     if (!content) {
         check.status = CheckStatus::NotAPackage;

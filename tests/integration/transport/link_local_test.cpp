@@ -71,17 +71,14 @@ TEST(LinkLocal, ARedirectThereFailsAtOnceWithoutAConnection) {
         EXPECT_EQ(transport.read_web_file(server.base() + path, nullptr, &picture_status), "");
         EXPECT_EQ(picture_status, RequestStatus::Failed) << path;
 
-        RequestStatus api_status = RequestStatus::Completed;
-        ApiFetchOptions api;
-        api.status = &api_status;
-        EXPECT_EQ(transport.fetch_api(server.base() + path, api), "");
-        EXPECT_EQ(api_status, RequestStatus::Failed) << path;
+        const HttpResult api = transport.fetch_api(server.base() + path, ApiFetchOptions{});
+        EXPECT_EQ(api.body, "");
+        EXPECT_EQ(api.status, RequestStatus::Failed) << path;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << path;
     }
     // Redirects within loopback are followed as before.
     EXPECT_EQ(transport.read_web_file(server.base() + "/loopback"), "picture bytes");
-    ApiFetchOptions api;
-    EXPECT_EQ(transport.fetch_api(server.base() + "/loopback", api), "picture bytes");
+    EXPECT_EQ(transport.fetch_api(server.base() + "/loopback", ApiFetchOptions{}).body, "picture bytes");
 }
 
 }  // namespace
