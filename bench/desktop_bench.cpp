@@ -1,6 +1,6 @@
 // The desktop program against quorvane-sim on loopback, measured the way a user feels it:
-//  - start-up: from making the program to its main window shown (start-up step 16), median of 5 starts,
-//    with and without the 300 ms the splash stays at 100;
+//  - start-up: from making the program to its main window shown (the last step of the start-up
+//    sequence), median of 5 starts, with and without the 300 ms the splash stays at 100;
 //  - responsiveness: the worst lateness of a 10 ms QTimer on the GUI thread while a 1,000-offer run (every
 //    sim response delayed 20 ms)
 //    appends its log lines (five workers, one gallery picture per offer), and the run's wall time.

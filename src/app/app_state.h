@@ -26,8 +26,9 @@ struct AppState {
     // Written on the window thread only.
     listing::ListingMode listing_mode = listing::ListingMode::None;
     listing::ListingPlan listing_plan;
-    // Whether a generation run or a classification/crawl is in progress: "添加到列表" is enabled only when
-    // neither is (listing::refresh_add_button). Atomic: a run's end is seen on a worker thread.
+    // Whether a generation run or a classification/crawl is in progress: the add button (kAddButton,
+    // "添加到列表") is enabled only when neither is (listing::refresh_add_button). Atomic: a run's end is
+    // seen on a worker thread.
     listing::BusyState busy;
     // Derived from the save path when the program sets it (start-up, the "更改" button); read by workers.
     std::string save_folder;

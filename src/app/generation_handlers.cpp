@@ -59,7 +59,8 @@ void stop_generation(ui::WindowSurface& surface, AppState& state) {
     if (state.run && !state.run->stop() && state.run->package_write_begun()) {
         return;
     }
-    // The run is over; "添加到列表" and the list's controls stay disabled until a later run closes.
+    // The run is over; the add button (kAddButton) and the list's controls stay disabled until a later run
+    // closes.
     state.busy.generation_running = false;
     generation::enable_controls_after_stop(surface);
 }

@@ -53,9 +53,9 @@ std::optional<CommandArguments> parse_command_arguments(std::span<const std::str
 int command_usage_error(const Command& command, std::string_view message);
 
 // Path arguments are the file system's bytes and are used as they are (std::filesystem::path). One that
-// must become a GBK path text (a package path shown in 编辑框3, a path stored in a GBK file) goes through
-// this: its path text, or nothing after a message on stderr saying that GBK cannot hold it (the caller
-// then exits with kExitUsage). It is never rewritten with "?".
+// must become a GBK path text (a package path shown in the save path box kSavePathBox, a path stored in a GBK
+// file) goes through this: its path text, or nothing after a message on stderr saying that GBK cannot hold it
+// (the caller then exits with kExitUsage). It is never rewritten with "?".
 std::optional<std::string> gbk_path_argument(const Command& command, std::string_view argument);
 
 // The commands themselves, one per file.

@@ -110,7 +110,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         std::fprintf(stderr, "quorvane-cli generate: cannot read the list file '%s'\n", list_path->c_str());
         return kExitUsage;
     }
-    // The package path goes into 编辑框3 as GBK text; picture addresses in descriptions need it absolute.
+    // The package path goes into the save path box (kSavePathBox) as GBK text; picture addresses in
+    // descriptions need it absolute.
     std::error_code ignored;
     const auto package_path = gbk_path_argument(
         self, std::filesystem::absolute(std::filesystem::path(*out_path), ignored).string());

@@ -1,6 +1,6 @@
 // File-system access. Two kinds of path meet here:
 // - a path text: GBK with "/" separators, where a path is shown or kept as the program's text (the save
-//   path box 编辑框3, messages, log lines); native_path turns it into the file system's name;
+//   save path box kSavePathBox, messages, log lines); native_path turns it into the file system's name;
 // - a native path (std::filesystem::path): the file system's own bytes, for paths that come from the
 //   system (the run directory, HOME, a file dialog's answer, the command line's path arguments). These
 //   are used unconverted. One that must become a path text goes through path_as_gbk, which refuses (gives

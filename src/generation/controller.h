@@ -1,4 +1,5 @@
-// The generation controller: the handlers of 开始 ("生成数据包"), 暂停按钮 and 停止按钮, the five workers
+// The generation controller: the handlers of the start button (kStartButton, 开始, "生成数据包"), the pause
+// button (kPauseButton, 暂停按钮) and the stop button (kStopButton, 停止按钮), the five workers
 // that turn the item list's rows into package rows and pictures, the close of a run and the completion
 // window.
 //
@@ -8,7 +9,7 @@
 // go through a GuardedReporter checked against its run's stop flag, so a report of a stopped run's worker
 // never takes effect, whenever it was made.
 //
-// The window's handlers of 开始, 暂停按钮 and 停止按钮 are in app/generation_handlers.h.
+// The window's handlers of kStartButton, kPauseButton and kStopButton are in app/generation_handlers.h.
 //
 // Threads. start_run and show_completion run on the reporter's thread (the desktop's GUI thread). They never
 // wait for a worker. Workers hand their reports to that thread, so it must keep serving them while a run is
@@ -59,8 +60,9 @@ struct RunInputs {
 StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
                       transport::Transport& transport, std::shared_ptr<GenerationRun>& run);
 
-// Handler of the caption-less button pms (clicked when a run's package was written): opens the
-// completion window 复制完成！ without blocking and writes its labels from the run's counts.
+// Handler of the caption-less completion button (kCompletionButton, pms; clicked when a run's package was
+// written): opens the completion window "复制完成！" (windows::kCompletion) without blocking and writes its
+// labels from the run's counts.
 void show_completion(ui::WindowSurface& surface, const GenerationRun& run);
 
 // The body of worker `worker_number` (1 to 5). Started by start_run; exposed for tests.

@@ -176,10 +176,9 @@ std::string offer_folder_name(std::string_view subject) {
 
 void download_description_pictures(OfferRecord& record, const StageContext& ctx,
                                    pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese) {
-    chinese.create("([\\u4e00-\\u9fa5])");
-    run_pass("<IMG .*?\"http://(.*?)\".*?>", record, ctx, pictures, chinese, false);
-    run_pass("background=" + std::string(Q) + "http://(.*?)" + std::string(Q), record, ctx, pictures, chinese,
-             true);
+    chinese.create(kChineseCharacterPattern);
+    run_pass(kPicturePattern, record, ctx, pictures, chinese, false);
+    run_pass(kBackgroundPattern, record, ctx, pictures, chinese, true);
 }
 
 void hyperlink_pass(settings::LinkHandling handling, std::string_view replacement_text,
@@ -191,9 +190,9 @@ void hyperlink_pass(settings::LinkHandling handling, std::string_view replacemen
     pattern::PageRegex links;
     std::string replacement;
     if (handling == settings::LinkHandling::Remove) {
-        links.compile("<a(.+?)>|</a>", false);
+        links.compile(kAnchorTagPattern, false);
     } else {
-        links.compile("href=" + std::string(Q) + "([\\s\\S]*?)" + std::string(Q), false);
+        links.compile(kLinkTargetPattern, false);
         replacement = "href=" + std::string(Q) + std::string(replacement_text) + std::string(Q);
     }
     std::string replaced = links.replace_all(package_text, replacement);

@@ -26,12 +26,26 @@ void clean_description(const xml::XmlDocument& document, OfferRecord& record);
 // the package folder.
 std::string offer_folder_name(std::string_view subject);
 
+// The patterns of the passes below, as the matchers receive them. In the description every double quote
+// is doubled, so a quoted attribute value sits between two pairs of quotes.
+// The picture pass: group 1 is the address after "http://" of each img tag (script mode, any case).
+inline constexpr std::string_view kPicturePattern = "<IMG .*?\"http://(.*?)\".*?>";
+// The background pass: group 1 is the address after "http://" of each background attribute.
+inline constexpr std::string_view kBackgroundPattern = "background=\"\"http://(.*?)\"\"";
+// One Chinese character of a picture address, as its two GBK bytes (script mode).
+inline constexpr std::string_view kChineseCharacterPattern = "([\\u4e00-\\u9fa5])";
+// The hyperlink option's Remove: every anchor's opening and closing tag (page mode, any case).
+inline constexpr std::string_view kAnchorTagPattern = "<a(.+?)>|</a>";
+// The hyperlink option's Replace: group 1 is the target of every href attribute (page mode, any case).
+inline constexpr std::string_view kLinkTargetPattern = "href=\"\"([\\s\\S]*?)\"\"";
+
 // The two picture passes over record.description (img tags, then background attributes): each picture
 // is logged, downloaded into the offer's folder below the package folder as "<short digest>.<type>", and
-// its address in the description replaced by the local file's "file://" address. With "只下载淘宝空间图片"
-// (选择框7) on only picture-space addresses ("taobao") are taken, the others skipped with a line. A picture
-// whose download comes back empty is handled by ctx.picture_failure_mode. `pictures` and `chinese` are the
-// worker's own matchers. Returns early, writing and logging nothing more, once the run is stopped.
+// its address in the description replaced by the local file's "file://" address. With the box
+// "只下载淘宝空间图片" (kTaobaoSpaceOnlyBox, 选择框7) on only picture-space addresses ("taobao") are taken,
+// the others skipped with a line. A picture whose download comes back empty is handled by
+// ctx.picture_failure_mode. `pictures` and `chinese` are the worker's own matchers. Returns early, writing
+// and logging nothing more, once the run is stopped.
 void download_description_pictures(OfferRecord& record, const StageContext& ctx,
                                    pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese);
 

@@ -10,7 +10,7 @@ using namespace ui::main_window;
 
 namespace {
 
-// The controls a run disables at its start and enables again when it closes ("添加到列表" too, through the
+// The controls a run disables at its start and enables again when it closes (kAddButton too, through the
 // busy rule).
 constexpr ui::ControlId kRunLockedControls[] = {kImportButton, kChangeSavePathButton, kItemList,
                                                 kDeleteButton, kClearButton};

@@ -9,12 +9,13 @@
 
 namespace quorvane::generation {
 
-// Log lines go to the log box 编辑框2, a successful offer's row is selected in the list view 超级列表框1
-// (found by its key in `items`, the list the view shows), message boxes are the surface's. The close:
-// a written package refreshes the counter 透明标签4 and clicks pms (whose handler opens the completion
-// window); a failed write deselects the run's rows. Either way the controls are given back. Progress is
-// not shown here: the desktop program's status bar reads the run's counts itself. Reports are carried
-// out on the surface's window thread.
+// Log lines go to the log box (kLogBox, 编辑框2), a successful offer's row is selected in the list view
+// (kItemList, 超级列表框1; found by its key in `items`, the list the view shows), message boxes are the
+// surface's. The close: a written package refreshes the row counter (kCountLabel, 透明标签4) and clicks the
+// completion button (kCompletionButton, pms), whose handler opens the completion window; a failed write
+// deselects the run's rows. Either way the controls are given back. Progress is not shown here: the desktop
+// program's status bar reads the run's counts itself. Reports are carried out on the surface's window
+// thread.
 class SurfaceRunReporter : public RunReporter {
   public:
     // `surface` and `items` must outlive the reporter.
@@ -34,12 +35,14 @@ class SurfaceRunReporter : public RunReporter {
     itemlist::ItemList& items_;
 };
 
-// The controls while a run goes: 开始 disabled, 暂停按钮 and 停止按钮 enabled, and "添加到列表", the list
-// view and its buttons (添加到列表1, 添加到列表2, 按钮6, 按钮7) disabled.
+// The controls while a run goes: kStartButton disabled, kPauseButton and kStopButton enabled, and
+// kAddButton ("添加到列表"), the list view kItemList and its buttons (kImportButton, kChangeSavePathButton,
+// kDeleteButton, kClearButton) disabled.
 void disable_controls_for_run(ui::WindowSurface& surface);
-// After a stop: 开始 enabled, 暂停按钮 and 停止按钮 disabled; the rest stays disabled until a run closes.
+// After a stop: kStartButton enabled, kPauseButton and kStopButton disabled; the rest stays disabled until a
+// run closes.
 void enable_controls_after_stop(ui::WindowSurface& surface);
-// After a close: every control a run disabled is enabled again ("添加到列表" by the busy rule, since a
+// After a close: every control a run disabled is enabled again (kAddButton by the busy rule, since a
 // collection may be running; `busy` may be null, then it is enabled).
 void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState* busy);
 

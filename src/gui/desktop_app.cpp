@@ -242,7 +242,7 @@ void DesktopApp::setup_secondary_windows() {
 }
 
 void DesktopApp::build_menus() {
-    // "列表菜单": the item list's pop-up menu.
+    // The item list's pop-up menu (kListMenu, "列表菜单").
     list_menu_ = new QMenu(main_);
     list_menu_->setObjectName(from_name(m::kListMenu.control));
     auto add = [this](QMenu* menu, const char* caption, std::function<void()> handler) {
@@ -263,7 +263,7 @@ void DesktopApp::build_menus() {
                 [this] { itemlist::show_list_menu(*surface_); });
     }
 
-    // "系统菜单": the tray icon's menu.
+    // The tray icon's menu (kTrayMenu, "系统菜单").
     tray_menu_ = new QMenu(main_);
     tray_menu_->setObjectName(from_name(m::kTrayMenu.control));
     add(tray_menu_, "退出程序", [this] { app::ask_exit(*surface_); });
@@ -329,7 +329,7 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kStopButton, [this] { app::stop_generation(*surface_, state_); });
     s.set_click_handler(m::kCompletionButton, [this] {
         if (state_.run) {
-            // The close has just written the package to the path 编辑框3 shows.
+            // The close has just written the package to the path the save path box (kSavePathBox) shows.
             completed_package_ = surface_->read_text(m::kSavePathBox);
             generation::show_completion(*surface_, *state_.run);
         }

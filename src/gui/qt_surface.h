@@ -40,8 +40,8 @@ class QtSurface : public QObject, public ui::WindowSurface {
     Q_OBJECT
 
   public:
-    // The list view 超级列表框1 shows `item_list` (which must outlive the surface); without one, a list of
-    // the surface's own.
+    // The list view (kItemList, 超级列表框1) shows `item_list` (which must outlive the surface); without one,
+    // a list of the surface's own.
     explicit QtSurface(itemlist::ItemList* item_list = nullptr, QObject* parent = nullptr);
     ~QtSurface() override;
 

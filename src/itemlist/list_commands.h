@@ -1,6 +1,7 @@
 // The item list's import and export commands. The *_path forms take the file's path in the file system's
 // own bytes (a command-line argument, a dialog's answer); the on_*_clicked forms show the list-file dialog
-// first (the buttons 添加到列表1 and 按钮8). A path appears in a message only for showing.
+// first (the import and export buttons: kImportButton, 添加到列表1, and kExportButton, 按钮8). A path appears
+// in a message only for showing.
 #pragma once
 
 #include <filesystem>
@@ -19,8 +20,8 @@ bool import_list_from_path(ui::WindowSurface& surface, const std::filesystem::pa
 // false.
 bool export_list_to_path(ui::WindowSurface& surface, const std::filesystem::path& path);
 
-// The button handlers: ask for the file with 通用对话框2; a cancelled dialog changes nothing. Exporting an
-// empty list opens no dialog.
+// The button handlers: ask for the file with the list-file dialog (kListFileDialog, 通用对话框2); a cancelled
+// dialog changes nothing. Exporting an empty list opens no dialog.
 void on_import_clicked(ui::WindowSurface& surface);
 void on_export_clicked(ui::WindowSurface& surface);
 

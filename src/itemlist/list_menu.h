@@ -1,5 +1,5 @@
-// The item list's pop-up menu "列表菜单" and its items. The current row is the first selected row; with
-// none selected the text used is empty.
+// The item list's pop-up menu (kListMenu, "列表菜单") and its items. The current row is the first selected
+// row; with none selected the text used is empty.
 #pragma once
 
 #include <string_view>
@@ -8,8 +8,8 @@
 
 namespace quorvane::itemlist {
 
-// Right mouse button on the list view: shows "列表菜单" ("用IE打开宝贝链接", "用EXCEL打开宝贝列表",
-// separator, "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", separator).
+// Right mouse button on the list view (kItemList): shows kListMenu ("用IE打开宝贝链接",
+// "用EXCEL打开宝贝列表", separator, "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", separator).
 void show_list_menu(ui::WindowSurface& surface);
 
 // "复制宝贝地址" / "复制宝贝名称": the current row's address / name onto the clipboard.

@@ -143,7 +143,7 @@ TEST_F(GenerationTest, StopEndsTheRunWithoutAPackage) {
 }
 
 // Stopping a paused run leaves its caption "继续"; the next run is not paused and shows "暂停", and a click
-// of 暂停按钮 then pauses it (rather than resuming a run that goes).
+// of the pause button (kPauseButton) then pauses it (rather than resuming a run that goes).
 TEST_F(GenerationTest, ARunAfterAStoppedPausedRunStartsUnpaused) {
     auto app =
         start_with_list({"--latency-ms", "60", "--gallery-pictures", "1", "--description-pictures", "0"}, 6);

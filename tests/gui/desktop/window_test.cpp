@@ -115,7 +115,8 @@ TEST_F(DesktopTest, SettingsAreSavedAndLoadedBack) {
         qobject_cast<QLineEdit*>(s.find_control(m::kPriceFactorBox))->setText(QStringLiteral("1.35"));
         qobject_cast<QLineEdit*>(s.find_control(m::kPriceAddendBox))->setText(QStringLiteral("-2"));
         qobject_cast<QComboBox*>(s.find_control(m::kPriceRoundingCombo))->setCurrentIndex(2);
-        // The price tab's own "保存配置" saves the whole page, as 按钮4 does.
+        // The price tab's own "保存配置" saves the whole page, as the settings page's kSaveOptionsButton
+        // does.
         app->main_window()->findChild<QPushButton*>(QStringLiteral("priceSaveButton"))->click();
         ASSERT_EQ(answerer_.messages().size(), 1u);
         EXPECT_EQ(answerer_.messages()[0].text, QStringLiteral("已经保存！"));

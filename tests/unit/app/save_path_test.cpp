@@ -14,7 +14,7 @@ using ui::main_window::kSavePathDialog;
 TEST(ChooseSavePath, Table) {
     struct Case {
         std::string chosen;
-        std::string box;  // 编辑框3 afterwards
+        std::string box;  // the save path box (kSavePathBox) afterwards
         std::string save_folder, base_name;
         bool message;
     };

@@ -269,8 +269,7 @@ TEST_F(DescriptionPictures, ReplacementsAgreeWithReplacingAtEachPicture) {
         context.picture_failure_mode = static_cast<settings::PictureFailureMode>(1 + next(3));
         // Each pass replaces every occurrence of a picture's address as soon as the picture is decided.
         std::string expected = source;
-        for (const std::string pattern :
-             {"<IMG .*?\"http://(.*?)\".*?>", "background=\"\"http://(.*?)\"\""}) {
+        for (const std::string_view pattern : {kPicturePattern, kBackgroundPattern}) {
             pattern::ScriptRegex matches;
             matches.create(pattern);
             std::set<std::string> removed;

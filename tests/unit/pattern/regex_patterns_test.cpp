@@ -1,28 +1,47 @@
-// Every pattern the system uses, each run in its own mode over a small text built for it.
+// Every pattern the system uses, each run in its own mode over a small text built for it. The patterns
+// come from the headers of the code that uses them, so a changed pattern is tested as it is.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/encoding.h"
+#include "common/gbk_literal.h"
+#include "generation/description.h"
+#include "listing/page_templates.h"
 #include "pattern/page_regex.h"
 #include "pattern/script_regex.h"
 
 namespace quorvane::pattern {
 namespace {
 
+using common::literals::operator""_gbk;
+
+// The list-page template of one kind of shop page, found by its label rather than by its place in the
+// order of trial (which has tests of its own).
+const listing::PageTemplate& shop_template(const std::string& label) {
+    for (const listing::PageTemplate& candidate : listing::page_templates()) {
+        if (candidate.label == label) {
+            return candidate;
+        }
+    }
+    ADD_FAILURE() << "no list-page template labelled " << label;
+    static const listing::PageTemplate none;
+    return none;
+}
+
 enum class Mode { page, script };
 
 struct PatternCase {
     const char* name;
     Mode mode;
-    const char* pattern;                           // UTF-8; converted to GBK like every text of the core
+    std::string pattern;                           // GBK, as the code passes it to the matcher
     const char* text;                              // UTF-8; converted to GBK
     std::vector<std::vector<const char*>> groups;  // per match, groups 1.. as UTF-8
 };
 
 std::vector<std::vector<std::string>> run(const PatternCase& c) {
-    const std::string pattern = common::utf8_to_gbk(c.pattern);
+    const std::string& pattern = c.pattern;
     const std::string text = common::utf8_to_gbk(c.text);
     std::vector<std::vector<std::string>> found;
     const std::size_t group_count = c.groups.empty() ? 1 : c.groups.front().size();
@@ -73,45 +92,44 @@ INSTANTIATE_TEST_SUITE_P(
         // Template 1, legacy form: "." crosses the CR LF between the parts; "</A>" matches "</a>".
         PatternCase{"OrdinaryShopOffer",
                     Mode::page,
-                    "class=title.*? href=\"(.*?)\" target=_blank>(.*?)</A>.*?\r\n<DIV class=attributes",
+                    shop_template("普通"_gbk).offer_pattern,
                     "<DIV class=title>\r\n<A title=\"t\" href=\"http://s.test/offer/1.html\" target=_blank>"
                     "女装</a></DIV>\r\n<DIV class=attributes>x</DIV>",
                     {{"http://s.test/offer/1.html", "女装"}}},
         PatternCase{
             "OrdinaryShopPrice",
             Mode::page,
-            ">￥</span> <em>(.*?)</em>",
+            shop_template("普通"_gbk).price_pattern,
             // "％" shares the yen sign's first byte and must not match it.
             "<SPAN class=p>￥</SPAN> <EM>12.50</EM><SPAN>％</SPAN> <EM>9</EM><SPAN>￥</SPAN> <EM>3</EM>",
             {{"12.50"}, {"3"}}},
         PatternCase{
             "WangpuShopOffer",
             Mode::page,
-            "class=title [\\s\\S]*? href=\"(.*?)\" target=_blank>(.*?)</A>.*?\r\n<DIV class=attributes>",
+            shop_template("旺铺"_gbk).offer_pattern,
             "<DIV class=title id=t2>\r\n<A href=\"http://s.test/offer/2.html\" target=_blank>T2</A></DIV>"
             "\r\n<DIV class=attributes>",
             {{"http://s.test/offer/2.html", "T2"}}},
         PatternCase{"ShopStreetOffer",
                     Mode::page,
-                    "\n<div class=\"image\">\\s*?<a href=\"(.*?)\" title=\"(.*?)\" target=\"_blank\">",
+                    shop_template("店铺街"_gbk).offer_pattern,
                     "<li>\n<div class=\"image\">\n  <a href=\"http://s.test/offer/3.html\" title=\"男鞋\" "
                     "target=\"_blank\"><img></a></div></li>",
                     {{"http://s.test/offer/3.html", "男鞋"}}},
         PatternCase{"ShopStreetPrice",
                     Mode::page,
-                    "\">&yen;</span>\n        \t<em>(.*?)</em>",
+                    shop_template("店铺街"_gbk).price_pattern,
                     "<span class=\"y\">&yen;</span>\n        \t<em>7.00</em>",
                     {{"7.00"}}},
         PatternCase{"NewMallOffer",
                     Mode::page,
-                    "class=\"title\">\n[\\s\\S]*? href=\"(.*?)\" target=\"_blank\">(.*?)</A>[\\s\\S]*?"
-                    "<div class=\"attributes\">",
+                    shop_template("新天猫"_gbk).offer_pattern,
                     "<div class=\"title\">\n<a href=\"http://s.test/offer/4.html\" target=\"_blank\">T4</a>\n"
                     "</div>\n<div class=\"attributes\">",
                     {{"http://s.test/offer/4.html", "T4"}}},
         PatternCase{"NewMallPrice",
                     Mode::page,
-                    ">￥</span>\n        \t<em>(.*?)</em>",
+                    shop_template("新天猫"_gbk).price_pattern,
                     "<span class=\"p\">￥</span>\n        \t<em>8.80</em>",
                     {{"8.80"}}},
         PatternCase{"LazyGroupStopsAtTheFirstPossibleEnd",
@@ -119,32 +137,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "href=\"(.*?)\"",
                     "href=\"a\" x=\"b\"",
                     {{"a"}}},
-        PatternCase{
-            "HyperlinkTags", Mode::page, "<a(.+?)>|</a>", "x<A HREF=\"u\">y</A>z", {{" HREF=\"u\""}, {""}}},
+        PatternCase{"HyperlinkTags",
+                    Mode::page,
+                    std::string(generation::kAnchorTagPattern),
+                    "x<A HREF=\"u\">y</A>z",
+                    {{" HREF=\"u\""}, {""}}},
         PatternCase{"HyperlinkAddress",
                     Mode::page,
-                    "href=\"\"([\\s\\S]*?)\"\"",
+                    std::string(generation::kLinkTargetPattern),
                     "<a href=\"\"http://a.test/x\"\">a</a><A HREF=\"\"\n\"\">",
                     {{"http://a.test/x"}, {"\n"}}},
         // Script mode: "<IMG" matches a lower-case tag.
         PatternCase{
             "DescriptionPicture",
             Mode::script,
-            "<IMG .*?\"http://(.*?)\".*?>",
+            std::string(generation::kPicturePattern),
             "<p><img alt=x src=\"http://p.test/a 1.jpg\" border=0></p><IMG src=\"http://p.test/b.png\">",
             {{"p.test/a 1.jpg"}, {"p.test/b.png"}}},
         PatternCase{"DescriptionBackground",
                     Mode::script,
-                    "background=\"\"http://(.*?)\"\"",
+                    std::string(generation::kBackgroundPattern),
                     "<td BACKGROUND=\"\"http://p.test/bg.gif\"\">",
                     {{"p.test/bg.gif"}}},
-        PatternCase{
-            "ChineseCharacters", Mode::script, "([\\u4e00-\\u9fa5])", "p.test/a中b文.jpg", {{"中"}, {"文"}}}),
+        PatternCase{"ChineseCharacters",
+                    Mode::script,
+                    std::string(generation::kChineseCharacterPattern),
+                    "p.test/a中b文.jpg",
+                    {{"中"}, {"文"}}}),
     [](const ::testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
 
 TEST(SystemPatternTest, ChineseCharactersComeBackAsTheirTwoGbkBytes) {
     ScriptRegex regex;
-    ASSERT_TRUE(regex.create("([\\u4e00-\\u9fa5])"));
+    ASSERT_TRUE(regex.create(generation::kChineseCharacterPattern));
     ASSERT_EQ(regex.execute("a\xD6\xD0"
                             "b\xCE\xC4"
                             "c"),

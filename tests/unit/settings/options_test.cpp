@@ -263,8 +263,8 @@ TEST_F(OptionsPage, SaveWritesTheFileOnceAndKeepsItsMode) {
 }
 
 TEST_F(OptionsPage, CheckingTheReplaceButtonSavesModeThree) {
-    // Saving after the user picks 单选框3 in a page loaded with the default 单选框4: a window unchecks
-    // 单选框4.
+    // Saving after the user picks the replace button (kReplaceLinksRadio) in a page loaded with the default
+    // remove button (kRemoveLinksRadio) checked: a window unchecks kRemoveLinksRadio.
     load_options(surface, path(), options);
     surface.write_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex, 2);
     surface.write_flag(m::kReplaceLinksRadio, FlagProperty::Checked, true);

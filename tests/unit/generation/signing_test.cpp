@@ -61,29 +61,20 @@ std::string signature_of(const std::string& address) {
     return at == std::string::npos ? std::string() : address.substr(at + marker.size());
 }
 
-TEST(BuildSignedOfferAddress, LayoutAndSignatureShape) {
+// A known answer: the signature was computed outside the program, as the HMAC-SHA1 of the signing text
+// (the path with the app key, then "_aop_responseFormat", "offerId" and "returnFields" with their values)
+// keyed with the app secret, and written in upper case as the address carries it.
+TEST(BuildSignedOfferAddress, KnownAnswer) {
     const std::string address =
         build_signed_offer_address("520123456789", "Kq7mTzw", "s3cRetXyzQ", "gw.test:81");
-    const std::string expected_front =
-        "http://gw.test:81/openapi/param2/1/cn.alibaba.open/offer.get/"
-        "Kq7mTzw?offerId=520123456789&returnFields=" +
-        std::string(kOfferReturnFields) + "&_aop_responseFormat&_aop_signature=";
-    ASSERT_EQ(address.substr(0, expected_front.size()), expected_front);
-
-    const std::string signature = signature_of(address);
-    ASSERT_EQ(signature.size(), 40u);
-    for (char c : signature) {
-        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << signature;
-    }
-    // The signature is the upper-case digest of the path followed by the sorted parameters.
-    std::string lower = signature;
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    EXPECT_EQ(lower, hmac_sha1_hex("s3cRetXyzQ",
-                                   "param2/1/cn.alibaba.open/offer.get/Kq7mTzw_aop_responseFormat"
-                                   "offerId520123456789returnFields" +
-                                       std::string(kOfferReturnFields)));
+    EXPECT_EQ(address,
+              "http://gw.test:81/openapi/param2/1/cn.alibaba.open/offer.get/"
+              "Kq7mTzw?offerId=520123456789&returnFields=" +
+                  std::string(kOfferReturnFields) +
+                  "&_aop_responseFormat&_aop_signature=958ACAD92FF93B72BE3AC5E7F41E596F4CA4CCD4");
+    EXPECT_EQ(offer_signing_text("520123456789", "Kq7mTzw"),
+              "param2/1/cn.alibaba.open/offer.get/Kq7mTzw_aop_responseFormatofferId520123456789returnFields" +
+                  std::string(kOfferReturnFields));
 }
 
 TEST(BuildSignedOfferAddress, TwoCredentialsDifferOnlyInKeyAndSignature) {
