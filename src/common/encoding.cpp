@@ -6,7 +6,10 @@
 #include <unicode/utrans.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace quorvane::common {
 namespace {
@@ -142,16 +145,146 @@ std::string from_utf16(UConverter* target, std::u16string_view input) {
     return output;
 }
 
+// The GBK bytes the converter writes for every BMP code point from U+0080, so that the common case of
+// the conversion is a table look-up instead of a trip through ICU per character. An entry below 0x100 is
+// one byte ("?" for a character GBK lacks), one above is a lead byte (always 0x81 or more) and a trail byte;
+// 0 (the surrogates) means: leave it to ICU.
+class GbkTable {
+  public:
+    GbkTable() : entries_(0x10000, 0) {
+        // One conversion of every code point, each followed by a line feed: GBK's trail bytes start at
+        // 0x40, so every line feed in the output ends one code point's bytes.
+        std::string all;
+        all.reserve(0x10000 * 4);
+        for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                continue;
+            }
+            append_utf8(all, cp);
+            all += '\n';
+        }
+        auto& c = converters();
+        const std::string gbk = convert(c.gbk.get(), c.utf8.get(), all, all.size() + 16);
+        std::size_t at = 0;
+        for (char32_t cp = 0x80; cp <= 0xFFFF && at < gbk.size(); ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                continue;
+            }
+            const std::size_t end = gbk.find('\n', at);
+            if (end == std::string::npos) {
+                break;
+            }
+            const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(gbk[i]); };
+            if (end - at == 1) {
+                entries_[cp] = byte(at);
+            } else if (end - at == 2) {
+                entries_[cp] = static_cast<std::uint16_t>(byte(at) << 8 | byte(at + 1));
+            }
+            at = end + 1;
+        }
+    }
+
+    std::uint16_t operator[](char32_t cp) const { return entries_[cp]; }
+
+  private:
+    static void append_utf8(std::string& out, char32_t cp) {
+        if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+
+    std::vector<std::uint16_t> entries_;
+};
+
+const GbkTable& gbk_table() {
+    static const GbkTable table;
+    return table;
+}
+
+bool is_continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The code point of the well-formed two- or three-byte sequence at `p` (before `end`), or 0 when there is
+// none there (an ill-formed or four-byte sequence, or a surrogate).
+char32_t bmp_sequence_at(const unsigned char* p, const unsigned char* end, std::size_t& length) {
+    const unsigned char lead = p[0];
+    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && is_continuation(p[1])) {
+        length = 2;
+        return static_cast<char32_t>((lead & 0x1F) << 6 | (p[1] & 0x3F));
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && end - p >= 3 && is_continuation(p[1]) && is_continuation(p[2])) {
+        const char32_t cp = static_cast<char32_t>((lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return 0;
+        }
+        length = 3;
+        return cp;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string utf8_to_gbk(std::string_view utf8) {
     if (is_ascii(utf8)) {
         return std::string(utf8);
     }
-    auto& c = converters();
-    // GBK never takes more bytes than UTF-8 for the same text (and an invalid byte becomes one "?"), so
-    // the output fits in the input's size: no oversized buffer to clear for a large document.
-    return convert(c.gbk.get(), c.utf8.get(), utf8, utf8.size() + 16);
+    const GbkTable& table = gbk_table();
+    // GBK never takes more bytes than UTF-8 for the same text (and an invalid sequence becomes one "?"),
+    // so the output fits in the input's size: no oversized buffer to clear for a large document.
+    std::string out(utf8.size(), '\0');
+    char* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            const unsigned char* run = p;
+            while (p < end && *p < 0x80) {
+                ++p;
+            }
+            std::memcpy(o, run, static_cast<std::size_t>(p - run));
+            o += p - run;
+            continue;
+        }
+        std::size_t length = 0;
+        const char32_t cp = bmp_sequence_at(p, end, length);
+        const std::uint16_t gbk = cp == 0 ? 0 : table[cp];
+        if (gbk != 0) {
+            if (gbk > 0xFF) {
+                *o++ = static_cast<char>(gbk >> 8);
+            }
+            *o++ = static_cast<char>(gbk & 0xFF);
+            p += length;
+            continue;
+        }
+        // Anything else (ill-formed bytes, characters beyond the BMP) goes through ICU up to the next ASCII
+        // byte, which always starts afresh in UTF-8, so the result is what one conversion of the whole
+        // text would give.
+        const unsigned char* stop = p + 1;
+        while (stop < end && *stop >= 0x80) {
+            ++stop;
+        }
+        auto& c = converters();
+        const std::string part =
+            convert(c.gbk.get(), c.utf8.get(),
+                    std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p)),
+                    static_cast<std::size_t>(stop - p) + 16);
+        const std::size_t used = static_cast<std::size_t>(o - out.data());
+        if (used + part.size() + static_cast<std::size_t>(end - stop) > out.size()) {
+            out.resize(used + part.size() + static_cast<std::size_t>(end - stop));
+            o = out.data() + used;
+        }
+        std::memcpy(o, part.data(), part.size());
+        o += part.size();
+        p = stop;
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    return out;
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
