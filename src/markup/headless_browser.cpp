@@ -1,44 +1,158 @@
 #include "markup/headless_browser.h"
 
-#include "common/charset_decoder.h"
+#include <mutex>
+#include <thread>
+
 #include "common/encoding.h"
-#include "markup/html_page.h"
-#include "markup/page_charset.h"
+#include "common/gbk_text.h"
+#include "markup/page_load.h"
+#include "transport/request_group.h"
 #include "transport/transport.h"
 
 namespace quorvane::markup {
 
-std::string decode_page(std::string_view bytes, std::string_view header_block) {
-    for (const std::string& label : {charset_from_headers(header_block), charset_from_meta(bytes)}) {
-        if (auto decoded = common::decode_to_utf8(bytes, label)) {
-            return std::move(*decoded);
+// One page load on a thread of its own: the request (cancellable through its group), then the decoding,
+// parsing and rendering, so that a large page never holds the window either.
+class HeadlessBrowser::Load {
+  public:
+    struct Result {
+        std::string address;             // after redirects
+        std::optional<LoadedPage> page;  // none: no document
+    };
+
+    Load(transport::Transport& transport, std::string address)
+        : thread_([this, &transport, address = std::move(address)](std::stop_token stop) {
+              run(transport, address, stop);
+          }) {}
+
+    ~Load() {
+        thread_.request_stop();
+        group_.cancel();
+    }  // the thread is joined here, after its request was cancelled
+
+    // The result once the load has ended.
+    std::optional<Result> finished() {
+        std::lock_guard lock(mutex_);
+        return result_;
+    }
+
+    void wait() {
+        while (!finished()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    return common::gbk_to_utf8(bytes);
-}
 
-HeadlessBrowser::HeadlessBrowser(transport::Transport& transport, ui::WindowSurface& surface)
-    : transport_(transport), surface_(surface) {}
+  private:
+    void run(transport::Transport& transport, const std::string& address, const std::stop_token& stop) {
+        Result result{address, std::nullopt};
+        transport::HttpRequestSpec spec;
+        spec.address = address;
+        spec.method = "GET";
+        transport::HttpResult reply = transport.run_request(spec, transport::Profile::Page, &group_);
+        if (!reply.final_address.empty()) {
+            result.address = std::move(reply.final_address);
+        }
+        if (reply.status == transport::RequestStatus::Completed && !reply.body.empty() &&
+            !stop.stop_requested()) {
+            result.page = load_page(reply.body, reply.header_block);
+        }
+        std::lock_guard lock(mutex_);
+        result_ = std::move(result);
+    }
+
+    transport::RequestGroup group_;
+    std::mutex mutex_;
+    std::optional<Result> result_;
+    std::jthread thread_;  // last: it starts once everything it uses exists, and is joined first
+};
+
+HeadlessBrowser::HeadlessBrowser(transport::Transport& transport, ui::WindowSurface&)
+    : transport_(transport) {}
+
+HeadlessBrowser::~HeadlessBrowser() = default;
 
 void HeadlessBrowser::navigate(std::string_view address) {
-    address_ = std::string(address);
-    title_.clear();
     markup_.clear();
-    std::string headers;
-    transport::PageFetchOptions options;
-    options.header_block = &headers;
-    std::string final_address;
-    options.final_address = &final_address;
-    std::string fetched_address = address_;
-    const std::string bytes = transport_.fetch_page(surface_, fetched_address, options);
-    address_ = final_address.empty() ? fetched_address : final_address;
-    if (bytes.empty()) {
-        title_ = address_;
+    refresh_address_.reset();
+    std::string target(address);
+    title_ = target;
+    start(std::move(target));
+}
+
+void HeadlessBrowser::start(std::string address) {
+    load_.reset();
+    address_ = address;
+    if (common::trim_blanks(address).empty()) {
+        loading_ = false;
         return;
     }
-    RenderedPage page = render_html(decode_page(bytes, headers));
-    markup_ = std::move(page.markup);
-    title_ = page.title.empty() ? address_ : std::move(page.title);
+    if (!address.starts_with("http://") && !address.starts_with("https://")) {
+        address.insert(0, "http://");
+    }
+    loading_ = true;
+    load_ = std::make_unique<Load>(transport_, std::move(address));
+}
+
+void HeadlessBrowser::update() {
+    if (loading_) {
+        std::optional<Load::Result> result = load_->finished();
+        if (!result) {
+            return;
+        }
+        loading_ = false;
+        load_.reset();
+        address_ = std::move(result->address);
+        if (!result->page) {
+            markup_.clear();
+            title_ = address_;
+            return;
+        }
+        markup_ = std::move(result->page->markup);
+        title_ = result->page->title.empty() ? address_ : std::move(result->page->title);
+        if (result->page->refresh) {
+            const MetaRefresh& refresh = *result->page->refresh;
+            refresh_address_ = resolve_address(address_, common::utf8_to_gbk(refresh.address));
+            refresh_due_ = std::chrono::steady_clock::now() + std::chrono::seconds(refresh.delay_seconds);
+        }
+    }
+    if (refresh_address_ && std::chrono::steady_clock::now() >= refresh_due_) {
+        // The refreshing page stays shown until the next one has loaded.
+        std::string target = std::move(*refresh_address_);
+        refresh_address_.reset();
+        start(std::move(target));
+    }
+}
+
+std::string HeadlessBrowser::title() {
+    update();
+    return title_;
+}
+
+bool HeadlessBrowser::ready() {
+    update();
+    return !loading_;
+}
+
+bool HeadlessBrowser::busy() {
+    update();
+    return loading_;
+}
+
+std::string HeadlessBrowser::document_markup() {
+    update();
+    return markup_;
+}
+
+std::string HeadlessBrowser::current_address() {
+    update();
+    return address_;
+}
+
+void HeadlessBrowser::wait_until_loaded() {
+    while (loading_) {
+        load_->wait();
+        update();
+    }
 }
 
 }  // namespace quorvane::markup
