@@ -45,20 +45,31 @@ class HeadlessBrowser::Load {
   private:
     void run(transport::Transport& transport, const std::string& address, const std::stop_token& stop) {
         Result result{address, std::nullopt};
-        transport::HttpRequestSpec spec;
-        spec.address = address;
-        spec.method = "GET";
-        transport::HttpResult reply = transport.run_request(spec, transport::Profile::Page, &group_);
-        if (!reply.final_address.empty()) {
-            result.address = std::move(reply.final_address);
-        }
-        if (reply.status == transport::RequestStatus::Completed && !reply.body.empty() &&
-            !stop.stop_requested()) {
+        std::string next = address;
+        // A refresh without delay is followed at once, as a browser follows it while the page finishes;
+        // a page that keeps refreshing itself stays shown after a number of them.
+        for (int hop = 0; hop <= kImmediateRefreshes && !next.empty() && !stop.stop_requested(); ++hop) {
+            transport::HttpRequestSpec spec;
+            spec.address = std::move(next);
+            spec.method = "GET";
+            transport::HttpResult reply = transport.run_request(spec, transport::Profile::Page, &group_);
+            next.clear();
+            result.address = reply.final_address.empty() ? spec.address : std::move(reply.final_address);
+            result.page.reset();
+            if (reply.status != transport::RequestStatus::Completed || reply.body.empty() || stop.stop_requested()) {
+                break;
+            }
             result.page = load_page(reply.body, reply.header_block);
+            if (result.page->refresh && result.page->refresh->delay_seconds == 0 && hop < kImmediateRefreshes) {
+                next = resolve_address(result.address, common::utf8_to_gbk(result.page->refresh->address));
+                result.page->refresh.reset();
+            }
         }
         std::lock_guard lock(mutex_);
         result_ = std::move(result);
     }
+
+    static constexpr int kImmediateRefreshes = 20;
 
     transport::RequestGroup group_;
     std::mutex mutex_;

@@ -214,11 +214,11 @@ std::string bulk_list_page(const Catalogue& catalogue, const Shop& shop, std::si
 }
 
 std::optional<CasePage> browser_case_page(const Catalogue& catalogue, const Shop& shop,
-                                          std::string_view kind) {
+                                          std::string_view kind, int page_number) {
     const std::string shop_host = "http://" + catalogue.host("shop" + std::to_string(shop.number));
-    // Page 1 in UTF-8, without the meta element that names its charset unless asked for.
+    // The page in UTF-8, without the meta element that names its charset unless asked for.
     const auto utf8_page = [&](bool keep_meta) {
-        std::string page = common::gbk_to_utf8(shop_list_page(catalogue, shop, 1));
+        std::string page = common::gbk_to_utf8(shop_list_page(catalogue, shop, page_number));
         if (!keep_meta) {
             for (const std::string_view meta :
                  {std::string_view("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n"),

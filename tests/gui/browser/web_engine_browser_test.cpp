@@ -2,9 +2,7 @@
 // for every list-page kind, the lock line and the login, the login kept over a restart, and the ways a
 // page can fail (a renderer that ends, a script that never returns, a server that never answers).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QEventLoop>
@@ -23,6 +21,7 @@
 #include "itemlist/list_view.h"
 #include "listing/browser_fetch.h"
 #include "listing/sidebar.h"
+#include "support/silent_server.h"
 #include "support/temp_dir.h"
 #include "ui/control_names.h"
 
@@ -227,28 +226,6 @@ TEST(WebEngineBrowser, CookiesOfPageRequestsReachTheBrowserAndItsRemovalsReachTh
     // No echo keeps the two sides busy: the store holds exactly the one cookie, once.
     EXPECT_EQ(c.transport.cookies().list_cookies().size(), 1u);
 }
-
-// A listening socket that never accepts: a browser connecting to it waits for an answer forever.
-class SilentServer {
-  public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd_, 16) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port_ = ntohs(address.sin_port);
-        }
-    }
-    ~SilentServer() { ::close(fd_); }
-    int port() const { return port_; }
-
-  private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 TEST(WebEngineBrowser, APageThatNeverAnswersIsReadAfterTheLastCycleAndFallsBackToAPlainRequest) {
     SimProcess sim(kFlags);
