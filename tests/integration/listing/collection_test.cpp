@@ -43,7 +43,7 @@ struct SimCollection {
     explicit SimCollection(const SimProcess& sim) : browser(transport, surface) {
         settings.endpoints.offer_detail_host = sim.host("detail");
         settings.endpoints.security_check_host = sim.host("sec");
-        settings.network.browser_pause_ms = 1;
+        settings.network.browser_pause_ms = 20;
         surface.on_append_text([this](ui::ControlId, std::string_view text) {
             const std::string utf8 = common::gbk_to_utf8(text);
             const std::size_t own = utf8.find("  ");
@@ -170,8 +170,10 @@ TEST(SimCollection, AHugeListPageGivesAllItsOffers) {
     SimProcess sim(kFlags);
     ASSERT_TRUE(sim.running());
     SimCollection c(sim);
+    // The program's own pause: the page must load within the 16 cycles a page may take.
+    c.settings.network.browser_pause_ms = 200;
     c.collect(listing::list_mode(), "http://" + sim.host("shop1") + "/page/offerlist_bulk-10000-5000000.htm");
-    EXPECT_EQ(c.surface.row_count(mw::kItemList), 10000);
+    ASSERT_EQ(c.surface.row_count(mw::kItemList), 10000);
     EXPECT_EQ(c.plan.key_kind, listing::KeyKind::WholeAddress);
     EXPECT_EQ(c.log.back(), "  宝贝下载完成 【共提取了：  10000  个宝贝】\r\n");
     const auto rows = itemlist::all_rows(c.surface);
