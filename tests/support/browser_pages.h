@@ -20,10 +20,10 @@ inline std::vector<BrowserPageCase> browser_page_cases() {
     // Shop 3's pages are in standards mode (the mall template), so a page read without its doctype is
     // rendered in the legacy form and loses its prices; shop 1's are classic quirks-mode pages.
     return {
-        {"bom-header", "shop3", 20, 0},     // UTF-8 with a byte-order mark, the header naming gbk
-        {"bom-meta", "shop3", 20, 0},       // ... a meta element naming gbk
-        {"bom-none", "shop3", 20, 0},       // ... no charset named anywhere
-        {"late-charset", "shop3", 20, 0},   // UTF-8 named by a meta element after the first 1024 bytes
+        {"bom-header", "shop3", 20, 0},    // UTF-8 with a byte-order mark, the header naming gbk
+        {"bom-meta", "shop3", 20, 0},      // ... a meta element naming gbk
+        {"bom-none", "shop3", 20, 0},      // ... no charset named anywhere
+        {"late-charset", "shop3", 20, 0},  // UTF-8 named by a meta element after the first 1024 bytes
         {"deep-200000", "shop1", 3, 0},    // 1 MB: three offers, then 200,000 unclosed <div>
         {"refresh-lock", "shop1", 0, 6},   // a meta refresh to the security check: a line in each of the
                                            // 3 cycles of the first page and of list page 1

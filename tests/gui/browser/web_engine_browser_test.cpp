@@ -11,6 +11,7 @@
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -21,6 +22,7 @@
 #include "itemlist/list_view.h"
 #include "listing/browser_fetch.h"
 #include "listing/sidebar.h"
+#include "support/browser_pages.h"
 #include "support/silent_server.h"
 #include "support/temp_dir.h"
 #include "ui/control_names.h"
@@ -47,8 +49,9 @@ struct Outcome {
 };
 
 Outcome collect_with(const SimProcess& sim, Engine engine, const std::string& mode,
-                     const std::string& address) {
+                     const std::string& address, int pause_ms = 20) {
     Collection c(sim, engine);
+    c.settings.network.browser_pause_ms = pause_ms;
     c.collect(mode, address);
     return {itemlist::all_rows(c.surface), c.surface.read_text(mw::kCountLabel), c.log};
 }
@@ -86,10 +89,61 @@ TEST(WebEngineBrowser, RendersTheLiveDocumentInTheFormOfItsMode) {
         const std::string address = "http://" + sim.host(shop) + "/page/offerlist.htm?&pageNum=1";
         headless.browser->navigate(address);
         web.browser->navigate(address);
-        ASSERT_TRUE(wait_until([&] { return web.browser->ready(); }, 10000));
+        ASSERT_TRUE(wait_until([&] { return web.browser->ready() && headless.browser->ready(); }, 10000));
         EXPECT_FALSE(web.browser->busy());
         EXPECT_EQ(web.browser->title(), headless.browser->title());
         EXPECT_EQ(web.browser->document_markup(), headless.browser->document_markup());
+    }
+}
+
+// The pages that trip a naive reader: both engines give the same rows, counter and log lines (the lock
+// lines included), and the same rendered markup.
+TEST(WebEngineBrowser, PagesThatTripANaiveReaderGiveWhatTheHeadlessBrowserGives) {
+    SimProcess sim(kFlags);
+    ASSERT_TRUE(sim.running());
+    Collection headless(sim, Engine::headless);
+    Collection web(sim, Engine::web);
+    for (const BrowserPageCase& c : browser_page_cases()) {
+        // Chromium lays out 200,000 nested elements slowly on the offscreen platform (more than the 16
+        // cycles); 20,000 reach far below the depth limit all the same.
+        const std::string kind = c.kind == "deep-200000" ? "deep-20000" : c.kind;
+        SCOPED_TRACE(kind);
+        const std::string address = browser_page_address(sim.host(c.shop), kind);
+        // Pauses long enough for every page to load within the first cycle; Chromium follows a refresh only
+        // once the refreshing page has finished, so that one gets the program's own pause.
+        const int pause_ms = kind == "refresh-lock" ? 200 : 50;
+        const Outcome from_headless =
+            collect_with(sim, Engine::headless, listing::list_mode(), address, pause_ms);
+        const Outcome from_web = collect_with(sim, Engine::web, listing::list_mode(), address, pause_ms);
+        EXPECT_EQ(from_headless.rows.size(), c.rows);
+        EXPECT_EQ(std::count(from_headless.log.begin(), from_headless.log.end(), kLockLine),
+                  static_cast<std::ptrdiff_t>(c.lock_lines));
+        EXPECT_EQ(from_web.rows, from_headless.rows);
+        EXPECT_EQ(from_web.counter, from_headless.counter);
+        EXPECT_EQ(from_web.log, from_headless.log);
+
+        headless.browser->navigate(address);
+        web.browser->navigate(address);
+        ASSERT_TRUE(wait_until([&] { return web.browser->ready() && headless.browser->ready(); }, 20000));
+        if (c.kind == "refresh-lock") {
+            // The refresh has led both to the security check.
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    return web.browser->title().find(web.settings.endpoints.security_check_host) !=
+                           std::string::npos;
+                },
+                10000));
+        }
+        EXPECT_EQ(web.browser->title(), headless.browser->title());
+        const std::string web_markup = web.browser->document_markup();
+        const std::string headless_markup = headless.browser->document_markup();
+        EXPECT_EQ(web_markup.size(), headless_markup.size());
+        EXPECT_TRUE(web_markup == headless_markup)
+            << "first difference at byte "
+            << std::mismatch(web_markup.begin(), web_markup.end(), headless_markup.begin(),
+                             headless_markup.end())
+                       .first -
+                   web_markup.begin();
     }
 }
 
@@ -227,26 +281,33 @@ TEST(WebEngineBrowser, CookiesOfPageRequestsReachTheBrowserAndItsRemovalsReachTh
     EXPECT_EQ(c.transport.cookies().list_cookies().size(), 1u);
 }
 
+// A server that never answers: each engine's load runs on while the cycles pass, the page is read after the
+// last of them, finds no document and falls back to the plain request, whose own time-out (3 s) ends it.
 TEST(WebEngineBrowser, APageThatNeverAnswersIsReadAfterTheLastCycleAndFallsBackToAPlainRequest) {
     SimProcess sim(kFlags);
     ASSERT_TRUE(sim.running());
     SilentServer silent;
     ASSERT_NE(silent.port(), 0);
-    Collection c(sim, Engine::web, {}, 1);
-    c.settings.network.browser_pause_ms = 5;
-    const auto start = std::chrono::steady_clock::now();
-    // First a page that loads, so that an old document is there to be mistaken for the new one.
-    EXPECT_FALSE(
-        listing::fetch_via_browser({c.surface, c.transport, *c.browser, c.settings, c.mode, c.plan, c.busy},
-                                   "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
-            .empty());
-    const std::string markup = listing::fetch_via_browser(
-        {c.surface, c.transport, *c.browser, c.settings, c.mode, c.plan, c.busy},
-        "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
-    EXPECT_TRUE(c.browser->busy());
-    // Not the old page: the plain request's own time-out text.
-    EXPECT_EQ(markup, transport::page_timeout_message());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    for (const Engine engine : {Engine::headless, Engine::web}) {
+        SCOPED_TRACE(engine == Engine::web ? "web" : "headless");
+        Collection c(sim, engine, {}, 3);
+        c.settings.network.browser_pause_ms = 5;
+        const listing::CollectionContext context{c.surface, c.transport, *c.browser, c.settings,
+                                                 c.mode,    c.plan,      c.busy};
+        // First a page that loads, so that an old document is there to be mistaken for the new one.
+        EXPECT_FALSE(listing::fetch_via_browser(
+                         context, "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
+                         .empty());
+        const auto start = std::chrono::steady_clock::now();
+        const std::string markup = listing::fetch_via_browser(
+            context, "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(c.browser->busy());
+        // Not the old page: the plain request's own time-out text, after its 3 s and no page time-out before.
+        EXPECT_EQ(markup, transport::page_timeout_message());
+        EXPECT_GE(took, std::chrono::seconds(3));
+        EXPECT_LT(took, std::chrono::seconds(20));
+    }
 }
 
 TEST(WebEngineBrowser, ARendererThatEndsOrAScriptThatNeverReturnsLeavesNoDocument) {

@@ -1,6 +1,8 @@
 // The headless browser on the pages that trip a naive reader, through the collection's cycles: a
 // byte-order mark, a late meta charset, 200,000 unclosed tags, a meta refresh to the lock page, and a
 // server that never answers.
+#include "support/browser_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +15,6 @@
 #include "listing/page_range.h"
 #include "listing/sidebar.h"
 #include "markup/headless_browser.h"
-#include "support/browser_pages.h"
 #include "support/catalogue_rows.h"
 #include "support/silent_server.h"
 #include "support/sim_process.h"
@@ -88,10 +89,11 @@ TEST(HeadlessBrowserPages, ASilentServerFallsBackToThePlainRequestAfterTheLastCy
     ASSERT_NE(silent.port(), 0);
     Collection c(sim, 3, 5);
     // A page that loads first, so that an old document is there to be mistaken for the new one.
-    EXPECT_NE(listing::fetch_via_browser(c.context(), browser_page_address(sim.host("shop1"), "bom-none")), "");
+    EXPECT_NE(listing::fetch_via_browser(c.context(), browser_page_address(sim.host("shop1"), "bom-none")),
+              "");
     const auto start = std::chrono::steady_clock::now();
-    const std::string markup =
-        listing::fetch_via_browser(c.context(), "http://127.0.0.1:" + std::to_string(silent.port()) + "/p.htm");
+    const std::string markup = listing::fetch_via_browser(
+        c.context(), "http://127.0.0.1:" + std::to_string(silent.port()) + "/p.htm");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(markup, transport::page_timeout_message());
     EXPECT_TRUE(c.browser.busy());
