@@ -147,8 +147,8 @@ std::string from_utf16(UConverter* target, std::u16string_view input) {
 
 // The GBK bytes the converter writes for every BMP code point from U+0080, so that the common case of
 // the conversion is a table look-up instead of a trip through ICU per character. An entry below 0x100 is
-// one byte ("?" for a character GBK lacks), one above is a lead byte (always 0x81 or more) and a trail byte;
-// 0 (the surrogates) means: leave it to ICU.
+// one byte ("?" for a character GBK lacks); above, the low byte is the lead byte and the high byte the
+// trail byte (never 0), in the order they are written; 0 (the surrogates) means: leave it to ICU.
 class GbkTable {
   public:
     GbkTable() : entries_(0x10000, 0) {
@@ -178,7 +178,7 @@ class GbkTable {
             if (end - at == 1) {
                 entries_[cp] = byte(at);
             } else if (end - at == 2) {
-                entries_[cp] = static_cast<std::uint16_t>(byte(at) << 8 | byte(at + 1));
+                entries_[cp] = static_cast<std::uint16_t>(byte(at) | byte(at + 1) << 8);
             }
             at = end + 1;
         }
@@ -209,25 +209,6 @@ bool is_continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// The code point of the well-formed two- or three-byte sequence at `p` (before `end`), or 0 when there is
-// none there (an ill-formed or four-byte sequence, or a surrogate).
-char32_t bmp_sequence_at(const unsigned char* p, const unsigned char* end, std::size_t& length) {
-    const unsigned char lead = p[0];
-    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && is_continuation(p[1])) {
-        length = 2;
-        return static_cast<char32_t>((lead & 0x1F) << 6 | (p[1] & 0x3F));
-    }
-    if (lead >= 0xE0 && lead <= 0xEF && end - p >= 3 && is_continuation(p[1]) && is_continuation(p[2])) {
-        const char32_t cp = static_cast<char32_t>((lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return 0;
-        }
-        length = 3;
-        return cp;
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::string utf8_to_gbk(std::string_view utf8) {
@@ -236,54 +217,84 @@ std::string utf8_to_gbk(std::string_view utf8) {
     }
     const GbkTable& table = gbk_table();
     // GBK never takes more bytes than UTF-8 for the same text (and an invalid sequence becomes one "?"),
-    // so the output fits in the input's size: no oversized buffer to clear for a large document.
-    std::string out(utf8.size(), '\0');
-    char* o = out.data();
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* const end = p + utf8.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            const unsigned char* run = p;
-            while (p < end && *p < 0x80) {
-                ++p;
+    // so the output fits in the input's size (and two bytes more, as a character is always written as two
+    // bytes of which the second may be overwritten): no oversized buffer for a large document.
+    std::string out(utf8.size() + 2, '\0');
+    char* const buffer = out.data();
+    const std::size_t capacity = out.size();
+    {
+        char* o = buffer;
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+        const auto* const end = p + utf8.size();
+        while (p < end) {
+            if (*p < 0x80) {
+                const unsigned char* run = p++;
+                for (std::uint64_t word; end - p >= 8; p += 8) {
+                    std::memcpy(&word, p, 8);
+                    if ((word & 0x8080808080808080ULL) != 0) {
+                        break;
+                    }
+                }
+                while (p < end && *p < 0x80) {
+                    ++p;
+                }
+                std::memcpy(o, run, static_cast<std::size_t>(p - run));
+                o += p - run;
+                continue;
             }
-            std::memcpy(o, run, static_cast<std::size_t>(p - run));
-            o += p - run;
-            continue;
-        }
-        std::size_t length = 0;
-        const char32_t cp = bmp_sequence_at(p, end, length);
-        const std::uint16_t gbk = cp == 0 ? 0 : table[cp];
-        if (gbk != 0) {
-            if (gbk > 0xFF) {
-                *o++ = static_cast<char>(gbk >> 8);
+            // Runs of three-byte characters (CJK text) without going back through the checks above.
+            while (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && is_continuation(p[1]) && is_continuation(p[2])) {
+                const char32_t cp3 =
+                    static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+                const std::uint16_t gbk3 = cp3 >= 0x800 ? table[cp3] : 0;  // surrogates are 0 in the table
+                if (gbk3 == 0) {
+                    break;
+                }
+                std::memcpy(o, &gbk3, 2);
+                o += gbk3 > 0xFF ? 2 : 1;
+                p += 3;
             }
-            *o++ = static_cast<char>(gbk & 0xFF);
-            p += length;
-            continue;
+            if (p >= end || *p < 0x80) {
+                continue;
+            }
+            char32_t cp = 0;
+            std::size_t length = 0;
+            if ((*p & 0xF0) == 0xE0 && end - p >= 3 && is_continuation(p[1]) && is_continuation(p[2])) {
+                cp = static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+                length = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+            } else if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && is_continuation(p[1])) {
+                cp = static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+                length = 2;
+            }
+            const std::uint16_t gbk = length != 0 ? table[cp] : 0;
+            if (gbk != 0) {
+                std::memcpy(o, &gbk, 2);  // little-endian: the lead byte first
+                o += gbk > 0xFF ? 2 : 1;
+                p += length;
+                continue;
+            }
+            // Anything else (ill-formed bytes, characters beyond the BMP) goes through ICU up to the next
+            // ASCII byte, which always starts afresh in UTF-8, so the result is what one conversion of the
+            // whole text would give.
+            const unsigned char* stop = p + 1;
+            while (stop < end && *stop >= 0x80) {
+                ++stop;
+            }
+            auto& c = converters();
+            const std::string part = convert(
+                c.gbk.get(), c.utf8.get(),
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p)),
+                static_cast<std::size_t>(stop - p) + 16);
+            // ICU writes one byte per ill-formed sequence and at most two per character: never more than
+            // it was given.
+            const std::size_t room = capacity - static_cast<std::size_t>(o - buffer);
+            const std::size_t n = std::min(part.size(), room);
+            std::memcpy(o, part.data(), n);
+            o += n;
+            p = stop;
         }
-        // Anything else (ill-formed bytes, characters beyond the BMP) goes through ICU up to the next ASCII
-        // byte, which always starts afresh in UTF-8, so the result is what one conversion of the whole
-        // text would give.
-        const unsigned char* stop = p + 1;
-        while (stop < end && *stop >= 0x80) {
-            ++stop;
-        }
-        auto& c = converters();
-        const std::string part =
-            convert(c.gbk.get(), c.utf8.get(),
-                    std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p)),
-                    static_cast<std::size_t>(stop - p) + 16);
-        const std::size_t used = static_cast<std::size_t>(o - out.data());
-        if (used + part.size() + static_cast<std::size_t>(end - stop) > out.size()) {
-            out.resize(used + part.size() + static_cast<std::size_t>(end - stop));
-            o = out.data() + used;
-        }
-        std::memcpy(o, part.data(), part.size());
-        o += part.size();
-        p = stop;
+        out.resize(static_cast<std::size_t>(o - buffer));
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
