@@ -15,7 +15,9 @@ packages=(
   libcpp-httplib-dev libjpeg62-turbo-dev libpng-dev libgif-dev libpugixml-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-webengine-dev libgl-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei qt6-translations-l10n
+  # the Debian package's metainfo check (scripts/build-deb.sh)
+  appstream
   # headless display for GUI checks, spreadsheet conversion for the list export
   xvfb xauth libreoffice-calc-nogui
 )

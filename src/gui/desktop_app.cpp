@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
@@ -40,9 +39,13 @@
 #include "gui/browser/web_engine_host.h"
 #include "gui/forms.h"
 #include "gui/navigation_bar.h"
+#include "gui/page_range_window.h"
+#include "gui/picture_painter.h"
 #include "gui/qt_surface.h"
 #include "gui/qt_text.h"
+#include "gui/qt_translations.h"
 #include "gui/widget_adapter.h"
+#include "gui/window_placement.h"
 #include "itemlist/list_commands.h"
 #include "itemlist/list_menu.h"
 #include "itemlist/list_view.h"
@@ -72,29 +75,6 @@ const char* const kIntroduction =
     "使用条款：本工具只用于复制您有权使用的商品资料。请遵守市场的规则和商品资料（文字、图片）的版权，"
     "因使用本工具产生的后果由使用者自行承担。";
 
-// Paints the picture resource named by the panel's picture property (":/images/<name>.svg"), stretched
-// over the whole panel, beneath its children.
-class PicturePainter : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            auto* widget = static_cast<QWidget*>(watched);
-            const QString name = widget->property(kPictureProperty).toString();
-            if (!name.isEmpty()) {
-                QSvgRenderer renderer(QStringLiteral(":/images/") + name + QStringLiteral(".svg"));
-                if (renderer.isValid()) {
-                    QPainter painter(widget);
-                    renderer.render(&painter, QRectF(widget->rect()));
-                }
-            }
-        }
-        return false;
-    }
-};
-
 QPixmap svg_pixmap(const QString& resource, QSize size, qreal ratio) {
     QPixmap pixmap(size * ratio);
     pixmap.fill(Qt::transparent);
@@ -110,6 +90,7 @@ QPixmap svg_pixmap(const QString& resource, QSize size, qreal ratio) {
 
 DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
     init_resources();
+    install_qt_translations();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
     QGuiApplication::setApplicationDisplayName(QString());
     surface_ = std::make_unique<QtSurface>();
@@ -151,7 +132,7 @@ void DesktopApp::build_main_window() {
     connect(navigation_bar_, &NavigationBar::item_clicked, this, &DesktopApp::navigate);
 
     QWidget* banner = surface_->find_control(m::kBanner);
-    banner->installEventFilter(new PicturePainter(banner));
+    PicturePainter::install(*banner);
     if (auto* hint = qobject_cast<QLabel*>(surface_->find_control(m::kHint))) {
         hint->setStyleSheet(QStringLiteral("color: #5a2a0a;"));
     }
@@ -204,6 +185,12 @@ void DesktopApp::build_main_window() {
     if (address_box_ != nullptr) {
         address_box_->installEventFilter(this);
     }
+    // Enter in the address box (of any collection mode) does what "添加到列表" does.
+    if (auto* address = qobject_cast<QLineEdit*>(address_box_.data())) {
+        connect(address, &QLineEdit::returnPressed, this, [this] { surface_->click(m::kAddButton); });
+    }
+    // The whole navigation bar, at every window width.
+    header->setMinimumWidth(navigation_bar_->minimumSizeHint().width());
 }
 
 void DesktopApp::setup_secondary_windows() {
@@ -213,10 +200,7 @@ void DesktopApp::setup_secondary_windows() {
             picture->setPixmap(svg_pixmap(QStringLiteral(":/images/splash.svg"), QSize(460, 270),
                                           splash.devicePixelRatioF()));
         }
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            splash.move(area.center() - QPoint(splash.width() / 2, splash.height() / 2));
-        }
+        place_centered(splash);
     });
     surface_->on_window_created(ui::windows::kExitConfirm, [](QWidget& window) {
         window.setFixedSize(273, 163);
@@ -231,14 +215,13 @@ void DesktopApp::setup_secondary_windows() {
             picture->setPixmap(svg_pixmap(QStringLiteral(":/icons/completion.svg"), QSize(56, 56),
                                           window.devicePixelRatioF()));
         }
-        // At the bottom right of the screen, at a size that does not change with its texts.
+        // At the bottom right of the screen's free area (above a taskbar), at a size that does not change
+        // with its texts.
         window.setFixedSize(window.sizeHint().expandedTo(QSize(260, 150)));
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            window.move(area.width() - window.width() - 10, area.height() - window.height() - 30);
-        }
+        place_bottom_right(window, 10);
     });
-    surface_->on_window_created(ui::windows::kPageRange, [](QWidget& window) {
+    surface_->on_window_created(ui::windows::kPageRange, [this](QWidget& window) {
+        prepare_page_range_window(window, state_.listing_plan.last_page);
         window.setFixedSize(window.sizeHint().expandedTo(QSize(361, 169)));
         QtSurface::refuse_close(window);
     });
@@ -334,6 +317,19 @@ void DesktopApp::install_tray_icon() {
     tray_icon_->show();
 }
 
+// The first time the close box hides the window, the tray icon says where the program went and how it
+// comes back, so the user does not think it ended.
+void DesktopApp::tell_once_about_tray() {
+    if (tray_notices_shown_ > 0 || !tray_icon_) {
+        return;
+    }
+    ++tray_notices_shown_;
+    tray_icon_->showMessage(main_->windowTitle(),
+                            QStringLiteral("程序仍在运行，窗口已隐藏到系统托盘。双击托盘图标可以打开主窗口，"
+                                           "右键点击托盘图标可以退出程序。"),
+                            QSystemTrayIcon::Information, 6000);
+}
+
 void DesktopApp::restore_from_tray() {
     surface_->show_window(ui::windows::kMain, true);
     surface_->restore_window(ui::windows::kMain);
@@ -362,6 +358,7 @@ bool DesktopApp::start() {
             break;
     }
     run_directory_ = directory.path;
+    s.set_dialog_directory(run_directory_);
     settings_ = app::load_run_settings(run_directory_);
     transport::TransportSettings transport_settings = app::transport_settings_for(run_directory_, settings_);
     transport_ = std::make_unique<transport::Transport>(transport_settings);
@@ -396,10 +393,10 @@ bool DesktopApp::start() {
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 100);
     wait_ms(300);
     s.close_window(ui::windows::kSplash);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        main_->move(area.center() - QPoint(main_->width() / 2, main_->height() / 2));
-    }
+    // The smallest window at which every control stays usable (the page heights are set above), inside
+    // the screen's free area.
+    settle_minimum_size(*main_);
+    place_centered(*main_);
     s.show_window(ui::windows::kMain, true);
     main_->raise();
     main_->activateWindow();
@@ -475,6 +472,13 @@ void DesktopApp::update_run_progress() {
         return;
     }
     run_progress_->setValue(std::min(run->processed_count(), run->total()));
+    if (run->outcome() == generation::RunOutcome::Stopped) {
+        // A stopped run leaves no count behind: the next run starts from nothing.
+        run_progress_timer_->stop();
+        run_progress_->reset();
+        run_progress_->hide();
+        return;
+    }
     if (run->outcome() != generation::RunOutcome::Running) {
         run_progress_timer_->stop();
         if (run->outcome() == generation::RunOutcome::Written) {
@@ -516,6 +520,7 @@ bool DesktopApp::eventFilter(QObject* watched, QEvent* event) {
                 event->ignore();
                 if (tray_available_) {
                     main_->hide();
+                    tell_once_about_tray();
                 } else {
                     main_->showMinimized();
                 }

@@ -76,6 +76,8 @@ class DesktopApp : public QObject {
     QProgressBar* run_progress() const { return run_progress_; }
     // The tray icon's double click: the main window shown and restored.
     void restore_from_tray();
+    // How many times the tray icon has told that the close box only hid the window (once per process).
+    int tray_notices_shown() const { return tray_notices_shown_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +96,7 @@ class DesktopApp : public QObject {
     void finish_runs();
     void wait_ms(int milliseconds);
     void confirm_exit();
+    void tell_once_about_tray();
 
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
@@ -112,6 +115,7 @@ class DesktopApp : public QObject {
     QMenu* tray_menu_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_icon_;
     bool tray_available_ = false;
+    int tray_notices_shown_ = 0;
 };
 
 }  // namespace quorvane::gui

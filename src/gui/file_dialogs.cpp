@@ -25,14 +25,17 @@ std::optional<FileDialogSpec> file_dialog_spec(ui::ControlId dialog) {
         ui::ControlId dialog;
         const char* filter;
         const char* suffix;
+        ui::ControlId current_file;
     };
     static const Entry entries[] = {
-        {ui::main_window::kSavePathDialog, "逗号分隔符文件(*.csv)|*.csv", "csv"},
-        {ui::main_window::kListFileDialog, "宝贝列表文件(*.txt)|*.txt", "txt"},
+        {ui::main_window::kSavePathDialog, "逗号分隔符文件(*.csv)|*.csv", "csv",
+         ui::main_window::kSavePathBox},
+        {ui::main_window::kListFileDialog, "宝贝列表文件(*.txt)|*.txt", "txt", {}},
     };
     for (const Entry& entry : entries) {
         if (entry.dialog == dialog) {
-            return FileDialogSpec{name_filters(entry.filter), QString::fromUtf8(entry.suffix)};
+            return FileDialogSpec{name_filters(entry.filter), QString::fromUtf8(entry.suffix),
+                                  entry.current_file};
         }
     }
     return std::nullopt;

@@ -1,5 +1,5 @@
 // The file dialogs of the main window: 通用对话框1 (the package's save path) and 通用对话框2 (the list file),
-// each with its filter and default extension.
+// each with its filter, its default extension and the box (if any) that names the file it starts at.
 #pragma once
 
 #include <QString>
@@ -11,8 +11,9 @@
 namespace quorvane::gui {
 
 struct FileDialogSpec {
-    QStringList name_filters;  // Qt form: "description (*.ext)"
-    QString default_suffix;    // without the dot
+    QStringList name_filters;    // Qt form: "description (*.ext)"
+    QString default_suffix;      // without the dot
+    ui::ControlId current_file;  // the edit box holding the current file's path; empty names for none
 };
 
 // The dialog's filter and extension; nothing for a name that is no file dialog.

@@ -1,6 +1,8 @@
 #include "gui/navigation_bar.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +24,8 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    // In the Tab chain, but a click leaves the focus where it was (the address box keeps its text).
+    setFocusPolicy(Qt::TabFocus);
     items_ = {
         {QStringLiteral("开始页面"), QStringLiteral("开始页面：使用说明和最新消息"),
          QIcon(QStringLiteral(":/icons/nav_start.svg"))},
@@ -113,6 +117,13 @@ void NavigationBar::paintEvent(QPaintEvent*) {
             QRect(area.left(), icon_area.bottom() + 2, area.width(), area.bottom() - icon_area.bottom()),
             Qt::AlignHCenter | Qt::AlignTop, entry.caption);
     }
+    if (hasFocus()) {
+        // The focus mark: a dashed outline inside the marked item.
+        QPen pen(Qt::white, 1.5, Qt::DashLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(item_rect(focused_)).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+    }
     // The separator after the fifth item.
     const int separator_x = item_rect(kSeparatorAfter).right() + (kSeparatorGap + 4) / 2;
     painter.setPen(QPen(QColor(255, 255, 255, 120), 1));
@@ -142,6 +153,54 @@ void NavigationBar::leaveEvent(QEvent*) {
         hovered_ = 0;
         update();
     }
+}
+
+void NavigationBar::keyPressEvent(QKeyEvent* event) {
+    const int count = item_count();
+    int next = focused_;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            next = focused_ > 1 ? focused_ - 1 : count;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            next = focused_ < count ? focused_ + 1 : 1;
+            break;
+        case Qt::Key_Home:
+            next = 1;
+            break;
+        case Qt::Key_End:
+            next = count;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            event->accept();
+            Q_EMIT item_clicked(focused_);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+    if (next != focused_) {
+        focused_ = next;
+        update();
+    }
+}
+
+void NavigationBar::focusInEvent(QFocusEvent* event) {
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        focused_ = current_;
+    }
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void NavigationBar::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 bool NavigationBar::event(QEvent* event) {

@@ -1,6 +1,10 @@
 // The navigation bar of the main window's header: seven items, each an icon with its caption ("开始页面",
 // "单个采集", "列表采集", "店铺采集", "下载配置", "使用帮助", "退出系统"), a separator after the fifth, a
 // highlight under the mouse and a tooltip per item. A click reports the item number, 1 to 7.
+//
+// The bar is in the window's focus chain (reached with Tab, not taken by a mouse click): while it has the
+// focus one item carries a focus mark, the arrow keys (and Home, End) move the mark, and Enter, Return or
+// Space choose the marked item as a click would. Tab entering the bar marks the current item.
 #pragma once
 
 #include <QIcon>
@@ -25,6 +29,11 @@ class NavigationBar : public QWidget {
     // The item shown as chosen (the last item 1 to 6 clicked).
     int current_item() const { return current_; }
     void set_current_item(int item);
+    QSize sizeHint() const override;
+    // Every item in full.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The item with the keyboard's focus mark (shown while the bar has the focus).
+    int focused_item() const { return focused_; }
 
   Q_SIGNALS:
     void item_clicked(int item);
@@ -34,8 +43,10 @@ class NavigationBar : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
-    QSize sizeHint() const override;
 
   private:
     struct Item {
@@ -48,6 +59,7 @@ class NavigationBar : public QWidget {
     std::vector<Item> items_;
     int hovered_ = 0;
     int current_ = 1;
+    int focused_ = 1;
 };
 
 }  // namespace quorvane::gui

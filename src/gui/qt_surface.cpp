@@ -8,10 +8,13 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QThread>
@@ -53,7 +56,7 @@ class CloseRefuser : public QObject {
 }  // namespace
 
 QtSurface::QtSurface(QObject* parent) : QObject(parent) {
-    shell_opener_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    shell_opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 QtSurface::~QtSurface() {
@@ -88,7 +91,7 @@ void QtSurface::register_menu(ui::ControlId menu, QMenu* widget) {
     menus_[{std::string(menu.window), std::string(menu.control)}] = widget;
 }
 
-void QtSurface::set_shell_opener(std::function<void(const QUrl&)> opener) {
+void QtSurface::set_shell_opener(std::function<bool(const QUrl&)> opener) {
     shell_opener_ = std::move(opener);
 }
 
@@ -300,18 +303,33 @@ bool QtSurface::window_open(std::string_view window) {
     });
 }
 
+QWidget* QtSurface::dialog_parent() const {
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->isVisible()) {
+        return active;
+    }
+    // A box opened during start-up belongs to the splash, so it shows above the splash (which stays on
+    // top of every other window) instead of behind it.
+    for (std::string_view name : {ui::windows::kSplash, ui::windows::kMain}) {
+        QWidget* window = find_window(name);
+        if (window != nullptr && window->isVisible() && !window->isMinimized()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 void QtSurface::message_box(std::string_view text, std::string_view title, ui::MessageIcon icon) {
     const QString body = from_gbk(text);
     const QString caption = title.empty() ? QStringLiteral("信息：") : from_gbk(title);
     run_on_gui([&] {
-        QWidget* parent = QApplication::activeWindow();
-        if (parent == nullptr) {
-            QWidget* main = find_window(ui::windows::kMain);
-            parent = main != nullptr && main->isVisible() ? main : nullptr;
-        }
+        QWidget* parent = dialog_parent();
         QMessageBox box(icon == ui::MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
                         caption, body, QMessageBox::Ok, parent);
         box.setObjectName(QStringLiteral("quorvaneMessageBox"));
+        if (parent != nullptr && parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            // Above a window that stays on top (the splash, the completion window) the box must too.
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        }
         box.exec();
     });
 }
@@ -346,9 +364,12 @@ std::optional<std::filesystem::path> QtSurface::file_dialog(ui::ControlId dialog
     return call_on_gui<std::optional<std::filesystem::path>>([&]() -> std::optional<std::filesystem::path> {
         const std::optional<FileDialogSpec> spec = file_dialog_spec(dialog);
         QWidget* parent = find_window(dialog.window);
-        QFileDialog box(parent != nullptr && parent->isVisible() ? parent : nullptr);
+        QFileDialog box(parent != nullptr && parent->isVisible() ? parent : dialog_parent());
         box.setObjectName(from_name(dialog.control));
         box.setOption(QFileDialog::DontUseNativeDialog);
+        if (!dialog_directory_.isEmpty()) {
+            box.setDirectory(dialog_directory_);
+        }
         if (mode == ui::FileDialogMode::Open) {
             box.setWindowTitle(QStringLiteral("打开"));
             box.setAcceptMode(QFileDialog::AcceptOpen);
@@ -361,6 +382,16 @@ std::optional<std::filesystem::path> QtSurface::file_dialog(ui::ControlId dialog
         if (spec) {
             box.setNameFilters(spec->name_filters);
             box.setDefaultSuffix(spec->default_suffix);
+            // The file named in the box beside the dialog's button: its folder, its name filled in.
+            const auto* current = qobject_cast<QLineEdit*>(find_control(spec->current_file));
+            const QString path = current != nullptr ? current->text().trimmed() : QString();
+            if (!path.isEmpty()) {
+                const QFileInfo file(path);
+                if (file.absoluteDir().exists()) {
+                    box.setDirectory(file.absolutePath());
+                }
+                box.selectFile(file.fileName());
+            }
         }
         if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
             return std::nullopt;
@@ -400,8 +431,15 @@ void QtSurface::open_with_shell(std::string_view address) {
     run_on_gui([&] {
         const QUrl url =
             target.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
-        shell_opener_(url);
+        if (!shell_opener_(url)) {
+            message_box(to_gbk(QStringLiteral("没有找到可以打开它的程序：") + target),
+                        to_gbk(QStringLiteral("提示")), ui::MessageIcon::Warning);
+        }
     });
+}
+
+void QtSurface::set_dialog_directory(const std::string& directory) {
+    dialog_directory_ = QFile::decodeName(QByteArray::fromStdString(directory));
 }
 
 void QtSurface::set_timer(std::string_view window, int period_ms, std::function<void()> handler) {

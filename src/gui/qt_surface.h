@@ -47,8 +47,15 @@ class QtSurface : public QObject, public ui::WindowSurface {
     void on_window_created(std::string_view window, std::function<void(QWidget&)> setup);
     // A pop-up menu that popup_menu() shows; the surface does not own it.
     void register_menu(ui::ControlId menu, QMenu* widget);
-    // Replaces the opening of addresses with the associated program (tests record them instead).
-    void set_shell_opener(std::function<void(const QUrl&)> opener);
+    // Replaces the opening of addresses with the associated program (tests record them instead). The
+    // opener answers whether a program took the address; when none did, the user is told in a message box.
+    void set_shell_opener(std::function<bool(const QUrl&)> opener);
+    // The folder where the file dialogs start (the run directory), in the file system's own bytes. The
+    // save-path dialog starts at the save-path box's file instead, its name filled in.
+    void set_dialog_directory(const std::string& directory);
+    // The window that a message box or dialog opened now belongs to: the active window, else the splash
+    // or the main window while shown, else none.
+    QWidget* dialog_parent() const;
     // A window that refuses its close box (and the Escape key) unless close_window() closes it.
     static void refuse_close(QWidget& window);
 
@@ -129,7 +136,8 @@ class QtSurface : public QObject, public ui::WindowSurface {
     std::map<Key, std::function<void()>> click_handlers_;
     std::multimap<std::string, std::function<void(QWidget&)>, std::less<>> window_setups_;
     std::map<Key, QPointer<QMenu>> menus_;
-    std::function<void(const QUrl&)> shell_opener_;
+    std::function<bool(const QUrl&)> shell_opener_;
+    QString dialog_directory_;
 
     std::mutex pending_mutex_;
     std::deque<Pending> pending_;

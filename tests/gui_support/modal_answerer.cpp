@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace quorvane::gui_test {
@@ -30,7 +33,29 @@ void ModalAnswerer::poll() {
         return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        messages_.push_back({box->windowTitle(), box->text()});
+        // Activation follows the showing: the box is given a moment to become the active window.
+        if (QApplication::activeWindow() != box) {
+            if (box != pending_box_) {
+                pending_box_ = box;
+                pending_since_.start();
+            }
+            if (pending_since_.elapsed() < 1000) {
+                return;
+            }
+        }
+        pending_box_ = nullptr;
+        ShownMessage shown;
+        shown.title = box->windowTitle();
+        shown.text = box->text();
+        if (QWidget* parent = box->parentWidget()) {
+            shown.parent_window = parent->window()->objectName();
+        }
+        shown.active = QApplication::activeWindow() == box && box->isAncestorOf(QApplication::focusWidget());
+        shown.stays_on_top = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            shown.ok_text = ok->text();
+        }
+        messages_.push_back(shown);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();
         } else if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
@@ -41,6 +66,18 @@ void ModalAnswerer::poll() {
         return;
     }
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        ShownFileDialog shown;
+        shown.title = dialog->windowTitle();
+        shown.directory = dialog->directory().absolutePath();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            shown.file_name = name->text();
+        }
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+            if (QAbstractButton* cancel = buttons->button(QDialogButtonBox::Cancel)) {
+                shown.cancel_text = cancel->text();
+            }
+        }
+        file_dialogs_.push_back(shown);
         std::optional<QString> answer;
         if (!files_.empty()) {
             answer = files_.front();

@@ -2,6 +2,8 @@
 // modal windows) while the test waits, and records what they showed.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +17,17 @@ namespace quorvane::gui_test {
 struct ShownMessage {
     QString title;
     QString text;
+    QString parent_window;  // object name of the window the box belongs to; empty for none
+    bool active = false;    // the box was the active window, with the keyboard focus
+    bool stays_on_top = false;
+    QString ok_text;  // the text of its OK button
+};
+
+struct ShownFileDialog {
+    QString title;
+    QString directory;    // the folder it showed
+    QString file_name;    // the name in its file name box
+    QString cancel_text;  // the text of its cancel button
 };
 
 class ModalAnswerer {
@@ -31,6 +44,7 @@ class ModalAnswerer {
 
     const std::vector<ShownMessage>& messages() const { return messages_; }
     void clear_messages() { messages_.clear(); }
+    const std::vector<ShownFileDialog>& file_dialogs() const { return file_dialogs_; }
 
   private:
     void poll();
@@ -39,6 +53,9 @@ class ModalAnswerer {
     std::deque<std::optional<QString>> files_;
     std::deque<std::function<void(QWidget&)>> windows_;
     std::vector<ShownMessage> messages_;
+    std::vector<ShownFileDialog> file_dialogs_;
+    QPointer<QWidget> pending_box_;  // a message box seen before it became the active window
+    QElapsedTimer pending_since_;
 };
 
 // Spins the event loop until the condition holds or the time passes; the condition's last value.

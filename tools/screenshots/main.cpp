@@ -101,9 +101,12 @@ int main(int argc, char** argv) {
         splash->hide();
     }
 
+    // A shop of 45 list pages, and a range the window refuses (its message line shown).
+    desktop.state().listing_plan.last_page = 45;
     QWidget* range = surface.ensure_window(ui::windows::kPageRange);
     surface.write_text(ui::page_range::kFirstPageBox, "1");
     surface.write_text(ui::page_range::kLastPageBox, "40");
+    surface.click(ui::page_range::kConfirmButton);
     ok &= save(range, out, "page-range");
     if (range != nullptr) {
         range->hide();

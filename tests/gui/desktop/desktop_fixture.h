@@ -39,7 +39,10 @@ class DesktopTest : public ::testing::Test {
         options.tray = tray;
         options.end_process = [this] { ++exits_; };
         auto app = std::make_unique<gui::DesktopApp>(std::move(options));
-        app->surface().set_shell_opener([this](const QUrl& url) { opened_.push_back(url); });
+        app->surface().set_shell_opener([this](const QUrl& url) {
+            opened_.push_back(url);
+            return opener_works_;
+        });
         return app;
     }
 
@@ -58,6 +61,7 @@ class DesktopTest : public ::testing::Test {
     ModalAnswerer answerer_;
     int exits_ = 0;
     std::vector<QUrl> opened_;
+    bool opener_works_ = true;  // what the recorded opener answers: a program took the address
 };
 
 }  // namespace quorvane::gui_test

@@ -76,11 +76,14 @@ TEST_F(GenerationTest, ARunFromTheButtonToTheCompletionWindow) {
     EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kTotalLabel)), "下载总数： 6");
     EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kSuccessLabel)), "成功下载： 5");
     EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kFailureLabel)), "下载失败： 1");
-    // At the bottom right of the screen.
+    // At the bottom right of the screen's free area, in full.
     QWidget* completion = s.find_window(ui::windows::kCompletion);
-    const QRect screen = completion->screen()->geometry();
-    EXPECT_EQ(completion->x(), screen.width() - completion->width() - 10);
-    EXPECT_EQ(completion->y(), screen.height() - completion->height() - 30);
+    const QRect free_area = completion->screen()->availableGeometry();
+    EXPECT_TRUE(free_area.contains(completion->frameGeometry()));
+    // Its corner 10 pixels in from the area's, allowing for a title bar that the offscreen screen does
+    // not draw.
+    EXPECT_GE(completion->frameGeometry().right(), free_area.right() - 10 - 60);
+    EXPECT_GE(completion->frameGeometry().bottom(), free_area.bottom() - 10 - 60);
     // The failed row is left; the package was written; the controls are back.
     ASSERT_TRUE(wait_until([&] { return enabled(*app, m::kClearButton) && !enabled(*app, m::kStopButton); }));
     ASSERT_EQ(s.row_count(m::kItemList), 1);
@@ -127,6 +130,9 @@ TEST_F(GenerationTest, StopEndsTheRunWithoutAPackage) {
         return app->state().run->wait_closed_for(std::chrono::milliseconds(0)) ==
                generation::RunOutcome::Stopped;
     }));
+    // The status bar's progress goes with the run: no count of a stopped run is left behind.
+    EXPECT_TRUE(wait_until([&] { return app->run_progress()->isHidden(); }, 1000));
+    EXPECT_EQ(app->run_progress()->text(), QString());
     wait_until([] { return false; }, 300);
     EXPECT_FALSE(completion_shown(*app));
     EXPECT_FALSE(std::filesystem::exists(package_path_));

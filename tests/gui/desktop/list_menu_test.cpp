@@ -90,5 +90,19 @@ TEST_F(DesktopTest, SpreadsheetItemWithoutASpreadsheetProgramSaysSo) {
     EXPECT_TRUE(opened_.empty());
 }
 
+TEST_F(DesktopTest, AnAddressThatNoProgramOpensIsToldInAMessageBox) {
+    auto app = start_app();
+    add_rows(*app);
+    opener_works_ = false;  // no browser, no launcher
+    app->surface().select_row(m::kItemList, 0);
+    menu_action(app->list_menu(), QStringLiteral("用IE打开宝贝链接"))->trigger();
+    ASSERT_EQ(opened_.size(), 1u);
+    ASSERT_EQ(answerer_.messages().size(), 1u);
+    EXPECT_EQ(answerer_.messages()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(answerer_.messages()[0].text,
+              QStringLiteral("没有找到可以打开它的程序：") + opened_[0].toString());
+    EXPECT_EQ(answerer_.messages()[0].parent_window, app->main_window()->objectName());
+}
+
 }  // namespace
 }  // namespace quorvane::gui_test

@@ -66,6 +66,12 @@ TEST_F(DesktopTest, WithoutCredentialsTheProgramEndsBeforeTheMainWindowShows) {
     ASSERT_EQ(answerer_.messages().size(), 1u);
     EXPECT_EQ(answerer_.messages()[0].title, QStringLiteral("提示"));
     EXPECT_EQ(answerer_.messages()[0].text, QStringLiteral("预定信息 加载失败，请重新启动--"));
+    // The box belongs to the splash, stays above it like the splash does, and has the keyboard, so its
+    // OK button is seen and reached.
+    EXPECT_EQ(answerer_.messages()[0].parent_window, QStringLiteral("StartupSplash"));
+    EXPECT_TRUE(answerer_.messages()[0].stays_on_top);
+    EXPECT_TRUE(answerer_.messages()[0].active);
+    EXPECT_EQ(answerer_.messages()[0].ok_text, QStringLiteral("确定"));
     EXPECT_EQ(gbk_to_utf8(app->surface().read_text(ui::splash::kStatus)), "预定信息 加载失败，请重新启动--");
     EXPECT_EQ(app->surface().read_number(ui::splash::kProgress, ui::NumberProperty::Progress), 65);
 }

@@ -131,6 +131,11 @@ TEST_F(DesktopTest, CloseBoxHidesTheWindowAndTheTrayBringsItBack) {
     EXPECT_FALSE(window->close());  // refused
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(exits_, 0);
+    EXPECT_EQ(app->tray_notices_shown(), 1);  // the tray icon says where the window went
+    app->restore_from_tray();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(app->tray_notices_shown(), 1);  // only the first time
     app->restore_from_tray();
     EXPECT_TRUE(window->isVisible());
     app->restore_from_tray();  // shown already: stays shown
