@@ -17,7 +17,6 @@
 #include "markup/headless_browser.h"
 #include "support/sim_process.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace {
 
@@ -35,8 +34,7 @@ std::string page_address(int which) {
 
 void BM_HeadlessBrowserPage(benchmark::State& state) {
     transport::Transport transport;
-    ui::HeadlessSurface surface;
-    markup::HeadlessBrowser browser(transport, surface);
+    markup::HeadlessBrowser browser(transport);
     const std::string address = page_address(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {

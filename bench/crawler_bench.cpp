@@ -9,15 +9,22 @@
 #include <memory>
 #include <string>
 
+#include "itemlist/item_list.h"
 #include "listing/crawler.h"
-#include "listing/sidebar.h"
 #include "markup/headless_browser.h"
 #include "support/sim_process.h"
-#include "ui/headless_surface.h"
 
 namespace {
 
 using namespace quorvane;
+
+// Reports nowhere; pauses are 0 ms.
+struct QuietReporter : listing::CollectionReporter {
+    void log_line(std::string_view) override {}
+    void rows_added(int) override {}
+    void add_button_enabled(bool) override {}
+    bool ask_page_range(listing::ListingPlan&) override { return false; }
+};
 
 testing::SimProcess& sim() {
     static testing::SimProcess shared({"--shops", "1", "--offers-per-shop", "50"});
@@ -74,17 +81,19 @@ void crawl_page(benchmark::State& state, const std::string& path) {
         reset_peak();
         const double before = status_mb("VmRSS:");
         state.ResumeTiming();
-        ui::HeadlessSurface surface;
-        markup::HeadlessBrowser headless(transport, surface);
+        QuietReporter reporter;
+        itemlist::ItemList items;
+        markup::HeadlessBrowser headless(transport);
         LoadedBrowser browser(headless);
-        listing::ListingMode mode = listing::list_mode();
         listing::ListingPlan plan;
         plan.key_kind = listing::KeyKind::WholeAddress;
         plan.category_key = address;
         plan.last_page = 1;
         listing::BusyState busy;
-        listing::crawl_list_pages({surface, transport, browser, settings, mode, plan, busy}, 1);
-        rows = static_cast<std::size_t>(surface.row_count(ui::main_window::kItemList));
+        listing::crawl_list_pages(
+            {reporter, items, transport, browser, settings, listing::ListingMode::List, address, plan, busy},
+            1);
+        rows = static_cast<std::size_t>(items.row_count());
         state.PauseTiming();
         peak = std::max(peak, status_mb("VmHWM:"));
         added = std::max(added, status_mb("VmHWM:") - before);

@@ -13,7 +13,6 @@
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
 #include "generation/description.h"
-#include "ui/headless_surface.h"
 
 namespace {
 
@@ -57,15 +56,13 @@ void run_stage(benchmark::State& state, std::size_t size, int pictures, int redi
     const std::string source = description(size, pictures, redirect_every);
     const fs::path folder = fs::temp_directory_path() / ("description_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    ui::HeadlessSurface surface;
     generation::StageContext context;
-    context.surface = &surface;
     context.read_web_file = [](const std::string& address) {
         return address.find("/bad/") != std::string::npos ? std::string()
                                                           : std::string("\xFF\xD8\xFF\xE0", 4);
     };
     context.package_folder = folder.string();
-    context.picture_failure_mode = 2;
+    context.picture_failure_mode = quorvane::settings::PictureFailureMode::DeleteAddress;
     for (auto _ : state) {
         generation::OfferRecord record;
         record.subject = "bench";

@@ -72,7 +72,7 @@ void BM_ApiGets(benchmark::State& state) {
         for (int worker = 0; worker < kWorkers; ++worker) {
             workers.emplace_back([&, worker] {
                 for (int i = worker; i < kRequestsPerRound; i += kWorkers) {
-                    if (transport.fetch_api(server.address() + std::to_string(i)).size() != 20 * 1024) {
+                    if (transport.fetch_api(server.address() + std::to_string(i)).body.size() != 20 * 1024) {
                         ++failures;
                     }
                 }

@@ -205,8 +205,7 @@ void BM_WalkThousandElements(benchmark::State& state) {
         state.PauseTiming();
         doc.load(xml, true, true);
         state.ResumeTiming();
-        bool found = false;
-        while (doc.child_count(list, found) > 0) {
+        while (doc.child_count(list).value_or(0) > 0) {
             read += doc.text_at(first + "/specId").size();
             read += doc.text_at(first + "/price").size();
             read += doc.text_at(first + "/attributes/attributeValue").size();

@@ -66,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         received.push_back(item);
     }
     for (const ReceivedCookie& item : received) {
-        Cookie cookie;
-        if (parse_set_cookie(page_target(address).host, item.name + "=" + item.data, 1000, cookie)) {
-            Cookie back;
-            check(parse_netscape_line(netscape_line(cookie), back));
-            check(netscape_line(back) == netscape_line(cookie));
+        if (const auto cookie =
+                parse_set_cookie(page_target(address).host, item.name + "=" + item.data, 1000)) {
+            const auto back = parse_netscape_line(netscape_line(*cookie));
+            check(back.has_value());
+            check(back && netscape_line(*back) == netscape_line(*cookie));
         }
     }
     return 0;

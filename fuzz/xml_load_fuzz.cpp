@@ -43,13 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     for (const std::string& path : paths) {
-        bool found = false;
         document.text_at(path);
-        document.child_count(path, found);
+        document.child_count(path);
         std::vector<std::string> children;
         document.child_names(path, children);
-        std::string value;
-        document.attribute_at(path, "k", value);
+        document.attribute_at(path, "k");
         XmlNode node;
         tree.find_node(path, node);
     }
@@ -62,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Walk the first child list by removal, then remove by number.
     for (int walked = 0; walked < 64; ++walked) {
-        bool found = false;
-        if (document.child_count("@1", found) == 0) {
+        if (document.child_count("@1").value_or(0) == 0) {
             break;
         }
         document.text_at("@1/@1");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "credentials/credential_pool.h"
+#include "itemlist/item_list.h"
 #include "listing/busy_state.h"
 #include "listing/listing_plan.h"
 #include "settings/options.h"
@@ -23,7 +24,7 @@ struct AppState {
     // Filled once at start-up by the credential bootstrap; read by the generation workers without a lock.
     credentials::CredentialPool credentials;
     // Written on the window thread only.
-    listing::ListingMode listing_mode;
+    listing::ListingMode listing_mode = listing::ListingMode::None;
     listing::ListingPlan listing_plan;
     // Whether a generation run or a classification/crawl is in progress: "添加到列表" is enabled only when
     // neither is (listing::refresh_add_button). Atomic: a run's end is seen on a worker thread.
@@ -32,6 +33,8 @@ struct AppState {
     std::string save_folder;
     std::string base_name;
     settings::Options options;
+    // The item list's rows; the desktop program's list view shows them.
+    itemlist::ItemList items;
     // The current (or last) generation run. Shared, because a stopped run's workers may still be unwinding
     // when the next run starts.
     std::shared_ptr<generation::GenerationRun> run;

@@ -5,8 +5,8 @@
 
 #include "common/files.h"
 #include "common/stamps.h"
-#include "credentials/credential_bootstrap.h"
 #include "generation/package_location.h"
+#include "settings/options_page.h"
 #include "transport/transport.h"
 
 namespace quorvane::app {
@@ -57,26 +57,58 @@ settings::Settings load_run_settings(std::string_view run_directory) {
     return settings::load_settings(settings::options_file_path(run_directory));
 }
 
-credentials::CredentialPool load_startup_credentials(ui::WindowSurface& surface,
-                                                     transport::Transport& transport,
-                                                     const settings::Endpoints& endpoints) {
-    return credentials::load_credentials(surface, endpoints.config_base, [&](const std::string& address) {
-        std::string method;
-        std::string referer;
-        return transport.com_http_request(address, method, referer);
-    });
-}
-
 std::string default_save_path(std::string_view run_directory) {
     return common::join_path(run_directory, "aliT" + std::to_string(common::second_stamp()) + ".csv");
 }
 
-void apply_default_save_path(ui::WindowSurface& surface, std::string_view run_directory, AppState& state) {
-    const std::string path = default_save_path(run_directory);
-    surface.write_text(ui::main_window::kSavePathBox, path);
+Startup::Startup(std::optional<std::string> home) : home_(std::move(home)) {}
+
+Startup::~Startup() = default;
+
+const RunDirectory& Startup::open(bool reuse_connections) {
+    if (open_run_directory().status == RunDirectoryStatus::Ready) {
+        load_settings();
+        open_transport(reuse_connections);
+    }
+    return run_directory_;
+}
+
+const RunDirectory& Startup::open_run_directory() {
+    run_directory_ = resolve_run_directory(home_);
+    return run_directory_;
+}
+
+void Startup::load_settings() {
+    settings_ = load_run_settings(run_directory_.path);
+}
+
+void Startup::open_transport(bool reuse_connections) {
+    transport::TransportSettings transport_settings = transport_settings_for(run_directory_.path, settings_);
+    transport_settings.reuse_connections = reuse_connections;
+    transport_ = std::make_unique<transport::Transport>(transport_settings);
+}
+
+credentials::CredentialOutcome Startup::load_credentials(AppState& state) {
+    credentials::CredentialOutcome outcome =
+        credentials::load_credentials(settings_.endpoints.config_base, [this](const std::string& address) {
+            std::string method;
+            std::string referer;
+            return transport_->com_http_request(address, method, referer);
+        });
+    state.credentials = outcome.pool;
+    return outcome;
+}
+
+std::string Startup::default_save_path(AppState& state) const {
+    const std::string path = app::default_save_path(run_directory_.path);
     const generation::PackageLocation location = generation::derive_location(path);
     state.save_folder = location.save_folder;
     state.base_name = location.base_name;
+    return path;
+}
+
+void Startup::load_options(ui::WindowSurface& settings_page, AppState& state) const {
+    settings::load_options(settings_page, settings::options_file_path(run_directory_.path), state.options);
 }
 
 }  // namespace quorvane::app

@@ -3,29 +3,37 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/startup.h"
 #include "common/encoding.h"
-#include "common/files.h"
 #include "common/gbk_text.h"
-#include "settings/options_page.h"
+#include "ui/operation_log.h"
 
 namespace quorvane::cli {
 
-CliSession::CliSession(std::optional<std::string> home) : home_(std::move(home)) {
-    surface_.on_append_text([this](ui::ControlId, std::string_view text) {
-        // Log lines end with CR LF in the window; on standard output each ends with a plain line feed.
-        const std::string utf8 = common::gbk_to_utf8(common::replace_all(text, "\r\n", "\n"));
-        std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-        if (flush_each_line_.load(std::memory_order_relaxed)) {
-            std::fflush(stdout);
-        }
-    });
-    surface_.on_message_box([](const ui::HeadlessSurface::Message& message) {
-        // The log lines before the message come out before it.
-        flush_log_lines();
-        std::fprintf(stderr, "[%s] %s\n", common::gbk_to_utf8(message.title).c_str(),
-                     common::gbk_to_utf8(message.text).c_str());
-    });
+CliSession::CliSession(std::optional<std::string> home) : startup_(std::move(home)) {}
+
+void CliSession::log_line(std::string_view text) {
+    write_log_text(ui::log_time_now() + std::string(text));
+}
+
+void CliSession::write_log_text(std::string_view text) {
+    // Log lines end with CR LF in the window; on standard output each ends with a plain line feed.
+    const std::string utf8 = common::gbk_to_utf8(common::replace_all(text, "\r\n", "\n"));
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    if (flush_each_line_.load(std::memory_order_relaxed)) {
+        std::fflush(stdout);
+    }
+}
+
+void CliSession::show_message(std::string_view text, std::string_view title) {
+    // The log lines before the message come out before it.
+    flush_log_lines();
+    std::fprintf(stderr, "[%s] %s\n", common::gbk_to_utf8(title).c_str(), common::gbk_to_utf8(text).c_str());
+}
+
+void CliSession::show_surface(ui::HeadlessSurface& surface) {
+    surface.on_append_text([this](ui::ControlId, std::string_view text) { write_log_text(text); });
+    surface.on_message_box(
+        [](const ui::HeadlessSurface::Message& message) { show_message(message.text, message.title); });
 }
 
 void CliSession::flush_log_lines() {
@@ -36,17 +44,19 @@ int CliSession::start() {
     if (const int code = open(); code != kExitOk) {
         return code;
     }
-    state_.credentials = app::load_startup_credentials(surface_, *transport_, settings_.endpoints);
-    if (state_.credentials.empty()) {
+    const credentials::CredentialOutcome credentials = startup_.load_credentials(state_);
+    if (credentials.status != credentials::CredentialStatus::Loaded) {
+        show_message(credentials.message, credentials.title);
         return kExitNoCredentials;
     }
-    app::apply_default_save_path(surface_, run_directory_, state_);
-    settings::load_options(surface_, settings::options_file_path(run_directory_), state_.options);
+    save_path_ = startup_.default_save_path(state_);
     return kExitOk;
 }
 
 int CliSession::open() {
-    const app::RunDirectory directory = app::resolve_run_directory(home_);
+    // Benchmarks measure what connection reuse saves by switching it off.
+    const app::RunDirectory& directory =
+        startup_.open(std::getenv("QUORVANE_NO_CONNECTION_REUSE") == nullptr);
     switch (directory.status) {
         case app::RunDirectoryStatus::NotGbk:
             std::fprintf(
@@ -63,13 +73,6 @@ int CliSession::open() {
         case app::RunDirectoryStatus::Ready:
             break;
     }
-    run_directory_ = directory.path;
-    settings_ = app::load_run_settings(run_directory_);
-
-    transport::TransportSettings transport_settings = app::transport_settings_for(run_directory_, settings_);
-    // Benchmarks measure what connection reuse saves by switching it off.
-    transport_settings.reuse_connections = std::getenv("QUORVANE_NO_CONNECTION_REUSE") == nullptr;
-    transport_ = std::make_unique<transport::Transport>(transport_settings);
     return kExitOk;
 }
 

@@ -1,14 +1,15 @@
-// One run of the command-line program: the headless window surface, the application state, the settings
-// and the transport, brought up by the same start-up steps as the desktop program, without a window.
-// Log lines go to standard output and message boxes to standard error, both in UTF-8.
+// One run of the command-line program: the application state and what start-up brings up (run
+// directory, settings, transport), by the same start-up steps as the desktop program (app::Startup),
+// without a window. Log lines go to standard output and messages to standard error, both in UTF-8.
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
+#include "app/startup.h"
 #include "settings/settings.h"
 #include "transport/transport.h"
 #include "ui/headless_surface.h"
@@ -25,13 +26,26 @@ class CliSession {
   public:
     explicit CliSession(std::optional<std::string> home);
 
-    // Run directory, settings, transport, credentials, default save path and options, in start-up order.
-    // Returns kExitOk, or the exit code of the step that failed.
+    // Run directory, settings, transport, credentials and the default save path, in start-up order.
+    // Returns kExitOk, or the exit code of the step that failed (its message is on standard error).
     int start();
 
     // Only the first steps of start(): run directory, settings and transport (with the cookie file), for
     // commands that need no credentials. Returns kExitOk, or the exit code of the step that failed.
     int open();
+
+    // The options step, for commands that need the settings page: its controls and state().options.
+    void load_options(ui::WindowSurface& settings_page) { startup_.load_options(settings_page, state_); }
+
+    // Writes one log line: the date-time text and `text` (GBK, ending with CR LF), as a UTF-8 line.
+    void log_line(std::string_view text);
+    // Writes text that already carries its date-time (GBK), as the log box would show it.
+    void write_log_text(std::string_view text);
+    // A message box: "[TITLE] TEXT" on standard error, after the log lines written before it.
+    static void show_message(std::string_view text, std::string_view title);
+    // Shows `surface`'s log box on standard output and its message boxes on standard error, for a command
+    // that still drives the window's logic through a headless surface.
+    void show_surface(ui::HeadlessSurface& surface);
 
     // From now on log lines stay in standard output's buffer until flush_log_lines() is called (or a
     // message box is shown, or the program ends) rather than being flushed one by one. Their order on
@@ -40,19 +54,17 @@ class CliSession {
     // Writes out the log lines still in standard output's buffer.
     static void flush_log_lines();
 
-    ui::HeadlessSurface& surface() { return surface_; }
     app::AppState& state() { return state_; }
-    const settings::Settings& settings() const { return settings_; }
-    const std::string& run_directory() const { return run_directory_; }
-    transport::Transport& transport() { return *transport_; }
+    const settings::Settings& settings() const { return startup_.settings(); }
+    const std::string& run_directory() const { return startup_.run_directory_path(); }
+    transport::Transport& transport() { return *startup_.transport(); }
+    // The default save path that start() proposed (GBK path text).
+    const std::string& save_path() const { return save_path_; }
 
   private:
-    std::optional<std::string> home_;
-    ui::HeadlessSurface surface_;
+    app::Startup startup_;
     app::AppState state_;
-    settings::Settings settings_;
-    std::string run_directory_;
-    std::unique_ptr<transport::Transport> transport_;
+    std::string save_path_;
     std::atomic<bool> flush_each_line_{true};
 };
 

@@ -11,12 +11,13 @@
 #include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_text.h"
+#include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
-#include "itemlist/list_view.h"
 #include "listing/add_to_list.h"
+#include "listing/collection_reporter.h"
 #include "listing/page_range.h"
-#include "listing/sidebar.h"
 #include "markup/headless_browser.h"
+#include "ui/form_defaults.h"
 
 namespace quorvane::cli {
 namespace {
@@ -30,59 +31,73 @@ struct PageRange {
     std::string last;
 };
 
-// How the page-range prompt is answered: from --pages, from the terminal, or not at all.
-class RangeAnswer {
-  public:
-    explicit RangeAnswer(std::optional<PageRange> pages) : pages_(std::move(pages)) {}
+// A GBK text for the terminal: trimmed, in UTF-8.
+std::string utf8(std::string_view gbk) {
+    return common::gbk_to_utf8(common::trim_whitespace(gbk));
+}
 
-    // The prompt's script: fills the boxes and confirms; `error` keeps why no range was accepted.
-    void answer(ui::HeadlessSurface& surface) {
+// The page-range prompt's own texts, as its window shows them (UTF-8, trimmed).
+std::string prompt_text(ui::ControlId control) {
+    return utf8(common::utf8_to_gbk(ui::default_text(control)));
+}
+
+// The collection on the terminal: log lines on standard output, the page range from --pages or asked on
+// the terminal; the button and the row counter have no place here.
+class TerminalReporter : public listing::CollectionReporter {
+  public:
+    TerminalReporter(CliSession& session, std::optional<PageRange> pages)
+        : session_(session), pages_(std::move(pages)) {}
+
+    void log_line(std::string_view text) override { session_.log_line(text); }
+    void rows_added(int) override {}
+    void add_button_enabled(bool) override {}
+
+    // `error` keeps why no range was accepted.
+    bool ask_page_range(listing::ListingPlan& plan) override {
         if (pages_) {
-            confirm(surface, pages_->first, pages_->last);
-            if (surface.window_open(ui::windows::kPageRange)) {
-                error_ = utf8(surface.read_text(pr::kMessage));
+            const listing::PageRangeVerdict verdict = confirm(plan, pages_->first, pages_->last);
+            if (verdict != listing::PageRangeVerdict::Accepted) {
+                error_ = utf8(listing::page_range_message(verdict));
+                return false;
             }
-            return;
+            return true;
         }
-        const std::string explanation = utf8(surface.read_text(pr::kExplanation));
+        const std::string explanation = prompt_text(pr::kExplanation);
         if (!::isatty(STDIN_FILENO)) {
             error_ = explanation;
-            return;
+            return false;
         }
         std::fprintf(stderr, "%s\n", explanation.c_str());
-        while (surface.window_open(ui::windows::kPageRange)) {
+        while (true) {
             std::string first;
             std::string last;
-            std::fprintf(stderr, "%s ", utf8(surface.read_text(pr::kFromCaption)).c_str());
+            std::fprintf(stderr, "%s ", prompt_text(pr::kFromCaption).c_str());
             if (!std::getline(std::cin, first)) {
                 break;
             }
-            std::fprintf(stderr, "%s ", utf8(surface.read_text(pr::kToCaption)).c_str());
+            std::fprintf(stderr, "%s ", prompt_text(pr::kToCaption).c_str());
             if (!std::getline(std::cin, last)) {
                 break;
             }
-            confirm(surface, first, last);
-            if (surface.window_open(ui::windows::kPageRange)) {
-                std::fprintf(stderr, "%s\n", utf8(surface.read_text(pr::kMessage)).c_str());
+            const listing::PageRangeVerdict verdict = confirm(plan, first, last);
+            if (verdict == listing::PageRangeVerdict::Accepted) {
+                return true;
             }
+            std::fprintf(stderr, "%s\n", utf8(listing::page_range_message(verdict)).c_str());
         }
-        if (surface.window_open(ui::windows::kPageRange)) {
-            error_ = explanation;
-        }
+        error_ = explanation;
+        return false;
     }
 
     const std::string& error() const { return error_; }
 
   private:
-    static std::string utf8(std::string_view gbk) {
-        return common::gbk_to_utf8(common::trim_whitespace(gbk));
-    }
-    static void confirm(ui::HeadlessSurface& surface, const std::string& first, const std::string& last) {
-        surface.write_text(pr::kFirstPageBox, common::utf8_to_gbk(first));
-        surface.write_text(pr::kLastPageBox, common::utf8_to_gbk(last));
-        surface.click(pr::kConfirmButton);
+    static listing::PageRangeVerdict confirm(listing::ListingPlan& plan, const std::string& first,
+                                             const std::string& last) {
+        return listing::apply_page_range(common::utf8_to_gbk(first), common::utf8_to_gbk(last), plan);
     }
 
+    CliSession& session_;
     std::optional<PageRange> pages_;
     std::string error_;
 };
@@ -110,13 +125,13 @@ int run_collect(CliSession& session, std::span<const std::string_view> arguments
     if (parsed->positional.size() != 1) {
         return command_usage_error(command, "give exactly one ADDRESS");
     }
-    std::string mode;
+    listing::ListingMode mode = listing::ListingMode::None;
     if (*mode_name == "single") {
-        mode = listing::single_mode();
+        mode = listing::ListingMode::Single;
     } else if (*mode_name == "list") {
-        mode = listing::list_mode();
+        mode = listing::ListingMode::List;
     } else if (*mode_name == "shop") {
-        mode = listing::shop_mode();
+        mode = listing::ListingMode::Shop;
     } else {
         return command_usage_error(command, "--mode is single, list or shop");
     }
@@ -131,40 +146,31 @@ int run_collect(CliSession& session, std::span<const std::string_view> arguments
     if (const int code = session.open(); code != kExitOk) {
         return code;
     }
-    ui::HeadlessSurface& surface = session.surface();
     app::AppState& state = session.state();
+    itemlist::ItemList& items = state.items;
     const std::filesystem::path list_path(*list_file);
     std::error_code exists_error;
     if (std::filesystem::exists(list_path, exists_error)) {
-        std::string bytes;
-        if (!common::read_native_file(list_path, bytes)) {
+        const std::optional<std::string> bytes = common::read_native_file(list_path);
+        if (!bytes) {
             std::fprintf(stderr, "quorvane-cli collect: cannot read the list file '%s'\n",
                          list_file->c_str());
             return kExitFailure;
         }
-        for (const itemlist::ItemRow& row : itemlist::parse_list_file(bytes)) {
-            itemlist::add_item(surface, row);
-        }
-        itemlist::refresh_count(surface);
+        items.append(itemlist::parse_list_file(*bytes));
     }
 
     state.listing_mode = mode;
-    surface.write_text(ui::main_window::kAddressBox, common::utf8_to_gbk(parsed->positional.front()));
-    surface.set_click_handler(pr::kConfirmButton,
-                              [&] { listing::confirm_page_range(surface, state.listing_plan); });
-    RangeAnswer range_answer(pages);
-    surface.on_window_opened(ui::windows::kPageRange,
-                             [&range_answer](ui::HeadlessSurface& s) { range_answer.answer(s); });
-
-    markup::HeadlessBrowser browser(session.transport(), surface);
-    listing::add_to_list({surface, session.transport(), browser, session.settings(), state.listing_mode,
+    TerminalReporter reporter(session, pages);
+    markup::HeadlessBrowser browser(session.transport());
+    listing::add_to_list({reporter, items, session.transport(), browser, session.settings(),
+                          state.listing_mode, common::utf8_to_gbk(parsed->positional.front()),
                           state.listing_plan, state.busy});
-    if (!range_answer.error().empty()) {
-        std::fprintf(stderr, "quorvane-cli collect: %s\n", range_answer.error().c_str());
+    if (!reporter.error().empty()) {
+        std::fprintf(stderr, "quorvane-cli collect: %s\n", reporter.error().c_str());
         return kExitUsage;
     }
-    if (!common::write_native_file_atomically(list_path,
-                                              itemlist::format_list_file(itemlist::all_rows(surface)))) {
+    if (!common::write_native_file_atomically(list_path, itemlist::format_list_file(items.rows()))) {
         std::fprintf(stderr, "quorvane-cli collect: cannot write the list file '%s'\n", list_file->c_str());
         return kExitFailure;
     }

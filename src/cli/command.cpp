@@ -11,10 +11,11 @@
 namespace quorvane::cli {
 
 std::span<const Command> all_commands() {
-    static const std::array<Command, 3> commands = {
+    static const std::array<Command, 4> commands = {
         startup_command(),
         collect_command(),
         generate_command(),
+        check_command(),
     };
     return commands;
 }

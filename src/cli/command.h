@@ -59,5 +59,6 @@ std::optional<std::string> gbk_path_argument(const Command& command, std::string
 const Command& startup_command();
 const Command& collect_command();
 const Command& generate_command();
+const Command& check_command();
 
 }  // namespace quorvane::cli

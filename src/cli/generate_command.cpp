@@ -1,5 +1,6 @@
 // `quorvane-cli generate --list FILE --out PACKAGE`: generates a package from a list file, with the same
-// controller as the desktop program, its surface carried out on a window thread of its own.
+// controller as the desktop program and no window: the rows are an ItemList, the run reports to stdout
+// (log lines) and stderr (message boxes, progress).
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,19 +9,20 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <mutex>
 
 #include "cli/cli_session.h"
 #include "cli/command.h"
+#include "cli/price_options.h"
 #include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 #include "generation/controller.h"
 #include "generation/package_location.h"
+#include "generation/run_reporter.h"
+#include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
-#include "itemlist/list_view.h"
-#include "ui/control_names.h"
-#include "ui/window_thread_surface.h"
 
 namespace quorvane::cli {
 namespace {
@@ -47,9 +49,44 @@ void draw_progress(int done, int total, bool paused) {
     std::fflush(stderr);
 }
 
+// The run's reports on the terminal. Log lines go to stdout as UTF-8 with plain line feeds, left in its
+// buffer for the main loop to flush once per round; message boxes go to stderr after the log lines before
+// them. Reports take effect one at a time under one lock, which is the reporter's "thread": the main loop
+// stops the run as a job under that lock too, so no report of a stopped run is written after the stop.
+class TerminalReporter : public generation::RunReporter {
+  public:
+    void log_line(std::string_view line) override {
+        const std::string utf8 = common::gbk_to_utf8(common::replace_all(line, "\r\n", "\n"));
+        std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    }
+    void progress(int processed, int) override { processed_ = processed; }
+    void offer_finished(itemlist::RowKey, bool) override {}
+    void message_box(std::string_view text, std::string_view title) override {
+        CliSession::flush_log_lines();
+        std::fprintf(stderr, "[%s] %s\n",
+                     common::gbk_to_utf8(title.empty() ? "信息："_gbk : std::string(title)).c_str(),
+                     common::gbk_to_utf8(text).c_str());
+    }
+    void run_closed(const generation::GenerationRun&) override {}
+    void run_on_report_thread(const std::function<void()>& job) override {
+        std::lock_guard lock(mutex_);
+        job();
+    }
+    void queue_on_report_thread(std::function<void()> job) override {
+        std::lock_guard lock(mutex_);
+        job();
+    }
+    // Offers whose last log line was written.
+    int processed() const { return processed_.load(); }
+
+  private:
+    std::mutex mutex_;
+    std::atomic<int> processed_{0};
+};
+
 int run_generate(CliSession& session, std::span<const std::string_view> arguments) {
     const Command& self = generate_command();
-    static constexpr std::string_view kValues[] = {"--list", "--out"};
+    static constexpr std::string_view kValues[] = {"--list", "--out", kPriceFactorOption, kPriceAddOption};
     std::string error;
     const auto parsed = parse_command_arguments(arguments, kValues, {}, error);
     if (!parsed) {
@@ -63,9 +100,13 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (!parsed->positional.empty()) {
         return command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
     }
+    const auto price_override = parse_price_options(self, *parsed);
+    if (!price_override) {
+        return kExitUsage;
+    }
     const std::filesystem::path list_file(*list_path);
-    std::string list_bytes;
-    if (!common::read_native_file(list_file, list_bytes)) {
+    const std::optional<std::string> list_bytes = common::read_native_file(list_file);
+    if (!list_bytes) {
         std::fprintf(stderr, "quorvane-cli generate: cannot read the list file '%s'\n", list_path->c_str());
         return kExitUsage;
     }
@@ -89,25 +130,30 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (code != kExitOk) {
         return code;
     }
-    ui::HeadlessSurface& model = session.surface();
+    // The options are read through the settings page's controls; until they are values of their own, a
+    // headless page stands in for it (the run itself never touches it).
+    ui::HeadlessSurface settings_page;
+    session.show_surface(settings_page);
+    session.load_options(settings_page);
     app::AppState& state = session.state();
-    ui::WindowThreadSurface surface(model);
-
-    const auto rows = itemlist::parse_list_file(list_bytes);
-    const StartResult started = surface.run([&] {
-        itemlist::clear_list(surface);
-        for (const auto& row : rows) {
-            itemlist::add_item(surface, row);
-        }
-        itemlist::refresh_count(surface);
-        surface.write_text(ui::main_window::kSavePathBox, *package_path);
-        const auto location = generation::derive_location(*package_path);
-        state.save_folder = location.save_folder;
-        state.base_name = location.base_name;
-        model.set_click_handler(ui::main_window::kCompletionButton,
-                                [&] { generation::show_completion(surface, *state.run); });
-        return generation::start_generation(surface, state, session.transport(), session.settings());
-    });
+    apply_price_override(*price_override, state.options.price_rule);
+    itemlist::ItemList items;
+    items.append(itemlist::parse_list_file(*list_bytes));
+    TerminalReporter reporter;
+    generation::RunInputs inputs;
+    inputs.credentials = state.credentials;
+    inputs.api_gateway = session.settings().endpoints.api_gateway;
+    inputs.api_timeout_seconds = session.settings().network.api_timeout_seconds;
+    inputs.save_path = *package_path;
+    const auto location = generation::derive_location(*package_path);
+    inputs.save_folder = location.save_folder;
+    inputs.base_name = location.base_name;
+    inputs.options = &state.options;
+    inputs.busy = &state.busy;
+    std::shared_ptr<generation::GenerationRun> run;
+    session.batch_log_lines();
+    const StartResult started = generation::start_run(inputs, items, reporter, session.transport(), run);
+    CliSession::flush_log_lines();
     switch (started) {
         case StartResult::Started:
             break;
@@ -119,11 +165,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         default:
             return kExitUsage;  // the message box is on stderr
     }
-    const std::shared_ptr<generation::GenerationRun> run = surface.run([&] { return state.run; });
 
-    // The log lines come from the window thread in batches; they are written out once per round below
-    // rather than one by one.
-    session.batch_log_lines();
+    // The log lines are written out once per round below rather than one by one.
     const bool show_progress = isatty(STDERR_FILENO) != 0;
     RunOutcome outcome = RunOutcome::Running;
     while (outcome == RunOutcome::Running) {
@@ -131,17 +174,19 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         const int signal_number = sigtimedwait(&signals, nullptr, &poll);
         CliSession::flush_log_lines();
         if (signal_number == SIGINT || signal_number == SIGTERM) {
-            surface.run([&] { generation::stop_generation(surface, state); });
+            reporter.run_on_report_thread([&] { run->stop(); });
         } else if (signal_number == SIGUSR1) {
-            const bool paused = surface.run([&] {
-                generation::toggle_pause(surface, state);
-                return run->requests().paused();
-            });
+            const bool paused = !run->requests().paused();
+            if (paused) {
+                run->requests().pause();
+            } else {
+                run->requests().resume();
+            }
             std::fprintf(stderr, "%squorvane-cli generate: %s\n", show_progress ? "\n" : "",
                          paused ? "paused (SIGUSR1 resumes)" : "resumed");
         }
         if (show_progress) {
-            draw_progress(run->processed_count(), run->total(), run->requests().paused());
+            draw_progress(reporter.processed(), run->total(), run->requests().paused());
         }
         outcome = run->wait_closed_for(std::chrono::milliseconds(0));
     }
@@ -156,8 +201,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         return kExitInterrupted;
     }
     // The rows left in the list are the failed ones; the list file keeps them.
-    const auto left = surface.run([&] { return itemlist::all_rows(surface); });
-    if (!common::write_native_file_atomically(list_file, itemlist::format_list_file(left))) {
+    if (!common::write_native_file_atomically(list_file, itemlist::format_list_file(items.rows()))) {
         std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file '%s'\n",
                      list_path->c_str());
     }
@@ -173,13 +217,18 @@ const Command& generate_command() {
     static const Command command{
         "generate",
         "generate a package from a list file (exit 1: package not written, 3: no credentials, 130: stopped)",
-        "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE\n"
+        "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--price-factor F] [--price-add "
+        "A]\n"
         "\n"
         "Fetches every offer of the list file through the open API, saves its pictures below the package\n"
         "folder and writes the package file PACKAGE in the format of the run directory's settings. Log "
         "lines\n"
         "go to stdout; the last three lines are the totals. FILE is rewritten with the rows that failed.\n"
         "Ctrl-C stops the run (no package, FILE untouched, exit 130); SIGUSR1 pauses and resumes it.\n"
+        "\n"
+        "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
+        "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
+        "becomes price x F + A, rounded as saved (two decimals by default), at least 0.01.\n"
         "\n"
         "Exit codes: 0 package written, 1 package not written, 2 usage error, empty list or more than\n"
         "1000 rows, 3 credentials not loaded, 130 stopped.\n",

@@ -4,7 +4,7 @@
 #include "cli/cli_session.h"
 #include "cli/command.h"
 #include "common/encoding.h"
-#include "ui/control_names.h"
+#include "ui/headless_surface.h"
 
 namespace quorvane::cli {
 namespace {
@@ -17,14 +17,19 @@ int run_startup(CliSession& session, std::span<const std::string_view> arguments
     if (code != kExitOk) {
         return code;
     }
+    // The options are read through the settings page's controls; until they are values of their own, a
+    // headless page stands in for it.
+    ui::HeadlessSurface settings_page;
+    session.show_surface(settings_page);
+    session.load_options(settings_page);
     auto& state = session.state();
-    const std::string save_path =
-        common::gbk_to_utf8(session.surface().read_text(ui::main_window::kSavePathBox));
+    const std::string save_path = common::gbk_to_utf8(session.save_path());
     std::printf("run directory: %s\n", common::gbk_to_utf8(session.run_directory()).c_str());
     std::printf("credentials: %zu pair(s) loaded\n", state.credentials.size());
     std::printf("save path: %s\n", save_path.c_str());
     std::printf("package format: %d\n", static_cast<int>(state.options.package_format.load()));
-    std::printf("picture failure mode: %d\n", state.options.effective_picture_failure_mode());
+    std::printf("picture failure mode: %d\n",
+                static_cast<int>(state.options.effective_picture_failure_mode()));
     return kExitOk;
 }
 

@@ -51,14 +51,14 @@ std::string gbk_path_text(const std::filesystem::path& path) {
     return utf8_to_gbk(path.native());
 }
 
-bool read_file(std::string_view gbk_path, std::string& bytes) {
-    return read_native_file(native_path(gbk_path), bytes);
+std::optional<std::string> read_file(std::string_view gbk_path) {
+    return read_native_file(native_path(gbk_path));
 }
 
-bool read_native_file(const std::filesystem::path& path, std::string& bytes) {
+std::optional<std::string> read_native_file(const std::filesystem::path& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        return false;
+        return std::nullopt;
     }
     std::string content;
     char buffer[65536];
@@ -68,15 +68,14 @@ bool read_native_file(const std::filesystem::path& path, std::string& bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return std::nullopt;
         }
         if (got == 0) {
             break;
         }
         content.append(buffer, static_cast<std::size_t>(got));
     }
-    bytes = std::move(content);
-    return true;
+    return content;
 }
 
 bool write_file(std::string_view gbk_path, std::string_view bytes) {

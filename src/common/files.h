@@ -26,12 +26,12 @@ std::optional<std::string> path_as_gbk(const std::filesystem::path& path);
 std::string gbk_path_text(const std::filesystem::path& path);
 
 // Native forms of the file functions below: the same contracts, with the path used as it is.
-bool read_native_file(const std::filesystem::path& path, std::string& bytes);
+std::optional<std::string> read_native_file(const std::filesystem::path& path);
 bool write_native_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                   unsigned mode = 0644);
 
-// Reads the whole file into `bytes`. False (and `bytes` untouched) when it cannot be opened or read.
-bool read_file(std::string_view gbk_path, std::string& bytes);
+// The whole file's bytes; nothing when it cannot be opened or read.
+std::optional<std::string> read_file(std::string_view gbk_path);
 
 // Writes `bytes` to the file, replacing any file of that name. False when the file cannot be created or
 // the write fails; no folder is created.

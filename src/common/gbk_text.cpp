@@ -368,4 +368,23 @@ std::int64_t text_to_int(std::string_view text) {
     return negative ? -value : value;
 }
 
+bool is_well_formed_gbk(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == 0xFF) {
+            return false;
+        }
+        if (is_lead_byte(byte)) {
+            if (at + 1 >= text.size()) {
+                return false;
+            }
+            const auto trail = static_cast<unsigned char>(text[++at]);
+            if (trail < 0x40 || trail == 0x7F || trail == 0xFF) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace quorvane::common

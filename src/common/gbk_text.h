@@ -22,6 +22,11 @@ constexpr bool is_lead_byte(unsigned char byte) {
     return byte >= 0x81 && byte <= 0xFE;
 }
 
+// True when every byte belongs to a character of code page 936: ASCII, 0x80 (the euro sign), or a lead
+// byte followed by a trail byte (0x40 to 0xFE, not 0x7F). False for a lone 0xFF, a lead byte at the end or
+// one followed by anything else.
+bool is_well_formed_gbk(std::string_view text);
+
 // Returns the position of the first occurrence of `needle` in `text` at or after `from`, or npos.
 // Candidate positions step over double-byte characters, starting from the beginning of `text` (so a
 // `from` that lands on a trailing byte moves on to the next character start). An empty needle is found

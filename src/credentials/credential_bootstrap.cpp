@@ -19,14 +19,12 @@ CredentialPool read_credential_document(std::string_view body) {
     CredentialPool pool;
     xml::XmlDocument document;
     document.load(body, true, true);
-    bool found = false;
-    const std::int32_t count = document.child_count("@1", found);
+    const std::int32_t count = document.child_count("@1").value_or(0);
     for (std::int32_t i = 1; i <= count; ++i) {
         const std::string path = "@1/@" + std::to_string(i);
-        std::string appkey;
-        std::string appsecret;
-        document.attribute_at(path, "appkey", appkey);
-        document.attribute_at(path, "appsecret", appsecret);
+        // A missing attribute is an empty value.
+        const std::string appkey = document.attribute_at(path, "appkey").value_or("");
+        const std::string appsecret = document.attribute_at(path, "appsecret").value_or("");
         pool.push_back({restore_value(appkey, kAppKeyLength, kAppKeyRotation),
                         restore_value(appsecret, kAppSecretLength, kAppSecretRotation)});
     }
@@ -37,15 +35,17 @@ std::string credential_document_address(std::string_view config_base) {
     return std::string(config_base) + "/logo.xml";
 }
 
-CredentialPool load_credentials(ui::WindowSurface& surface, std::string_view config_base,
-                                const FetchBody& fetch) {
-    CredentialPool pool = read_credential_document(fetch(credential_document_address(config_base)));
-    if (pool.empty()) {
-        const std::string& failure = "预定信息 加载失败，请重新启动--"_gbk;
-        surface.write_text(ui::splash::kStatus, failure);
-        surface.message_box(failure, "提示"_gbk);
+CredentialOutcome load_credentials(std::string_view config_base, const FetchBody& fetch) {
+    CredentialOutcome outcome;
+    outcome.pool = read_credential_document(fetch(credential_document_address(config_base)));
+    if (outcome.pool.empty()) {
+        outcome.status = CredentialStatus::NoCredentials;
+        outcome.message = "预定信息 加载失败，请重新启动--"_gbk;
+        outcome.title = "提示"_gbk;
+    } else {
+        outcome.status = CredentialStatus::Loaded;
     }
-    return pool;
+    return outcome;
 }
 
 }  // namespace quorvane::credentials

@@ -7,16 +7,15 @@
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "generation/description.h"
+#include "generation/guarded_reporter.h"
 #include "generation/main_pictures.h"
 #include "generation/offer_extraction.h"
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
+#include "generation/price_adjustment.h"
 #include "generation/signing.h"
 #include "itemlist/item_row.h"
-#include "itemlist/list_view.h"
 #include "pattern/script_regex.h"
-#include "ui/guarded_surface.h"
-#include "ui/operation_log.h"
 #include "xml/xml_document.h"
 
 namespace quorvane::generation {
@@ -30,40 +29,15 @@ std::string decimal(int value) {
     return std::to_string(value);
 }
 
-// The controls a run disables at its start and enables again when it closes ("添加到列表" too, through the
-// busy rule, since a collection may be running meanwhile).
-constexpr ui::ControlId kRunLockedControls[] = {kImportButton, kChangeSavePathButton, kItemList,
-                                                kDeleteButton, kClearButton};
-
-void set_enabled(ui::WindowSurface& surface, ui::ControlId control, bool enabled) {
-    surface.write_flag(control, ui::FlagProperty::Disabled, !enabled);
-}
-
-void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState* busy) {
-    set_enabled(surface, kStartButton, true);
-    set_enabled(surface, kPauseButton, false);
-    set_enabled(surface, kStopButton, false);
-    if (busy != nullptr) {
-        busy->generation_running = false;
-        listing::refresh_add_button(surface, *busy);
-    } else {
-        set_enabled(surface, kAddButton, true);
-    }
-    for (const ui::ControlId control : kRunLockedControls) {
-        set_enabled(surface, control, true);
-    }
-}
-
-// One worker's view of its run. It sees the window through a surface guarded by the run's stop flag, so
-// none of its calls takes effect once the run is stopped, and writes its files through the run's file
-// gate.
+// One worker's view of its run. It reports through a reporter guarded by the run's stop flag, so none of
+// its reports takes effect once the run is stopped, and writes its files through the run's file gate.
 class Worker {
   public:
-    Worker(std::shared_ptr<GenerationRun> run, int number, ui::WindowSurface& surface,
+    Worker(std::shared_ptr<GenerationRun> run, int number, RunReporter& reporter,
            transport::Transport& transport)
         : run_(std::move(run)),
           number_(number),
-          surface_(surface, [this_run = run_] { return this_run->stopped(); }),
+          reporter_(reporter, [this_run = run_] { return this_run->stopped(); }),
           transport_(transport) {}
 
     void run();
@@ -72,7 +46,7 @@ class Worker {
     bool stopped() const { return run_->stopped(); }
     // The pause gate between stages: waits while the run is paused; false once it is stopped.
     bool gate() { return run_->requests().wait_while_paused() && !stopped(); }
-    void log(const std::string& text) { ui::OperationLog(surface_).log_line(text); }
+    void log(const std::string& text) { log_now(reporter_, text); }
     std::string worker_row_total(std::string_view middle) const {
         return "线程："_gbk + decimal(number_) + std::string(middle) + decimal(row_) + "/" +
                decimal(run_->total());
@@ -89,7 +63,7 @@ class Worker {
 
     std::shared_ptr<GenerationRun> run_;
     int number_;
-    ui::GuardedSurface surface_;
+    GuardedReporter reporter_;
     transport::Transport& transport_;
     xml::XmlDocument document_;
     pattern::ScriptRegex pictures_;
@@ -108,10 +82,11 @@ void Worker::fetch_offer(const std::string& offer_id) {
     transport::ApiFetchOptions options;
     options.timeout_seconds = settings.api_timeout_seconds;
     options.group = &run_->requests();
-    options.status = &status_;
-    body_ = transport_.fetch_api(
+    transport::HttpResult result = transport_.fetch_api(
         build_signed_offer_address(offer_id, credential.appkey, credential.appsecret, settings.api_gateway),
         options);
+    status_ = result.status;
+    body_ = std::move(result.body);
     document_.load(body_, true, true);
 }
 
@@ -122,11 +97,14 @@ void Worker::process_offer() {
     int retries = 0;
     OfferRecord record;
     std::string title;
-    // Both cells in one visit to the window thread.
-    surface_.run_on_window_thread([&] {
-        record.offer_id = surface_.cell_text(kItemList, row_ - 1, itemlist::kOfferIdColumn);
-        title = surface_.cell_text(kItemList, row_ - 1, itemlist::kNameColumn);
-    });
+    const itemlist::RowKey key = run_->row_key(row_);
+    if (settings.items != nullptr) {
+        // A row that has left the list meanwhile reads as empty, as a missing cell did.
+        if (const auto row = settings.items->row(key)) {
+            record.offer_id = row->offer_id;
+            title = row->name;
+        }
+    }
     log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
 
     fetch_offer(record.offer_id);
@@ -161,7 +139,8 @@ void Worker::process_offer() {
     }
 
     StageContext context;
-    context.surface = &surface_;
+    context.reporter = &reporter_;
+    context.options = settings.options;
     // A cancelled picture request comes back empty, like a failed one; the stages tell them apart by
     // the run's stop flag, which is set before the run's requests are cancelled.
     context.read_web_file = [this](const std::string& address) {
@@ -178,7 +157,8 @@ void Worker::process_offer() {
     context.row = row_;
     context.total = run_->total();
 
-    if (surface_.read_flag(kDescriptionPicturesBox, ui::FlagProperty::Checked)) {
+    // Read as the worker gets here, as the box was at that moment.
+    if (settings.options != nullptr && !stopped() && settings.options->download_description_pictures.load()) {
         download_description_pictures(record, context, pictures_, chinese_);
         if (!gate()) {
             return;
@@ -188,13 +168,15 @@ void Worker::process_offer() {
     if (!gate()) {
         return;
     }
-    if (!record.subject.empty()) {
-        run_->add_success(record, row_ - 1);
-        surface_.select_row(kItemList, row_ - 1);
+    const bool success = !record.subject.empty();
+    if (success) {
+        run_->add_success(record, key);
     }
+    reporter_.offer_finished(key, success);
     log(" 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" + decimal(run_->total()) +
         " 个宝贝 下载完成！\r\n"_gbk);
     run_->count_processed();
+    reporter_.progress(run_->processed_count(), run_->total());
 }
 
 void Worker::run() {
@@ -209,54 +191,63 @@ void Worker::run() {
         process_offer();
     }
     if (run_->finish_worker() && !stopped()) {
-        finish_run(*run_, number_, last_row, surface_);
+        finish_run(*run_, number_, last_row, reporter_);
     }
 }
 
 }  // namespace
 
-StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
-                             transport::Transport& transport, const settings::Settings& settings) {
-    const int rows = surface.row_count(kItemList);
+StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
+                      transport::Transport& transport, std::shared_ptr<GenerationRun>& run) {
+    const int rows = items.row_count();
     if (rows == 0) {
         return StartResult::EmptyList;
     }
-    if (surface.read_text(kSavePathBox).empty()) {
-        surface.message_box("请检查保存的文件名是否正确！"_gbk, "提示"_gbk);
+    if (inputs.save_path.empty()) {
+        reporter.message_box("请检查保存的文件名是否正确！"_gbk, "提示"_gbk);
         return StartResult::NoSavePath;
     }
     if (rows > kMaximumRows) {
-        surface.message_box("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"_gbk, "提示"_gbk);
+        reporter.message_box("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"_gbk,
+                             "提示"_gbk);
         return StartResult::TooManyRows;
     }
-    if (state.credentials.empty()) {
+    if (inputs.credentials.empty()) {
         return StartResult::NoCredentials;
     }
-    for (int row = rows - 1; row >= 0; --row) {
-        if (surface.cell_text(kItemList, row, itemlist::kOfferIdColumn).empty()) {
-            surface.delete_row(kItemList, row);
+    std::vector<int> without_id;
+    const std::vector<itemlist::ItemRow> all = items.rows();
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        if (all[index].offer_id.empty()) {
+            without_id.push_back(static_cast<int>(index));
         }
     }
-    const int total = surface.row_count(kItemList);
-    ui::OperationLog(surface).log_line("  去除空ID宝贝【实际宝贝数量为"_gbk + decimal(total) +
-                                       "  个宝贝】\r\n"_gbk);
-    surface.write_text(kCountLabel, decimal(total));
-
+    items.remove_at(without_id);
     GenerationRun::Settings run_settings;
-    run_settings.credentials = state.credentials;
-    run_settings.api_gateway = settings.endpoints.api_gateway;
-    run_settings.api_timeout_seconds = settings.network.api_timeout_seconds;
-    run_settings.format = state.options.package_format.load();
-    run_settings.picture_failure_mode = state.options.effective_picture_failure_mode();
-    std::string folder = package_folder(PackageLocation{state.save_folder, state.base_name});
+    run_settings.rows = items.keys();
+    const int total = static_cast<int>(run_settings.rows.size());
+    log_now(reporter, "  去除空ID宝贝【实际宝贝数量为"_gbk + decimal(total) + "  个宝贝】\r\n"_gbk);
+
+    run_settings.credentials = inputs.credentials;
+    run_settings.api_gateway = inputs.api_gateway;
+    run_settings.api_timeout_seconds = inputs.api_timeout_seconds;
+    if (inputs.options != nullptr) {
+        run_settings.format = inputs.options->package_format.load();
+        run_settings.price_rule = inputs.options->price_rule;
+        run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
+    }
+    log_price_rule(reporter, run_settings.price_rule);
+    std::string folder = package_folder(PackageLocation{inputs.save_folder, inputs.base_name});
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
     run_settings.package_folder = folder;
+    run_settings.package_path = inputs.save_path;
     run_settings.total = total;
-    run_settings.busy = &state.busy;
-    auto run = std::make_shared<GenerationRun>(std::move(run_settings));
-    state.run = run;
+    run_settings.items = &items;
+    run_settings.options = inputs.options;
+    run_settings.busy = inputs.busy;
+    run = std::make_shared<GenerationRun>(std::move(run_settings));
 
     common::make_directories(run->settings().package_folder);
     // The regular-expression engine sets up its shared tables on first use, guarded by its own
@@ -264,10 +255,13 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
     // before it started (and keeps ThreadSanitizer, which cannot see inside the library, from mistaking
     // the first worker's set-up for a race).
     pattern::ScriptRegex().create("a");
+    if (inputs.busy != nullptr) {
+        inputs.busy->generation_running = true;
+    }
     for (int number = 1; number <= kWorkerCount; ++number) {
         run->worker_starting();
         try {
-            std::thread(run_worker, run, number, std::ref(surface), std::ref(transport)).detach();
+            std::thread(run_worker, run, number, std::ref(reporter), std::ref(transport)).detach();
         } catch (const std::system_error&) {
             // A worker that cannot start leaves at once, as one without a row would.
             run->worker_left();
@@ -276,41 +270,7 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
             }
         }
     }
-
-    state.busy.generation_running = true;
-    set_enabled(surface, kStartButton, false);
-    set_enabled(surface, kPauseButton, true);
-    set_enabled(surface, kStopButton, true);
-    set_enabled(surface, kAddButton, false);
-    for (const ui::ControlId control : kRunLockedControls) {
-        set_enabled(surface, control, false);
-    }
     return StartResult::Started;
-}
-
-void toggle_pause(ui::WindowSurface& surface, app::AppState& state) {
-    const bool pausing = surface.read_text(kPauseButton, ui::TextProperty::Caption) == "暂停"_gbk;
-    if (state.run) {
-        if (pausing) {
-            state.run->requests().pause();
-        } else {
-            state.run->requests().resume();
-        }
-    }
-    surface.write_text(kPauseButton, pausing ? "继续"_gbk : "暂停"_gbk, ui::TextProperty::Caption);
-}
-
-void stop_generation(ui::WindowSurface& surface, app::AppState& state) {
-    // A run whose close is writing the package is not stopped any more; the close gives the controls
-    // back when it ends (a new run must not start while it still removes rows).
-    if (state.run && !state.run->stop() && state.run->package_write_begun()) {
-        return;
-    }
-    // The run is over; "添加到列表" and the list's controls stay disabled until a later run closes.
-    state.busy.generation_running = false;
-    set_enabled(surface, kStartButton, true);
-    set_enabled(surface, kPauseButton, false);
-    set_enabled(surface, kStopButton, false);
 }
 
 void show_completion(ui::WindowSurface& surface, const GenerationRun& run) {
@@ -320,44 +280,50 @@ void show_completion(ui::WindowSurface& surface, const GenerationRun& run) {
     surface.write_text(ui::completion::kFailureLabel, "下载失败： "_gbk + decimal(run.failure_count()));
 }
 
-void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, ui::WindowSurface& surface,
+void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReporter& reporter,
                 transport::Transport& transport) {
     {
-        Worker worker(run, worker_number, surface, transport);
+        Worker worker(run, worker_number, reporter, transport);
         worker.run();
     }
-    // The worker's last touch of the transport and the surface is over.
+    // The worker's last touch of the transport, the list and the reporter is over.
     run->worker_left();
 }
 
-void finish_run(GenerationRun& run, int worker_number, int row, ui::WindowSurface& surface) {
-    const auto log = [&](std::string_view text) { ui::OperationLog(surface).log_line(text); };
+void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter) {
+    const auto log = [&](std::string_view text) { log_now(reporter, text); };
+    const auto& settings = run.settings();
     run.count_failures();
     std::string package_text = run.take_package_text();
-    hyperlink_pass(surface, package_text, log);
+    if (settings.options != nullptr) {
+        hyperlink_pass(settings.options->link_handling.load(), settings.options->link_replacement(),
+                       package_text, log);
+    } else {
+        hyperlink_pass(settings::LinkHandling::Replace, {}, package_text, log);
+    }
     log(" 线程："_gbk + decimal(worker_number) + " 第："_gbk + decimal(row) + "/" + decimal(run.total()) +
         " 个宝贝 下载完成！成功： "_gbk + decimal(run.success_count()) + " 失败："_gbk +
         decimal(run.failure_count()) + " 正在写文件...\r\n"_gbk);
-    const std::string path = surface.read_text(kSavePathBox);
+    const std::string& path = settings.package_path;
     // From here on a stop has no effect: the close runs to its end.
     if (!run.begin_package_write()) {
         return;
     }
-    if (!write_package(path, run.settings().format, package_text)) {
+    if (!write_package(path, settings.format, package_text)) {
         log(" 文件写入失败："_gbk + path + "\r\n");
         run.set_outcome(RunOutcome::WriteFailed);
-        surface.message_box("文件写入失败："_gbk + path, "提示"_gbk);
-        for (const int list_row : run.selected_rows()) {
-            surface.deselect_row(kItemList, list_row);
+        reporter.message_box("文件写入失败："_gbk + path, "提示"_gbk);
+    } else {
+        run.set_outcome(RunOutcome::Written);
+        log(" 文件写成功！\r\n"_gbk);
+        if (settings.items != nullptr) {
+            settings.items->remove(run.succeeded_rows());
         }
-        enable_controls_after_close(surface, run.settings().busy);
-        return;
     }
-    run.set_outcome(RunOutcome::Written);
-    log(" 文件写成功！\r\n"_gbk);
-    itemlist::delete_selected(surface);
-    surface.click(kCompletionButton);
-    enable_controls_after_close(surface, run.settings().busy);
+    if (settings.busy != nullptr) {
+        settings.busy->generation_running = false;
+    }
+    reporter.run_closed(run);
 }
 
 }  // namespace quorvane::generation

@@ -2,21 +2,28 @@
 // that turn the item list's rows into package rows and pictures, the close of a run and the completion
 // window.
 //
-// Threads. start_generation, toggle_pause, stop_generation and show_completion are window-thread handlers:
-// call them on the thread that serves the surface (QtSurface's GUI thread, or a WindowThreadSurface's
-// thread). They never wait for a worker. Workers reach the window only through the surface, whose calls
-// the window thread carries out while the worker waits, so the window thread must keep serving the
-// surface while a run is going. Each worker wraps the surface in a ui::GuardedSurface checked against
-// its run's stop flag, so a call of a stopped run's worker never takes effect, whenever it was made. The
-// surface and the transport must outlive every run's workers: before destroying them, wait on
-// GenerationRun::wait_closed() of the last run (also of a stopped one).
+// Data. The rows live in an itemlist::ItemList; a run takes the keys of the rows it processes when it
+// starts, each worker reads its row's offer id and title from the list, and the close removes exactly the
+// rows whose offers succeeded. Everything a run has to say goes through a RunReporter; a worker's reports
+// go through a GuardedReporter checked against its run's stop flag, so a report of a stopped run's worker
+// never takes effect, whenever it was made.
+//
+// The window's handlers of 开始, 暂停按钮 and 停止按钮 are in app/generation_handlers.h.
+//
+// Threads. start_run and show_completion run on the reporter's thread (the desktop's GUI thread). They never
+// wait for a worker. Workers hand their reports to that thread, so it must keep serving them while a run is
+// going. The reporter, the list and the transport must outlive every run's workers: before destroying them,
+// wait on GenerationRun::wait_closed() of the last run (also of a stopped one).
 #pragma once
 
 #include <memory>
+#include <string>
 
-#include "app/app_state.h"
+#include "credentials/credential_pool.h"
 #include "generation/generation_run.h"
-#include "settings/settings.h"
+#include "generation/run_reporter.h"
+#include "itemlist/item_list.h"
+#include "settings/options.h"
 #include "transport/transport.h"
 #include "ui/window_surface.h"
 
@@ -27,44 +34,44 @@ inline constexpr int kMaximumRows = 1000;
 enum class StartResult {
     Started,
     EmptyList,      // nothing happened
-    NoSavePath,     // 编辑框3 empty: message box "请检查保存的文件名是否正确！"
+    NoSavePath,     // empty save path: message box "请检查保存的文件名是否正确！"
     TooManyRows,    // more than 1000 rows: the limit message box
     NoCredentials,  // the credential pool is empty (start-up would have ended the program)
 };
 
-// Handler of 开始. Checks the list and the save path, removes rows without an offer id, logs the count
-// and writes it into 透明标签4, builds the run's snapshot into state.run (replacing the previous run;
-// a stopped run's workers may still be unwinding and keep their own), creates the package folder
-// (from state.save_folder and state.base_name), starts five workers and sets the controls for a run.
-StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
-                             transport::Transport& transport, const settings::Settings& settings);
+// What a run starts from besides the list: the program's values at the moment of the start.
+struct RunInputs {
+    credentials::CredentialPool credentials;
+    std::string api_gateway;  // host[:port]
+    int api_timeout_seconds = 90;
+    std::string save_path;    // the package file (GBK path text); empty: the run does not start
+    std::string save_folder;  // derived from the save path (package_location.h)
+    std::string base_name;
+    // Live values, alive for the whole process; the run reads the options as it goes and clears
+    // busy->generation_running when it closes. Either may be null (tests).
+    const settings::Options* options = nullptr;
+    listing::BusyState* busy = nullptr;
+};
 
-// Handler of 暂停按钮. Caption "暂停": the run's requests are held (one in flight finishes; held time does
-// not count toward its time-out, and workers also wait between stages) and the caption becomes "继续";
-// otherwise the run resumes where it was and the caption becomes "暂停".
-void toggle_pause(ui::WindowSurface& surface, app::AppState& state);
+// The start of a run without a window: checks the list and the save path (message boxes through the
+// reporter), removes the rows without an offer id, logs the count, builds the run's snapshot, creates the
+// package folder and starts five workers. On Started, `run` is the new run.
+StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
+                      transport::Transport& transport, std::shared_ptr<GenerationRun>& run);
 
-// Handler of 停止按钮. Stops the current run (its transfers in flight end within 100 ms; once the handler
-// has returned no call of its workers takes effect on the window and none of them writes a file: no
-// package, no row removed, no completion window), enables 开始 and disables 暂停按钮 and 停止按钮. The
-// other controls the run disabled stay disabled. A run whose close has started writing the package is
-// not stopped any more: it closes as usual and the handler changes nothing. Returns without waiting for a
-// worker (at most for a picture file being written); a new run may start right away.
-void stop_generation(ui::WindowSurface& surface, app::AppState& state);
-
-// Handler of the caption-less button pms (clicked by the closing worker): opens the completion window
-// 复制完成！ without blocking and writes its labels from the run's counts.
+// Handler of the caption-less button pms (clicked when a run's package was written): opens the
+// completion window 复制完成！ without blocking and writes its labels from the run's counts.
 void show_completion(ui::WindowSurface& surface, const GenerationRun& run);
 
-// The body of worker `worker_number` (1 to 5). Started by start_generation; exposed for tests.
-void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, ui::WindowSurface& surface,
+// The body of worker `worker_number` (1 to 5). Started by start_run; exposed for tests.
+void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReporter& reporter,
                 transport::Transport& transport);
 
 // The close of a run, on the thread of the worker that finished fifth (`row`: the last row it
-// processed): hyperlink pass, package file, removal of the successful rows, completion window, controls.
-// A package that cannot be written is logged and shown in a message box, and the rows stay. `surface`
-// must be guarded by the run's stop flag (the worker's own). Stops before the package write when the run
-// was stopped; from the write on, the close is no longer stopped.
-void finish_run(GenerationRun& run, int worker_number, int row, ui::WindowSurface& surface);
+// processed): hyperlink pass, package file, removal of the successful rows from the list, then
+// reporter.run_closed. A package that cannot be written is logged and shown in a message box, and the
+// rows stay. `reporter` must be guarded by the run's stop flag (the worker's own). Stops before the
+// package write when the run was stopped; from the write on, the close is no longer stopped.
+void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter);
 
 }  // namespace quorvane::generation

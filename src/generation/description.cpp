@@ -69,7 +69,7 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
     // in the loop reads the description, so the result is that of replacing as each decision is made.
     std::vector<common::TextReplacement> decisions;
     // Read once for the pass: every picture of the pass follows the box as it was when the pass began.
-    const bool picture_space_only = ctx.checked(ui::main_window::kTaobaoSpaceOnlyBox);
+    const bool picture_space_only = ctx.picture_space_only();
     const auto replace_address = [&](const std::string& web_address, std::string by) {
         decisions.push_back({web_address, std::move(by)});
     };
@@ -96,13 +96,13 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         const std::string name = short_digest(m) + "." + picture_type(ctx.read_web_file(plain_address));
         std::string data = ctx.read_web_file(fetch_address(m, chinese));
         if (data.empty() && !ctx.is_stopped()) {
-            const int mode = ctx.picture_failure_mode;
-            if (mode == 2) {
+            const settings::PictureFailureMode mode = ctx.picture_failure_mode;
+            if (mode == settings::PictureFailureMode::DeleteAddress) {
                 replace_address(web_address, "");
                 ctx.log(line.empty_bytes() + "已经删除 "_gbk + numbers(i, count) + "\r\n");
                 continue;
             }
-            if (mode == 3) {
+            if (mode == settings::PictureFailureMode::DownloadAgainThenDelete) {
                 ctx.log(line.empty_bytes() + "正在重新下载 "_gbk + numbers(i, count) + "\r\n");
                 data = ctx.read_web_file(fetch_address(m, chinese));
                 if (data.empty()) {
@@ -169,21 +169,19 @@ void download_description_pictures(OfferRecord& record, const StageContext& ctx,
              true);
 }
 
-void hyperlink_pass(ui::WindowSurface& surface, std::string& package_text,
-                    const std::function<void(std::string_view)>& log) {
-    using namespace ui::main_window;
-    if (surface.read_flag(kKeepLinksRadio, ui::FlagProperty::Checked) ||
-        !common::contains_text(package_text, "href")) {
+void hyperlink_pass(settings::LinkHandling handling, std::string_view replacement_text,
+                    std::string& package_text, const std::function<void(std::string_view)>& log) {
+    if (handling == settings::LinkHandling::Keep || !common::contains_text(package_text, "href")) {
         return;
     }
     log("  根据设置，正在进行描述超链接处理……\r\n"_gbk);
     pattern::PageRegex links;
     std::string replacement;
-    if (surface.read_flag(kRemoveLinksRadio, ui::FlagProperty::Checked)) {
+    if (handling == settings::LinkHandling::Remove) {
         links.compile("<a(.+?)>|</a>", false);
     } else {
         links.compile("href=" + std::string(Q) + "([\\s\\S]*?)" + std::string(Q), false);
-        replacement = "href=" + std::string(Q) + surface.read_text(kLinkReplacementBox) + std::string(Q);
+        replacement = "href=" + std::string(Q) + std::string(replacement_text) + std::string(Q);
     }
     std::string replaced = links.replace_all(package_text, replacement);
     // The engine gives up only on text far beyond any package; the rows are kept as they are then.

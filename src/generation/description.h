@@ -9,7 +9,7 @@
 #include "generation/offer_record.h"
 #include "generation/stage_context.h"
 #include "pattern/script_regex.h"
-#include "ui/window_surface.h"
+#include "settings/options.h"
 #include "xml/xml_document.h"
 
 namespace quorvane::generation {
@@ -28,18 +28,18 @@ std::string offer_folder_name(std::string_view subject);
 
 // The two picture passes over record.description (img tags, then background attributes): each picture
 // is logged, downloaded into the offer's folder below the package folder as "<short digest>.<type>", and
-// its address in the description replaced by the local file's "file://" address. With 选择框7 checked only
-// picture-space addresses ("taobao") are taken, the others skipped with a line. A picture whose download
-// comes back empty is handled by ctx.picture_failure_mode. `pictures` and `chinese` are the worker's own
-// matchers. Returns early, writing and logging nothing more, once the run is stopped.
+// its address in the description replaced by the local file's "file://" address. With "只下载淘宝空间图片"
+// (选择框7) on only picture-space addresses ("taobao") are taken, the others skipped with a line. A picture
+// whose download comes back empty is handled by ctx.picture_failure_mode. `pictures` and `chinese` are the
+// worker's own matchers. Returns early, writing and logging nothing more, once the run is stopped.
 void download_description_pictures(OfferRecord& record, const StageContext& ctx,
                                    pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese);
 
-// The hyperlink option over the whole package text, read from the settings page now: with 单选框5 (keep)
-// or no "href" in the text nothing happens; otherwise lines H1 and H2 frame either the removal of every
-// anchor tag (单选框4) or the replacement of every link target by the text of 编辑框4, used literally.
-// `log` receives each line's text after the date-time (so a stopped run can drop it).
-void hyperlink_pass(ui::WindowSurface& surface, std::string& package_text,
+// The hyperlink option over the whole package text: with Keep, or no "href" in the text, nothing happens;
+// otherwise lines H1 and H2 frame either the removal of every anchor tag (Remove) or the replacement of
+// every link target by `replacement`, used literally (Replace). `log` receives each line's text after the
+// date-time (so a stopped run can drop it).
+void hyperlink_pass(settings::LinkHandling handling, std::string_view replacement, std::string& package_text,
                     const std::function<void(std::string_view)>& log);
 
 }  // namespace quorvane::generation

@@ -4,12 +4,19 @@
 
 namespace quorvane::generation {
 
-void GenerationRun::add_success(const OfferRecord& record, int list_row) {
-    std::string row = package_row(settings_.format, record);
+itemlist::RowKey GenerationRun::row_key(int row) const {
+    if (row < 1 || static_cast<std::size_t>(row) > settings_.rows.size()) {
+        return 0;
+    }
+    return settings_.rows[static_cast<std::size_t>(row - 1)];
+}
+
+void GenerationRun::add_success(const OfferRecord& record, itemlist::RowKey key) {
+    std::string row = package_row(settings_.format, record, settings_.price_rule);
     std::lock_guard lock(package_mutex_);
     package_text_ += row;
     ++success_count_;
-    selected_rows_.push_back(list_row);
+    succeeded_rows_.push_back(key);
 }
 
 int GenerationRun::success_count() const {
@@ -27,9 +34,9 @@ void GenerationRun::count_failures() {
     failure_count_ = settings_.total - success_count_;
 }
 
-std::vector<int> GenerationRun::selected_rows() const {
+std::vector<itemlist::RowKey> GenerationRun::succeeded_rows() const {
     std::lock_guard lock(package_mutex_);
-    return selected_rows_;
+    return succeeded_rows_;
 }
 
 std::string GenerationRun::take_package_text() {

@@ -1,19 +1,20 @@
 // GenerationRun: one run of package generation, shared by the window thread and the run's five workers
 // through a shared pointer. At start it takes by value everything the workers read (credentials,
-// endpoint, time-out, package folder and format, picture failure mode), so later changes on the window
-// (the "更改" button, the settings page, a new run) never reach a running run; the only controls the
-// workers read live are the option check boxes and, at the close, the save path and hyperlink options.
+// endpoint, time-out, package folder and path, format, picture failure mode, the keys of its list rows),
+// so later changes on the window (the "更改" button, the settings page, a new run) never reach a running
+// run; the only settings the workers read live are the option values they point at (settings::Options:
+// the description-picture boxes, and at the close the link handling).
 //
 // Shared state: the row claim and the finish count are atomic; the package text, the success count and
-// the rows selected for successful offers are guarded by one lock, never held across a surface call or a
+// the keys of the rows whose offers succeeded are guarded by one lock, never held across a report or a
 // request. The run's RequestGroup pauses and cancels its requests. A stopped run stays stopped; its
 // workers unwind on their own, never touching a later run.
 //
-// Stop takes effect at one instant for both kinds of effect a worker has: surface calls are checked
-// against the stop flag on the window thread, where stop sets it (ui::GuardedSurface), and file writes
-// are checked under the run's file lock, which stop takes to set the flag. The close of the run passes
-// the same instant once, when it starts writing the package: from then on stop has no effect and the
-// close runs to its end.
+// Stop takes effect at one instant for both kinds of effect a worker has: reports are checked against the
+// stop flag on the reporter's thread, where stop sets it (GuardedReporter), and file writes are checked
+// under the run's file lock, which stop takes to set the flag. The close of the run passes the same
+// instant once, when it starts writing the package: from then on stop has no effect and the close runs
+// to its end.
 #pragma once
 
 #include <atomic>
@@ -27,8 +28,10 @@
 
 #include "credentials/credential_pool.h"
 #include "generation/offer_record.h"
+#include "itemlist/item_list.h"
 #include "listing/busy_state.h"
 #include "settings/options.h"
+#include "settings/price_rule.h"
 #include "transport/request_group.h"
 
 namespace quorvane::generation {
@@ -49,9 +52,18 @@ class GenerationRun {
         std::string api_gateway;  // host[:port]
         int api_timeout_seconds = 90;
         settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
-        int picture_failure_mode = 1;
+        settings::PriceRule price_rule;  // applied to every row's prices; off by default
+        settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
         std::string package_folder;  // GBK path without a trailing "/"
+        std::string package_path;    // GBK path of the package file
         int total = 0;               // rows to process
+        // The list rows to process, in order (row number n is rows[n - 1]), and the list they are read
+        // from and that the close removes the successful ones from. `items` may be null (tests).
+        std::vector<itemlist::RowKey> rows;
+        itemlist::ItemList* items = nullptr;
+        // The live option values (AppState::options, alive for the whole process). May be null (tests):
+        // then no description picture is downloaded and links are replaced.
+        const settings::Options* options = nullptr;
         // The process's busy flags (AppState::busy, alive for the whole process); the close of the run
         // clears generation_running. May be null (tests).
         listing::BusyState* busy = nullptr;
@@ -70,15 +82,18 @@ class GenerationRun {
     // Counts a worker that left its loop; true for exactly one caller, the fifth.
     bool finish_worker() { return ++finished_workers_ == kWorkerCount; }
 
-    // Appends the offer's package row, counts the success and remembers the list row it selects, under
-    // the run's lock.
-    void add_success(const OfferRecord& record, int list_row);
+    // The key of row number `row` (1-based); 0, a key no row has, when the run has no such row.
+    itemlist::RowKey row_key(int row) const;
+
+    // Appends the offer's package row, counts the success and remembers its list row, under the run's
+    // lock.
+    void add_success(const OfferRecord& record, itemlist::RowKey key);
     int success_count() const;
     int failure_count() const;
     // Sets failure = total - success; called once by the closing worker.
     void count_failures();
-    // The list rows selected for successful offers.
-    std::vector<int> selected_rows() const;
+    // The keys of the list rows whose offers succeeded, in the order they succeeded.
+    std::vector<itemlist::RowKey> succeeded_rows() const;
     // The package text (the closing worker takes it once all workers have left).
     std::string take_package_text();
     // Offers whose last log line was written (for progress displays).
@@ -132,7 +147,7 @@ class GenerationRun {
     std::string package_text_;
     int success_count_ = 0;
     int failure_count_ = 0;
-    std::vector<int> selected_rows_;
+    std::vector<itemlist::RowKey> succeeded_rows_;
 
     mutable std::mutex state_mutex_;
     std::condition_variable state_changed_;

@@ -4,6 +4,7 @@
 
 #include "common/gbk_literal.h"
 #include "common/stamps.h"
+#include "generation/package_writer.h"
 #include "generation/picture_helpers.h"
 
 namespace quorvane::generation {
@@ -13,12 +14,10 @@ using namespace common::literals;
 void download_main_pictures(xml::XmlDocument& document, OfferRecord& record, const StageContext& ctx) {
     const std::string progress = std::to_string(ctx.row) + "/" + std::to_string(ctx.total);
     const std::string list_path = std::string(kOfferPath) + "imageList";
-    const std::string extension =
-        ctx.format == settings::PackageFormat::ListingAssistant ? std::string(".ali") : std::string(".tbi");
+    const std::string extension(main_picture_extension(ctx.format));
     record.picture_field.clear();
     ctx.log("  开始下载 第："_gbk + progress + "  个宝贝   宝贝主图数据！\r\n"_gbk);
-    bool found = false;
-    for (int k = 1; document.child_count(list_path, found) != 0; ++k) {
+    for (int k = 1; document.child_count(list_path).value_or(0) != 0; ++k) {
         if (ctx.is_stopped()) {
             return;
         }

@@ -20,8 +20,7 @@ std::string at(const xml::XmlDocument& document, std::string_view below_offer) {
 }
 
 std::int32_t count_at(const xml::XmlDocument& document, std::string_view below_offer) {
-    bool found = false;
-    return document.child_count(std::string(kOfferPath) + std::string(below_offer), found);
+    return document.child_count(std::string(kOfferPath) + std::string(below_offer)).value_or(0);
 }
 
 // Removes the first element at the path; false when nothing was removed, which ends every list walk: a
@@ -172,8 +171,7 @@ void extract_listing_assistant(xml::XmlDocument& document, std::string_view body
 void extract_taobao_assistant(const xml::XmlDocument& document, OfferRecord& record) {
     // The SKUs of an item_get_response document, in document order. Each entry loses its leading blanks
     // (it stood at the front of the text when the text was trimmed); the text always ends with ";".
-    bool found = false;
-    const std::int32_t n = document.child_count("item_get_response/item/skus", found);
+    const std::int32_t n = document.child_count("item_get_response/item/skus").value_or(0);
     std::string skus;
     for (std::int32_t k = 1; k <= n; ++k) {
         const std::string prefix = "item_get_response/item/skus/@" + std::to_string(k);

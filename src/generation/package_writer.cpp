@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
+#include "generation/price_adjustment.h"
 
 namespace quorvane::generation {
 
@@ -176,20 +177,47 @@ std::string package_row(settings::PackageFormat format, const OfferRecord& recor
                                                                : taobao_assistant_row(record);
 }
 
+std::string package_row(settings::PackageFormat format, const OfferRecord& record,
+                        const settings::PriceRule& rule) {
+    if (!rule.enabled) {
+        return package_row(format, record);
+    }
+    OfferRecord priced = record;
+    apply_price_rule(rule, format, priced);
+    return package_row(format, priced);
+}
+
 void append_row(std::string& package_text, settings::PackageFormat format, const OfferRecord& record) {
     package_text += package_row(format, record);
+}
+
+PackageColumns package_columns(settings::PackageFormat format) {
+    if (format == settings::PackageFormat::ListingAssistant) {
+        return {kListingAssistantColumns.size(), 1, 3, 7, false, 0};
+    }
+    return {kTaobaoAssistantColumns.size(), 0, 28, 20, true, 36};
+}
+
+std::string package_header_text(settings::PackageFormat format) {
+    return common::utf8_to_gbk(format == settings::PackageFormat::ListingAssistant
+                                   ? listing_assistant_header()
+                                   : taobao_assistant_header());
+}
+
+std::string_view main_picture_extension(settings::PackageFormat format) {
+    return format == settings::PackageFormat::ListingAssistant ? ".ali" : ".tbi";
 }
 
 std::string package_file_bytes(settings::PackageFormat format, std::string_view package_text) {
     const std::string text = common::replace_all(package_text, kQuoteMarker, "\"");
     if (format == settings::PackageFormat::ListingAssistant) {
         std::string bytes = "\xFF\xFE";
-        bytes += common::gbk_to_utf16le_bytes(common::utf8_to_gbk(listing_assistant_header()));
+        bytes += common::gbk_to_utf16le_bytes(package_header_text(format));
         bytes += common::gbk_to_utf16le_bytes(text);
         bytes.append(2, '\0');
         return bytes;
     }
-    return common::utf8_to_gbk(taobao_assistant_header()) + text;
+    return package_header_text(format) + text;
 }
 
 bool write_package(std::string_view path, settings::PackageFormat format, std::string_view package_text) {

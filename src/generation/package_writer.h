@@ -11,15 +11,38 @@
 
 #include "generation/offer_record.h"
 #include "settings/options.h"
+#include "settings/price_rule.h"
 
 namespace quorvane::generation {
 
 // The quote marker of the package text.
 inline constexpr std::string_view kQuoteMarker = "|*|";
 
+// The columns a reader of a package looks for (0-based), and the count of a row's fields.
+struct PackageColumns {
+    std::size_t count;
+    std::size_t subject;
+    std::size_t picture;      // the picture field: "name:1:k:|;" per main picture
+    std::size_t description;  // local pictures appear in it as "file://" addresses
+    bool has_offer_id;        // the listing assistant's file carries no offer id (its column 1 is "0")
+    std::size_t offer_id;
+};
+PackageColumns package_columns(settings::PackageFormat format);
+
+// The format's fixed header as GBK text: three lines ending in CR LF (Taobao Assistant 5.x) or LF
+// (listing assistant, whose file holds them in UTF-16LE after FF FE).
+std::string package_header_text(settings::PackageFormat format);
+
+// The extension of the format's main picture files (".tbi" or ".ali").
+std::string_view main_picture_extension(settings::PackageFormat format);
+
 // One package row of the record in the format's column layout (25 tab-separated fields for the listing
 // assistant, 48 comma-separated ones for Taobao Assistant 5.x), ending in CR LF.
 std::string package_row(settings::PackageFormat format, const OfferRecord& record);
+// The same row with the price rule applied to the record's prices first (price_adjustment.h); with the
+// rule off it is package_row(format, record), byte for byte.
+std::string package_row(settings::PackageFormat format, const OfferRecord& record,
+                        const settings::PriceRule& rule);
 
 // Appends package_row to `package_text`. The caller holds the run's lock.
 void append_row(std::string& package_text, settings::PackageFormat format, const OfferRecord& record);

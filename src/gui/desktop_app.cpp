@@ -1,5 +1,6 @@
 #include "gui/desktop_app.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
@@ -22,19 +24,20 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
 
+#include "app/generation_handlers.h"
 #include "app/process_control.h"
 #include "app/startup.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "generation/controller.h"
 #include "generation/generation_run.h"
-#include "generation/save_path.h"
+#include "generation/surface_reporter.h"
 #include "gui/browser/web_engine_browser.h"
 #include "gui/browser/web_engine_host.h"
 #include "gui/forms.h"
@@ -53,6 +56,8 @@
 #include "listing/collection_context.h"
 #include "listing/page_range.h"
 #include "listing/sidebar.h"
+#include "package/package_check.h"
+#include "listing/window_reporter.h"
 #include "settings/options_page.h"
 #include "transport/transport.h"
 
@@ -88,20 +93,25 @@ QPixmap svg_pixmap(const QString& resource, QSize size, qreal ratio) {
 
 }  // namespace
 
-DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
+DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), startup_(options_.home) {
     init_resources();
     install_qt_translations();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
     QGuiApplication::setApplicationDisplayName(QString());
-    surface_ = std::make_unique<QtSurface>();
+    surface_ = std::make_unique<QtSurface>(&state_.items);
+    run_reporter_ = std::make_unique<generation::SurfaceRunReporter>(*surface_, state_.items);
     tray_available_ = options_.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     setup_secondary_windows();
     build_main_window();
     build_menus();
     wire_buttons();
+    wire_live_options();
 }
 
 DesktopApp::~DesktopApp() {
+    if (package_check_.joinable()) {
+        package_check_.join();  // a check takes a second or two; its result is then dropped with this object
+    }
     finish_runs();
     // Widgets send events while they are destroyed; none of them reaches this object any more.
     if (main_ != nullptr) {
@@ -111,6 +121,7 @@ DesktopApp::~DesktopApp() {
         address_box_->removeEventFilter(this);
     }
     tray_icon_.reset();
+    run_reporter_.reset();
     surface_.reset();  // the windows, the main window with its menus among them
     web_.reset();      // after every web view of the windows
 }
@@ -160,7 +171,7 @@ void DesktopApp::build_main_window() {
         login->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
 
-    if (auto* list = qobject_cast<QTreeWidget*>(surface_->find_control(m::kItemList))) {
+    if (auto* list = qobject_cast<QTreeView*>(surface_->find_control(m::kItemList))) {
         list->setColumnWidth(0, 500);
         list->setColumnWidth(1, 100);
         list->setColumnWidth(2, 50);
@@ -244,7 +255,7 @@ void DesktopApp::build_menus() {
     add(list_menu_, "删除选中宝贝", [this] { itemlist::delete_selected(*surface_); });
     list_menu_->addSeparator();
     surface_->register_menu(m::kListMenu, list_menu_);
-    if (auto* list = qobject_cast<QTreeWidget*>(surface_->find_control(m::kItemList))) {
+    if (auto* list = qobject_cast<QTreeView*>(surface_->find_control(m::kItemList))) {
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this] { itemlist::show_list_menu(*surface_); });
     }
@@ -256,10 +267,43 @@ void DesktopApp::build_menus() {
     surface_->register_menu(m::kTrayMenu, tray_menu_);
 }
 
+void DesktopApp::wire_live_options() {
+    settings::Options& options = state_.options;
+    auto box = [this](ui::ControlId control) {
+        return qobject_cast<QAbstractButton*>(surface_->find_control(control));
+    };
+    if (QAbstractButton* download = box(m::kDescriptionPicturesBox)) {
+        connect(download, &QAbstractButton::toggled, this,
+                [&options](bool checked) { options.download_description_pictures = checked; });
+    }
+    if (QAbstractButton* space_only = box(m::kTaobaoSpaceOnlyBox)) {
+        connect(space_only, &QAbstractButton::toggled, this,
+                [&options](bool checked) { options.picture_space_only = checked; });
+    }
+    // No button checked (only before the settings are loaded) acts as Replace.
+    const auto link_handling = [this, box, &options] {
+        const auto checked = [&](ui::ControlId control) {
+            QAbstractButton* button = box(control);
+            return button != nullptr && button->isChecked();
+        };
+        options.link_handling = checked(m::kKeepLinksRadio)     ? settings::LinkHandling::Keep
+                                : checked(m::kRemoveLinksRadio) ? settings::LinkHandling::Remove
+                                                                : settings::LinkHandling::Replace;
+    };
+    for (const ui::ControlId radio : {m::kKeepLinksRadio, m::kRemoveLinksRadio, m::kReplaceLinksRadio}) {
+        if (QAbstractButton* button = box(radio)) {
+            connect(button, &QAbstractButton::toggled, this, link_handling);
+        }
+    }
+    if (auto* replacement = qobject_cast<QLineEdit*>(surface_->find_control(m::kLinkReplacementBox))) {
+        connect(replacement, &QLineEdit::textChanged, this,
+                [&options](const QString& text) { options.set_link_replacement(to_gbk(text)); });
+    }
+}
+
 void DesktopApp::wire_buttons() {
     QtSurface& s = *surface_;
-    s.set_click_handler(m::kChangeSavePathButton,
-                        [this] { generation::choose_save_path(*surface_, state_); });
+    s.set_click_handler(m::kChangeSavePathButton, [this] { app::choose_save_path(*surface_, state_); });
     s.set_click_handler(m::kDeleteButton, [this] { itemlist::delete_selected(*surface_); });
     s.set_click_handler(m::kClearButton, [this] { itemlist::clear_list(*surface_); });
     s.set_click_handler(m::kImportButton, [this] { itemlist::on_import_clicked(*surface_); });
@@ -269,21 +313,66 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kSaveOptionsButton, [this] {
         settings::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
     });
+    // The tab "价格调整" has a "保存配置" of its own: the same save of the whole page.
+    if (auto* price_save = main_->findChild<QPushButton*>(QStringLiteral("priceSaveButton"))) {
+        connect(price_save, &QPushButton::clicked, this, [this] { surface_->click(m::kSaveOptionsButton); });
+    }
     s.set_click_handler(m::kLoginButton, [this] { open_login_window(); });
     s.set_click_handler(m::kAddButton, [this] { add_to_list(); });
     s.set_click_handler(ui::page_range::kConfirmButton,
                         [this] { listing::confirm_page_range(*surface_, state_.listing_plan); });
     s.set_click_handler(m::kStartButton, [this] { start_run(); });
-    s.set_click_handler(m::kPauseButton, [this] { generation::toggle_pause(*surface_, state_); });
-    s.set_click_handler(m::kStopButton, [this] { generation::stop_generation(*surface_, state_); });
+    s.set_click_handler(m::kPauseButton, [this] { app::toggle_pause(*surface_, state_); });
+    s.set_click_handler(m::kStopButton, [this] { app::stop_generation(*surface_, state_); });
     s.set_click_handler(m::kCompletionButton, [this] {
         if (state_.run) {
+            // The close has just written the package to the path 编辑框3 shows.
+            completed_package_ = surface_->read_text(m::kSavePathBox);
             generation::show_completion(*surface_, *state_.run);
         }
     });
+    s.set_click_handler(ui::completion::kCheckButton, [this] { check_written_package(); });
     s.set_click_handler(ui::exit_confirm::kConfirmButton, [this] { confirm_exit(); });
     s.set_click_handler(ui::exit_confirm::kCancelButton,
                         [this] { surface_->close_window(ui::windows::kExitConfirm); });
+}
+
+void DesktopApp::check_written_package() {
+    if (completed_package_.empty() || package_check_running_) {
+        return;
+    }
+    if (package_check_.joinable()) {
+        package_check_.join();  // the previous check has reported: its thread has ended or is ending
+    }
+    package_check_running_ = true;
+    surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, true);
+    const std::filesystem::path file = common::native_path(completed_package_);
+    package_check_ = std::jthread([this, file] {
+        const package::PackageCheck check = package::check_package(file);
+        std::string problems;
+        for (const package::PackageProblem& problem : check.problems) {
+            problems += package::problem_line(problem) + "\r\n";
+        }
+        if (check.status == package::CheckStatus::Checked && check.problems.empty()) {
+            problems = "没有发现问题，可以导入。"_gbk;
+        }
+        // Shown by the GUI thread; this object outlives the thread (its destructor joins it), and a
+        // result posted to it is dropped if it goes first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, summary = package::summary_line(check), problems = std::move(problems)] {
+                show_package_check(summary, problems);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DesktopApp::show_package_check(const std::string& summary, const std::string& problems) {
+    package_check_running_ = false;
+    surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, false);
+    surface_->open_window(ui::windows::kPackageCheck, false);
+    surface_->write_text(ui::package_check::kSummary, summary);
+    surface_->write_text(ui::package_check::kProblems, problems);
 }
 
 void DesktopApp::confirm_exit() {
@@ -343,7 +432,7 @@ void DesktopApp::wait_ms(int milliseconds) {
 
 bool DesktopApp::start() {
     QtSurface& s = *surface_;
-    const app::RunDirectory directory = app::resolve_run_directory(options_.home);
+    const app::RunDirectory& directory = startup_.open();
     switch (directory.status) {
         case app::RunDirectoryStatus::NotGbk:
             s.message_box("程序的运行目录名称中含有无法使用的字符，请换一个目录："_gbk +
@@ -357,13 +446,10 @@ bool DesktopApp::start() {
         case app::RunDirectoryStatus::Ready:
             break;
     }
-    run_directory_ = directory.path;
     s.set_dialog_directory(run_directory_);
-    settings_ = app::load_run_settings(run_directory_);
-    transport::TransportSettings transport_settings = app::transport_settings_for(run_directory_, settings_);
-    transport_ = std::make_unique<transport::Transport>(transport_settings);
+    transport_ = startup_.transport();
 
-    // 3-6: the splash, its texts and progress.
+    // The splash, its texts and progress.
     s.open_window(ui::windows::kSplash, false);
     s.write_text(ui::splash::kStatus, "正在连接服务器--"_gbk);
     s.process_events();
@@ -371,25 +457,28 @@ bool DesktopApp::start() {
     s.write_text(ui::splash::kStatus, "正在加载预定信息--"_gbk);
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 65);
     s.process_events();
-    // 7: the credentials; without them the program ends (the bootstrap has shown why).
-    state_.credentials = app::load_startup_credentials(s, *transport_, settings_.endpoints);
-    if (state_.credentials.empty()) {
+    // The credentials; without them the program ends once the user has seen why.
+    const credentials::CredentialOutcome credentials = startup_.load_credentials(state_);
+    if (credentials.status != credentials::CredentialStatus::Loaded) {
+        s.write_text(ui::splash::kStatus, credentials.message);
+        s.message_box(credentials.message, credentials.title);
         return false;
     }
-    // 8-11
-    s.write_text(m::kBanner, listing::kBannerPictures[0], ui::TextProperty::Picture);
-    app::apply_default_save_path(s, run_directory_, state_);
+    // The start page's banner, the default save path, the window's size.
+    s.write_text(m::kBanner, listing::banner_picture(listing::NavigationItem::Start),
+                 ui::TextProperty::Picture);
+    s.write_text(m::kSavePathBox, startup_.default_save_path(state_));
     s.write_number(ui::ControlId{ui::windows::kMain, ui::windows::kMain}, ui::NumberProperty::Height, 625);
     s.write_number(m::kPages, ui::NumberProperty::Height, 466);
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 85);
-    // 12: the navigation bar exists since the window was made; the settings.
-    settings::load_options(s, settings::options_file_path(run_directory_), state_.options);
-    // 13, 14
+    // The navigation bar exists since the window was made; the settings.
+    startup_.load_options(s, state_);
+    // The tray icon; the page container without its tab headers.
     install_tray_icon();
     if (auto* pages = qobject_cast<QTabWidget*>(s.find_control(m::kPages))) {
         pages->tabBar()->hide();
     }
-    // 15, 16
+    // The splash closes and the main window shows.
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 100);
     wait_ms(300);
     s.close_window(ui::windows::kSplash);
@@ -400,7 +489,7 @@ bool DesktopApp::start() {
     s.show_window(ui::windows::kMain, true);
     main_->raise();
     main_->activateWindow();
-    // 17, 18
+    // The trim timer; the process kept on its first processor.
     s.set_timer(ui::windows::kMain, 3000, [] { app::trim_working_set(); });
     if (options_.restrict_processor) {
         app::restrict_to_first_cpu();
@@ -408,11 +497,15 @@ bool DesktopApp::start() {
     return true;
 }
 
-void DesktopApp::navigate(int item) {
-    if (item >= 1 && item <= 6) {
-        navigation_bar_->set_current_item(item);
+void DesktopApp::navigate(int number) {
+    const std::optional<listing::NavigationItem> item = listing::navigation_item(number);
+    if (!item) {
+        return;
     }
-    listing::choose_sidebar_item(*surface_, state_.listing_mode, item);
+    if (*item != listing::NavigationItem::Exit) {
+        navigation_bar_->set_current_item(number);
+    }
+    listing::choose_sidebar_item(*surface_, state_.listing_mode, *item);
 }
 
 browser::WebEngineHost& DesktopApp::web_engine() {
@@ -444,17 +537,17 @@ void DesktopApp::add_to_list() {
     if (!transport_) {
         return;
     }
-    const listing::CollectionContext context{*surface_,  *transport_,         web_engine().browser(),
-                                             settings_,  state_.listing_mode, state_.listing_plan,
-                                             state_.busy};
-    listing::add_to_list(context);
+    listing::WindowCollectionReporter reporter(*surface_);
+    listing::add_to_list({reporter, state_.items, *transport_, web_engine().browser(), settings_,
+                          state_.listing_mode, surface_->read_text(m::kAddressBox), state_.listing_plan,
+                          state_.busy});
 }
 
 void DesktopApp::start_run() {
     if (!transport_) {
         return;
     }
-    if (generation::start_generation(*surface_, state_, *transport_, settings_) ==
+    if (app::start_generation(*surface_, state_, *run_reporter_, *transport_, settings_) ==
             generation::StartResult::Started &&
         state_.run) {
         run_progress_->setRange(0, std::max(1, state_.run->total()));

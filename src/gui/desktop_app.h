@@ -12,8 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/app_state.h"
+#include "app/startup.h"
 #include "settings/settings.h"
 
 class QMainWindow;
@@ -24,6 +26,9 @@ class QSystemTrayIcon;
 
 namespace quorvane::transport {
 class Transport;
+}
+namespace quorvane::generation {
+class SurfaceRunReporter;
 }
 namespace quorvane::markup {
 class BrowserEngine;
@@ -40,7 +45,7 @@ class QtSurface;
 
 struct DesktopOptions {
     std::optional<std::string> home;  // --home DIR; else $QUORVANE_HOME, else the default run directory
-    bool restrict_processor = true;   // start-up step 18
+    bool restrict_processor = true;   // start-up ends by keeping the process on its first processor
     std::optional<bool> tray;         // whether the desktop has a tray; nothing: ask the desktop
     // "确 定" of the exit confirmation, after the cookie store is flushed. Default: end the process at once
     // with exit code 0.
@@ -54,9 +59,9 @@ class DesktopApp : public QObject {
     explicit DesktopApp(DesktopOptions options = {});
     ~DesktopApp() override;
 
-    // The start-up sequence (steps 3 to 18) behind the splash. False when it failed (no run directory or
-    // no credentials): the failure has been shown, the main window never appeared, and the program ends
-    // with exit code 0.
+    // The start-up sequence (app::Startup's steps, with the splash and window steps between them) behind
+    // the splash. False when it failed (no run directory or no credentials): the failure has been shown,
+    // the main window never appeared, and the program ends with exit code 0.
     bool start();
 
     QtSurface& surface() { return *surface_; }
@@ -70,12 +75,16 @@ class DesktopApp : public QObject {
     QSystemTrayIcon* tray_icon() const { return tray_icon_.get(); }
     bool has_tray() const { return tray_available_; }
 
-    // A click of navigation item 1 to 7.
+    // A click of navigation item 1 to 7 (numbered from the left).
     void navigate(int item);
     // The status bar's progress of a generation run (hidden while no run is going).
     QProgressBar* run_progress() const { return run_progress_; }
     // The tray icon's double click: the main window shown and restored.
     void restore_from_tray();
+    // The completion window's "检查数据包": checks the package the last run wrote on a thread of its own,
+    // then shows the summary and the problems in the window 数据包检查 (its text box is read-only and can
+    // be copied from). The button is disabled while the check runs.
+    void check_written_package();
     // How many times the tray icon has told that the close box only hid the window (once per process).
     int tray_notices_shown() const { return tray_notices_shown_; }
 
@@ -85,6 +94,8 @@ class DesktopApp : public QObject {
   private:
     void build_main_window();
     void wire_buttons();
+    // Keeps the option values that a run reads as it goes in step with the settings page's boxes.
+    void wire_live_options();
     void build_menus();
     void install_tray_icon();
     void setup_secondary_windows();
@@ -96,14 +107,19 @@ class DesktopApp : public QObject {
     void finish_runs();
     void wait_ms(int milliseconds);
     void confirm_exit();
+    void show_package_check(const std::string& summary, const std::string& problems);
     void tell_once_about_tray();
 
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
+    // A generation run's reports, shown on the window (GUI thread).
+    std::unique_ptr<generation::SurfaceRunReporter> run_reporter_;
     app::AppState state_;
-    settings::Settings settings_;
-    std::string run_directory_;
-    std::unique_ptr<transport::Transport> transport_;
+    // Run directory, settings and transport: brought up by start(), alive until the program ends.
+    app::Startup startup_;
+    const settings::Settings& settings_ = startup_.settings();
+    const std::string& run_directory_ = startup_.run_directory_path();
+    transport::Transport* transport_ = nullptr;  // startup_'s, once start() has opened it
     // Made when first needed (a list page through the browser, the login window); outlives the windows.
     std::unique_ptr<browser::WebEngineHost> web_;
     QPointer<QProgressBar> run_progress_;
@@ -115,6 +131,11 @@ class DesktopApp : public QObject {
     QMenu* tray_menu_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_icon_;
     bool tray_available_ = false;
+    // The package file the completion window is about (GBK path text), and the thread checking it; the
+    // thread is joined before anything it reports to goes.
+    std::string completed_package_;
+    std::jthread package_check_;
+    bool package_check_running_ = false;  // GUI thread only
     int tray_notices_shown_ = 0;
 };
 

@@ -20,8 +20,8 @@ void init_resources() {
 
 const std::vector<std::string_view>& form_windows() {
     namespace w = ui::windows;
-    static const std::vector<std::string_view> names = {w::kMain,      w::kSplash, w::kCompletion,
-                                                        w::kPageRange, w::kLogin,  w::kExitConfirm};
+    static const std::vector<std::string_view> names = {
+        w::kMain, w::kSplash, w::kCompletion, w::kPageRange, w::kLogin, w::kExitConfirm, w::kPackageCheck};
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "gui/qt_surface.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -23,6 +24,7 @@
 
 #include "gui/file_dialogs.h"
 #include "gui/forms.h"
+#include "gui/item_list_model.h"
 #include "gui/qt_text.h"
 #include "gui/widget_adapter.h"
 
@@ -55,7 +57,10 @@ class CloseRefuser : public QObject {
 
 }  // namespace
 
-QtSurface::QtSurface(QObject* parent) : QObject(parent) {
+QtSurface::QtSurface(itemlist::ItemList* item_list, QObject* parent)
+    : QObject(parent),
+      own_item_list_(item_list == nullptr ? std::make_unique<itemlist::ItemList>() : nullptr),
+      item_list_(item_list == nullptr ? own_item_list_.get() : item_list) {
     shell_opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
@@ -121,6 +126,12 @@ QWidget* QtSurface::create_window(std::string_view window) {
         widget->setAttribute(Qt::WA_DeleteOnClose);
     }
     windows_[std::string(window)] = widget;
+    if (window == ui::main_window::kItemList.window) {
+        if (auto* view =
+                widget->findChild<QAbstractItemView*>(from_name(ui::main_window::kItemList.control))) {
+            view->setModel(new ItemListModel(*item_list_, view));
+        }
+    }
     connect_buttons(*widget);
     auto [first, last] = window_setups_.equal_range(std::string(window));
     for (auto it = first; it != last; ++it) {

@@ -8,6 +8,9 @@
 // the order of the calls, before any later call of the same thread is carried out, so busy workers never
 // queue behind the GUI thread one line at a time.
 //
+// The list view's rows are an itemlist::ItemList shown through an ItemListModel; the list-view operations
+// change that list, and select in the view.
+//
 // Handlers: button clicks are dispatched by (window, control) to the handlers set here, whether the window
 // exists yet or not. Window set-up functions run whenever a window is created from its form.
 #pragma once
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "itemlist/item_list.h"
 #include "ui/window_surface.h"
 
 class QMenu;
@@ -36,7 +40,9 @@ class QtSurface : public QObject, public ui::WindowSurface {
     Q_OBJECT
 
   public:
-    explicit QtSurface(QObject* parent = nullptr);
+    // The list view 超级列表框1 shows `item_list` (which must outlive the surface); without one, a list of
+    // the surface's own.
+    explicit QtSurface(itemlist::ItemList* item_list = nullptr, QObject* parent = nullptr);
     ~QtSurface() override;
 
     // --- Desktop program set-up (GUI thread) ---
@@ -132,6 +138,8 @@ class QtSurface : public QObject, public ui::WindowSurface {
     void connect_buttons(QWidget& window);
     void dispatch_click(const Key& button);
 
+    std::unique_ptr<itemlist::ItemList> own_item_list_;
+    itemlist::ItemList* item_list_;
     std::map<std::string, QPointer<QWidget>, std::less<>> windows_;
     std::map<Key, std::function<void()>> click_handlers_;
     std::multimap<std::string, std::function<void(QWidget&)>, std::less<>> window_setups_;

@@ -1,8 +1,10 @@
 #include "gui/widget_adapter.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,9 +16,9 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTreeWidget>
 #include <algorithm>
 
+#include "gui/item_list_model.h"
 #include "gui/qt_text.h"
 
 namespace quorvane::gui {
@@ -27,16 +29,46 @@ using ui::TextProperty;
 
 namespace {
 
-QTreeWidget* as_tree(QWidget& list) {
-    return qobject_cast<QTreeWidget*>(&list);
+// The list view and its item list model; nothing for another widget or a view without that model.
+struct ListView {
+    QAbstractItemView* view = nullptr;
+    ItemListModel* model = nullptr;
+    explicit operator bool() const { return model != nullptr; }
+};
+
+std::string& cell_of(itemlist::ItemRow& row, int column) {
+    switch (column) {
+        case itemlist::kNameColumn:
+            return row.name;
+        case itemlist::kPriceColumn:
+            return row.price;
+        case itemlist::kAddressColumn:
+            return row.address;
+        default:
+            return row.offer_id;
+    }
 }
 
-QTreeWidgetItem* row_item(QWidget& list, int row) {
-    QTreeWidget* tree = as_tree(list);
-    if (tree == nullptr || row < 0 || row >= tree->topLevelItemCount()) {
-        return nullptr;
+ListView as_list(QWidget& list) {
+    auto* view = qobject_cast<QAbstractItemView*>(&list);
+    if (view == nullptr) {
+        return {};
     }
-    return tree->topLevelItem(row);
+    return {view, qobject_cast<ItemListModel*>(view->model())};
+}
+
+void set_row_selected(QWidget& list, int row, bool selected) {
+    const ListView view = as_list(list);
+    if (!view || view.view->selectionModel() == nullptr) {
+        return;
+    }
+    view.model->sync();
+    if (row < 0 || row >= view.model->rowCount()) {
+        return;
+    }
+    view.view->selectionModel()->select(
+        view.model->index(row, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 }  // namespace
@@ -210,69 +242,72 @@ void write_widget_number(QWidget& widget, NumberProperty property, int value) {
 }
 
 int list_row_count(QWidget& list) {
-    QTreeWidget* tree = as_tree(list);
-    return tree == nullptr ? 0 : tree->topLevelItemCount();
+    const ListView view = as_list(list);
+    return view ? view.model->list().row_count() : 0;
 }
 
 QString list_cell_text(QWidget& list, int row, int column) {
-    QTreeWidgetItem* item = row_item(list, row);
-    if (item == nullptr || column < 0 || column >= as_tree(list)->columnCount()) {
+    const ListView view = as_list(list);
+    if (!view || column < 0 || column >= itemlist::kColumnCount) {
         return {};
     }
-    return item->text(column);
+    auto found = view.model->list().row_at(row);
+    return found ? from_gbk(cell_of(*found, column)) : QString();
 }
 
 void list_set_cell_text(QWidget& list, int row, int column, const QString& text) {
-    QTreeWidgetItem* item = row_item(list, row);
-    if (item != nullptr && column >= 0 && column < as_tree(list)->columnCount()) {
-        item->setText(column, text);
+    const ListView view = as_list(list);
+    if (!view || column < 0 || column >= itemlist::kColumnCount) {
+        return;
+    }
+    auto found = view.model->list().row_at(row);
+    if (found) {
+        cell_of(*found, column) = to_gbk(text);
+        view.model->list().replace_at(row, *found);
     }
 }
 
 int list_insert_row(QWidget& list) {
-    QTreeWidget* tree = as_tree(list);
-    if (tree == nullptr) {
+    const ListView view = as_list(list);
+    if (!view) {
         return -1;
     }
-    tree->addTopLevelItem(new QTreeWidgetItem());  // owned by the tree
-    return tree->topLevelItemCount() - 1;
+    view.model->list().append(itemlist::ItemRow{});
+    return view.model->list().row_count() - 1;
 }
 
 void list_delete_row(QWidget& list, int row) {
-    if (row_item(list, row) != nullptr) {
-        std::unique_ptr<QTreeWidgetItem> taken(as_tree(list)->takeTopLevelItem(row));
+    if (const ListView view = as_list(list)) {
+        view.model->list().remove_at({row});
     }
 }
 
 void list_delete_all_rows(QWidget& list) {
-    if (QTreeWidget* tree = as_tree(list)) {
-        tree->clear();
+    if (const ListView view = as_list(list)) {
+        view.model->list().clear();
     }
 }
 
 std::vector<int> list_selected_rows(QWidget& list) {
     std::vector<int> rows;
-    QTreeWidget* tree = as_tree(list);
-    if (tree == nullptr) {
+    const ListView view = as_list(list);
+    if (!view || view.view->selectionModel() == nullptr) {
         return rows;
     }
-    for (QTreeWidgetItem* item : tree->selectedItems()) {
-        rows.push_back(tree->indexOfTopLevelItem(item));
+    view.model->sync();
+    for (const QModelIndex& index : view.view->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
     }
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 void list_select_row(QWidget& list, int row) {
-    if (QTreeWidgetItem* item = row_item(list, row)) {
-        item->setSelected(true);
-    }
+    set_row_selected(list, row, true);
 }
 
 void list_deselect_row(QWidget& list, int row) {
-    if (QTreeWidgetItem* item = row_item(list, row)) {
-        item->setSelected(false);
-    }
+    set_row_selected(list, row, false);
 }
 
 void append_widget_text(QWidget& box, const QString& text) {

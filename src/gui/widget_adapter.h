@@ -23,7 +23,8 @@ void write_widget_flag(QWidget& widget, ui::FlagProperty property, bool value);
 int read_widget_number(QWidget& widget, ui::NumberProperty property);
 void write_widget_number(QWidget& widget, ui::NumberProperty property, int value);
 
-// List view operations on a QTreeWidget in report style (top-level items are the rows).
+// List view operations on a view over an ItemListModel: rows, cells and changes go to the model's
+// ItemList, the selection is the view's.
 int list_row_count(QWidget& list);
 QString list_cell_text(QWidget& list, int row, int column);
 void list_set_cell_text(QWidget& list, int row, int column, const QString& text);

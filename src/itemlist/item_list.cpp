@@ -20,6 +20,12 @@ void apply_change(std::vector<ItemRow>& mirror, const ListChange& change) {
         case ListChange::Kind::Reset:
             mirror = change.rows;
             break;
+        case ListChange::Kind::Updated:
+            if (change.first >= 0 && static_cast<std::size_t>(change.first) < mirror.size() &&
+                !change.rows.empty()) {
+                mirror[static_cast<std::size_t>(change.first)] = change.rows.front();
+            }
+            break;
     }
 }
 
@@ -43,6 +49,7 @@ std::vector<RowKey> ItemList::append(const std::vector<ItemRow>& rows) {
         keys.push_back(next_key_);
         entries_.push_back({next_key_++, row});
     }
+    change.keys = keys;
     notify_locked(change);
     return keys;
 }
@@ -102,13 +109,31 @@ void ItemList::replace_all(const std::vector<ItemRow>& rows) {
     std::lock_guard lock(mutex_);
     entries_.clear();
     entries_.reserve(rows.size());
-    for (const ItemRow& row : rows) {
-        entries_.push_back({next_key_++, row});
-    }
     ListChange change;
     change.kind = ListChange::Kind::Reset;
     change.rows = rows;
+    change.keys.reserve(rows.size());
+    for (const ItemRow& row : rows) {
+        change.keys.push_back(next_key_);
+        entries_.push_back({next_key_++, row});
+    }
     notify_locked(change);
+}
+
+bool ItemList::replace_at(int index, const ItemRow& row) {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) {
+        return false;
+    }
+    Entry& entry = entries_[static_cast<std::size_t>(index)];
+    entry.row = row;
+    ListChange change;
+    change.kind = ListChange::Kind::Updated;
+    change.first = index;
+    change.rows = {row};
+    change.keys = {entry.key};
+    notify_locked(change);
+    return true;
 }
 
 int ItemList::row_count() const {

@@ -30,10 +30,12 @@ struct ListChange {
         Appended,  // `rows` were added at the end, starting at index `first`
         Removed,   // the rows at `indices` (ascending, as they were before the change) were removed
         Reset,     // the whole list was replaced by `rows` (possibly empty)
+        Updated,   // the row at index `first` now holds `rows[0]` (its key unchanged)
     };
     Kind kind = Kind::Reset;
     int first = 0;
     std::vector<ItemRow> rows;
+    std::vector<RowKey> keys;  // Appended, Reset: the key of each row in `rows`; Updated: the row's key
     std::vector<int> indices;
 };
 
@@ -58,6 +60,8 @@ class ItemList {
     int remove_at(const std::vector<int>& indices);
     // Removes the rows with these keys; keys no longer in the list are ignored. Returns how many went.
     int remove(const std::vector<RowKey>& keys);
+    // Replaces the row at `index`, keeping its key; false when there is no such row.
+    bool replace_at(int index, const ItemRow& row);
     // Replaces every row (an empty vector clears the list). Always notifies.
     void replace_all(const std::vector<ItemRow>& rows);
     void clear() { replace_all({}); }

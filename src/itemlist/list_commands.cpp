@@ -14,14 +14,14 @@ using ui::main_window::kItemList;
 using ui::main_window::kListFileDialog;
 
 bool import_list_from_path(ui::WindowSurface& surface, const std::filesystem::path& path) {
-    std::string bytes;
-    if (!common::read_native_file(path, bytes)) {
+    const std::optional<std::string> bytes = common::read_native_file(path);
+    if (!bytes) {
         surface.message_box("宝贝列表文件读取失败："_gbk + common::gbk_path_text(path), "温馨提示："_gbk,
                             ui::MessageIcon::Warning);
         return false;
     }
     surface.delete_all_rows(kItemList);
-    for (const ItemRow& row : parse_list_file(bytes)) {
+    for (const ItemRow& row : parse_list_file(*bytes)) {
         add_item(surface, row);
     }
     refresh_count(surface);

@@ -7,12 +7,10 @@
 
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
-#include "itemlist/list_view.h"
 #include "listing/browser_fetch.h"
 #include "listing/crawler.h"
 #include "listing/page_range.h"
 #include "listing/sidebar.h"
-#include "ui/operation_log.h"
 
 namespace quorvane::listing {
 
@@ -29,13 +27,13 @@ class CollectionGuard {
         bool expected = false;
         acquired_ = context.busy.collection_running.compare_exchange_strong(expected, true);
         if (acquired_) {
-            refresh_add_button(context.surface, context.busy);
+            context.reporter.add_button_enabled(add_button_allowed(context.busy));
         }
     }
     ~CollectionGuard() {
         if (acquired_) {
             context_.busy.collection_running.store(false);
-            refresh_add_button(context_.surface, context_.busy);
+            context_.reporter.add_button_enabled(add_button_allowed(context_.busy));
         }
     }
     CollectionGuard(const CollectionGuard&) = delete;
@@ -64,9 +62,9 @@ int page_count_of(std::string_view text) {
 }
 
 void add_single_offer(const CollectionContext& context, const std::string& box_text) {
-    ui::OperationLog log(context.surface);
-    std::string address = box_text;
-    const std::string page = common::zeros_to_blanks(context.transport.fetch_page(context.surface, address));
+    CollectionReporter& log = context.reporter;
+    const std::string page =
+        common::zeros_to_blanks(context.transport.fetch_page(box_text, page_options(log)).body);
     const std::string offer_id = text_between(page, "offer_id:\"", "\",");
     std::string title;
     if (!trim_blanks(offer_id).empty()) {
@@ -79,8 +77,8 @@ void add_single_offer(const CollectionContext& context, const std::string& box_t
         log.log_line("  地址输入不正确，未识别到宝贝！\r\n"_gbk);
         return;
     }
-    itemlist::add_item(context.surface, {title, "", box_text, offer_id});
-    itemlist::refresh_count(context.surface);
+    context.items.append({title, "", box_text, offer_id});
+    context.reporter.rows_added(context.items.row_count());
 }
 
 // The page count text of a first list page, or "1" when the page shows none but offers may be there;
@@ -96,7 +94,7 @@ std::optional<std::string> planned_pages(const CollectionContext& context, const
     }
     if (page_count_of(text) <= 0) {
         if (fallback_count == "0") {
-            ui::OperationLog(context.surface).log_line("  该分类未识别到宝贝！\r\n"_gbk);
+            context.reporter.log_line("  该分类未识别到宝贝！\r\n"_gbk);
             return std::nullopt;
         }
         return std::string(1, '1');
@@ -108,7 +106,7 @@ std::optional<std::string> planned_pages(const CollectionContext& context, const
 // the mode's fall-back count), the plan, the page-range prompt above 35 pages, and the crawl.
 void plan_and_crawl(const CollectionContext& context, const std::string& page, bool shop,
                     const std::string& fallback) {
-    ui::OperationLog log(context.surface);
+    CollectionReporter& log = context.reporter;
     std::string count = trim_blanks(text_between(page, "offer-count\">", "</em>条"_gbk));
     if (count.empty()) {
         count = fallback;
@@ -122,13 +120,14 @@ void plan_and_crawl(const CollectionContext& context, const std::string& page, b
                  " 页！\r\n"_gbk);
     context.plan.last_page = page_count_of(*pages);
     context.plan.pages_done = 0;
-    if (prompt_page_range(context.surface, context.plan)) {
-        crawl_list_pages(context, 1);
+    if (context.plan.last_page > kPagesWithoutPrompt && !log.ask_page_range(context.plan)) {
+        return;
     }
+    crawl_list_pages(context, 1);
 }
 
 void add_shop(const CollectionContext& context, const std::string& box_text) {
-    ui::OperationLog log(context.surface);
+    CollectionReporter& log = context.reporter;
     const settings::Endpoints& endpoints = context.settings.endpoints;
     context.plan.shop_host = shop_host_of(box_text);
     const std::string& host = context.plan.shop_host;
@@ -146,7 +145,7 @@ void add_shop(const CollectionContext& context, const std::string& box_text) {
 }
 
 void add_category(const CollectionContext& context, const std::string& address) {
-    ui::OperationLog log(context.surface);
+    CollectionReporter& log = context.reporter;
     ListingPlan& plan = context.plan;
     if (common::contains_text(address, "scid=")) {
         plan.key_kind = KeyKind::Scid;
@@ -185,18 +184,24 @@ void add_to_list(const CollectionContext& context) {
     if (!guard.acquired()) {
         return;
     }
-    const std::string box_text = context.surface.read_text(ui::main_window::kAddressBox);
+    const std::string& box_text = context.address;
     if (trim_blanks(box_text).empty()) {
         return;
     }
     context.plan.category_key.clear();
     context.plan.key_kind = KeyKind::None;
-    if (context.mode == single_mode()) {
-        add_single_offer(context, box_text);
-    } else if (context.mode == shop_mode()) {
-        add_shop(context, box_text);
-    } else if (context.mode == list_mode()) {
-        add_category(context, box_text);
+    switch (context.mode) {
+        case ListingMode::Single:
+            add_single_offer(context, box_text);
+            break;
+        case ListingMode::Shop:
+            add_shop(context, box_text);
+            break;
+        case ListingMode::List:
+            add_category(context, box_text);
+            break;
+        case ListingMode::None:
+            break;
     }
 }
 

@@ -14,8 +14,11 @@ struct BusyState {
     std::atomic<bool> collection_running{false};  // while add_to_list classifies or crawls
 };
 
-// Enables "添加到列表" exactly when neither a generation run nor a classification or crawl is in progress,
-// and disables it otherwise. Each path that ends one of the two calls this, so it checks the other.
+// The rule: "添加到列表" may be clicked exactly when neither a generation run nor a classification or
+// crawl is in progress. Each path that ends one of the two applies it again, so it checks the other.
+bool add_button_allowed(const BusyState& busy);
+
+// Applies the rule to the button in the window.
 void refresh_add_button(ui::WindowSurface& surface, const BusyState& busy);
 
 }  // namespace quorvane::listing

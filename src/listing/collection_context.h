@@ -1,22 +1,28 @@
-// What the listing collection works with: the window, the transport, the off-screen browser, the settings,
-// and the process-wide mode, plan and busy flags (AppState's). The handlers run on the window thread.
+// What the listing collection works with: where it reports, the item list its rows go to, the transport,
+// the off-screen browser, the settings, and the process-wide plan and busy flags (AppState's). The mode and
+// the address are values taken when "添加到列表" is clicked.
 #pragma once
 
+#include <string>
+
+#include "itemlist/item_list.h"
 #include "listing/busy_state.h"
+#include "listing/collection_reporter.h"
 #include "listing/listing_plan.h"
 #include "markup/browser_engine.h"
 #include "settings/settings.h"
 #include "transport/transport.h"
-#include "ui/window_surface.h"
 
 namespace quorvane::listing {
 
 struct CollectionContext {
-    ui::WindowSurface& surface;
+    CollectionReporter& reporter;
+    itemlist::ItemList& items;
     transport::Transport& transport;
     markup::BrowserEngine& browser;
     const settings::Settings& settings;  // endpoints (offer-detail and security-check hosts), browser pause
-    const ListingMode& mode;
+    ListingMode mode = ListingMode::None;
+    std::string address;  // the address box's text (GBK), as typed
     ListingPlan& plan;
     BusyState& busy;
 };

@@ -2,23 +2,21 @@
 
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
-#include "itemlist/list_view.h"
 #include "listing/browser_fetch.h"
 #include "listing/page_templates.h"
 #include "listing/sidebar.h"
 #include "pattern/page_regex.h"
-#include "ui/operation_log.h"
 
 namespace quorvane::listing {
 
 using namespace common::literals;
 
-std::string list_page_address(std::string_view mode, const ListingPlan& plan, int page_number) {
+std::string list_page_address(ListingMode mode, const ListingPlan& plan, int page_number) {
     const std::string n = std::to_string(page_number);
-    if (mode == shop_mode()) {
+    if (mode == ListingMode::Shop) {
         return "http://" + plan.shop_host + "/page/offerlist.htm?&pageNum=" + n;
     }
-    if (mode != list_mode()) {
+    if (mode != ListingMode::List) {
         return {};
     }
     switch (plan.key_kind) {
@@ -73,29 +71,29 @@ PageOffers extract_page_offers(std::string_view page_text) {
 }
 
 void crawl_list_pages(const CollectionContext& context, int thread_number) {
-    ui::WindowSurface& surface = context.surface;
-    ui::OperationLog log(surface);
+    CollectionReporter& reporter = context.reporter;
     const std::string thread = std::to_string(thread_number);
     while (context.plan.pages_done < context.plan.last_page) {
         const int n = context.plan.pages_done + 1;
         context.plan.pages_done = n;
         const std::string address = list_page_address(context.mode, context.plan, n);
         const std::string page = common::zeros_to_blanks(fetch_via_browser(context, address));
-        surface.process_events();
-        log.log_line("  线程："_gbk + thread + "  正在读取宝贝列表 第：  "_gbk + std::to_string(n) + " /" +
-                     std::to_string(context.plan.last_page) + " 页\r\n"_gbk);
+        reporter.keep_responsive();
+        reporter.log_line("  线程："_gbk + thread + "  正在读取宝贝列表 第：  "_gbk + std::to_string(n) +
+                          " /" + std::to_string(context.plan.last_page) + " 页\r\n"_gbk);
         for (const itemlist::ItemRow& row : extract_page_offers(page).rows) {
-            itemlist::add_item(surface, row);
-            surface.process_events();
+            context.items.append(row);
+            reporter.keep_responsive();
         }
-        const std::string row_count = std::to_string(surface.row_count(ui::main_window::kItemList));
-        log.log_line("  线程："_gbk + thread + "  读取成功，成功提取了：  "_gbk + row_count +
-                     "  个宝贝\r\n"_gbk);
-        itemlist::refresh_count(surface);
+        const int row_count = context.items.row_count();
+        const std::string count_text = std::to_string(row_count);
+        reporter.log_line("  线程："_gbk + thread + "  读取成功，成功提取了：  "_gbk + count_text +
+                          "  个宝贝\r\n"_gbk);
+        reporter.rows_added(row_count);
         if (context.plan.pages_done == context.plan.last_page) {
-            log.log_line("  宝贝下载完成 【共提取了：  "_gbk + row_count + "  个宝贝】\r\n"_gbk);
+            reporter.log_line("  宝贝下载完成 【共提取了：  "_gbk + count_text + "  个宝贝】\r\n"_gbk);
         }
-        surface.process_events();
+        reporter.keep_responsive();
     }
 }
 

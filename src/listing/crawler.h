@@ -14,7 +14,7 @@ namespace quorvane::listing {
 // The address of list page `page_number` of the plan: the shop's offer list in shop mode; in list mode the
 // category's search page by its scid or catId key, or the whole list address with "?&pageNum=n". "" for a
 // combination that has no list pages (no mode, or list mode without a key).
-std::string list_page_address(std::string_view mode, const ListingPlan& plan, int page_number);
+std::string list_page_address(ListingMode mode, const ListingPlan& plan, int page_number);
 
 // What one list page yields.
 struct PageOffers {
@@ -28,9 +28,10 @@ struct PageOffers {
 // gives no row.
 PageOffers extract_page_offers(std::string_view page_text);
 
-// Reads pages pages_done + 1 to last_page of the plan (re-read before every page), appending a row for
-// every offer and logging progress; pages_done advances as each page starts. `thread_number` only names
-// the thread in the log lines. Window events are processed after every page and every row.
+// Reads pages pages_done + 1 to last_page of the plan (re-read before every page), appending a row to the
+// item list for every offer and logging progress (the counts are the whole list's); pages_done advances as
+// each page starts. `thread_number` only names the thread in the log lines. The reporter's wait hook runs
+// after every page and every row, and it hears of the rows once a page is done.
 void crawl_list_pages(const CollectionContext& context, int thread_number);
 
 }  // namespace quorvane::listing

@@ -5,8 +5,9 @@
 
 namespace quorvane::listing {
 
-// The current collection mode: empty until the user picks one, else "单品", "列表" or "店铺" (GBK).
-using ListingMode = std::string;
+// The current collection mode: None until the user picks one of the navigation items 2 to 4. The window
+// shows it through the address box's caption and placeholder (sidebar.h).
+enum class ListingMode { None, Single, List, Shop };
 
 enum class KeyKind : int { None = 0, Scid = 1, CatId = 2, WholeAddress = 3 };
 

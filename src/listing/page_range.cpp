@@ -10,25 +10,45 @@ namespace quorvane::listing {
 using namespace common::literals;
 namespace pr = ui::page_range;
 
-bool confirm_page_range(ui::WindowSurface& surface, ListingPlan& plan) {
-    const std::int64_t first = common::text_to_int(surface.read_text(pr::kFirstPageBox));
-    const std::int64_t last = common::text_to_int(surface.read_text(pr::kLastPageBox));
+PageRangeVerdict apply_page_range(std::string_view first_text, std::string_view last_text,
+                                  ListingPlan& plan) {
+    const std::int64_t first = common::text_to_int(first_text);
+    const std::int64_t last = common::text_to_int(last_text);
     const std::int64_t total = plan.last_page;
-    const std::string* rejection = nullptr;
     if (last > total || first >= total || first <= 0 || last <= 0) {
-        rejection = &"起始页或结束页输入有误！请修改！"_gbk;
-    } else if (last - first > kMaxRangeSpan || last < first) {
-        rejection = &"超始页大于结束页或间隔大于35页！请修改！"_gbk;
+        return PageRangeVerdict::InvalidPage;
     }
-    if (rejection != nullptr) {
-        surface.write_text(pr::kMessage, *rejection);
+    if (last - first > kMaxRangeSpan || last < first) {
+        return PageRangeVerdict::ReversedOrTooWide;
+    }
+    plan.last_page = static_cast<int>(last);
+    plan.pages_done = static_cast<int>(first - 1);
+    plan.range_pending = false;
+    return PageRangeVerdict::Accepted;
+}
+
+const std::string& page_range_message(PageRangeVerdict verdict) {
+    static const std::string none;
+    switch (verdict) {
+        case PageRangeVerdict::InvalidPage:
+            return "起始页或结束页输入有误！请修改！"_gbk;
+        case PageRangeVerdict::ReversedOrTooWide:
+            return "超始页大于结束页或间隔大于35页！请修改！"_gbk;
+        case PageRangeVerdict::Accepted:
+            break;
+    }
+    return none;
+}
+
+bool confirm_page_range(ui::WindowSurface& surface, ListingPlan& plan) {
+    const PageRangeVerdict verdict =
+        apply_page_range(surface.read_text(pr::kFirstPageBox), surface.read_text(pr::kLastPageBox), plan);
+    if (verdict != PageRangeVerdict::Accepted) {
+        surface.write_text(pr::kMessage, page_range_message(verdict));
         surface.write_flag(pr::kMessage, ui::FlagProperty::Visible, true);
         return false;
     }
     surface.write_flag(pr::kMessage, ui::FlagProperty::Visible, false);
-    plan.last_page = static_cast<int>(last);
-    plan.pages_done = static_cast<int>(first - 1);
-    plan.range_pending = false;
     surface.close_window(ui::windows::kPageRange);
     return true;
 }

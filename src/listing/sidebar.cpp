@@ -7,27 +7,33 @@ namespace quorvane::listing {
 using namespace common::literals;
 namespace mw = ui::main_window;
 
-const std::string& single_mode() {
-    return "单品"_gbk;
-}
-const std::string& list_mode() {
-    return "列表"_gbk;
-}
-const std::string& shop_mode() {
-    return "店铺"_gbk;
+std::optional<NavigationItem> navigation_item(int number) {
+    if (number < static_cast<int>(NavigationItem::Start) || number > static_cast<int>(NavigationItem::Exit)) {
+        return std::nullopt;
+    }
+    return static_cast<NavigationItem>(number);
 }
 
-std::string placeholder_of(std::string_view mode) {
-    if (mode == single_mode()) {
-        return "请输入宝贝地址"_gbk;
+std::string_view banner_picture(NavigationItem item) {
+    if (item == NavigationItem::Exit) {
+        return {};
     }
-    if (mode == list_mode()) {
-        return "请输入列表地址"_gbk;
+    return kBannerPictures[static_cast<int>(item) - 1];
+}
+
+const std::string& placeholder_of(ListingMode mode) {
+    static const std::string none;
+    switch (mode) {
+        case ListingMode::Single:
+            return "请输入宝贝地址"_gbk;
+        case ListingMode::List:
+            return "请输入列表地址"_gbk;
+        case ListingMode::Shop:
+            return "请输入店铺地址"_gbk;
+        case ListingMode::None:
+            break;
     }
-    if (mode == shop_mode()) {
-        return "请输入店铺地址"_gbk;
-    }
-    return {};
+    return none;
 }
 
 namespace {
@@ -36,47 +42,46 @@ struct SidebarItem {
     std::string hint;     // banner text 透明标签14
     std::string caption;  // address caption 透明标签1; "" leaves it unchanged
     int page;             // page of 高级选择夹1
-    std::string mode;     // "" leaves the mode unchanged
+    ListingMode mode;     // None leaves the mode unchanged
 };
 
-SidebarItem item_definition(int item) {
+SidebarItem item_definition(NavigationItem item) {
     switch (item) {
-        case 1:
-            return {"", "", 0, ""};
-        case 2:
+        case NavigationItem::Start:
+            return {"", "", 0, ListingMode::None};
+        case NavigationItem::Single:
             return {"【单个模式】 就是指定采集一个点宝贝 输入该宝贝地址即可进行采集 可以添加多个"_gbk,
-                    "宝贝地址："_gbk, 1, single_mode()};
-        case 3:
+                    "宝贝地址："_gbk, 1, ListingMode::Single};
+        case NavigationItem::List:
             return {"【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集"_gbk,
-                    "列表地址："_gbk, 1, list_mode()};
-        case 4:
+                    "列表地址："_gbk, 1, ListingMode::List};
+        case NavigationItem::Shop:
             return {"【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集"_gbk,
-                    "店铺地址："_gbk, 1, shop_mode()};
-        case 5:
-            return {"可以对采集的一些信息进行设置"_gbk, "", 2, ""};
-        default:
-            return {"", "", 3, ""};
+                    "店铺地址："_gbk, 1, ListingMode::Shop};
+        case NavigationItem::Settings:
+            return {"可以对采集的一些信息进行设置"_gbk, "", 2, ListingMode::None};
+        case NavigationItem::Help:
+        case NavigationItem::Exit:
+            break;
     }
+    return {"", "", 3, ListingMode::None};
 }
 
 }  // namespace
 
-void choose_sidebar_item(ui::WindowSurface& surface, ListingMode& mode, int item) {
-    if (item == 7) {
+void choose_sidebar_item(ui::WindowSurface& surface, ListingMode& mode, NavigationItem item) {
+    if (item == NavigationItem::Exit) {
         surface.open_window(ui::windows::kExitConfirm, true);
         return;
     }
-    if (item < 1 || item > 6) {
-        return;
-    }
     const SidebarItem definition = item_definition(item);
-    surface.write_text(mw::kBanner, kBannerPictures[item - 1], ui::TextProperty::Picture);
+    surface.write_text(mw::kBanner, banner_picture(item), ui::TextProperty::Picture);
     surface.write_text(mw::kHint, definition.hint);
     if (!definition.caption.empty()) {
         surface.write_text(mw::kAddressCaption, definition.caption);
     }
     surface.write_number(mw::kPages, ui::NumberProperty::CurrentPage, definition.page);
-    if (!definition.mode.empty() && definition.mode != mode) {
+    if (definition.mode != ListingMode::None && definition.mode != mode) {
         mode = definition.mode;
         surface.write_text(mw::kAddressBox, placeholder_of(mode));
     }
@@ -84,16 +89,16 @@ void choose_sidebar_item(ui::WindowSurface& surface, ListingMode& mode, int item
 
 void address_box_pressed(ui::WindowSurface& surface) {
     const std::string text = surface.read_text(mw::kAddressBox);
-    for (const std::string* mode : {&single_mode(), &list_mode(), &shop_mode()}) {
-        if (text == placeholder_of(*mode)) {
+    for (const ListingMode mode : {ListingMode::Single, ListingMode::List, ListingMode::Shop}) {
+        if (text == placeholder_of(mode)) {
             surface.write_text(mw::kAddressBox, "");
             return;
         }
     }
 }
 
-void address_box_focus_lost(ui::WindowSurface& surface, const ListingMode& mode) {
-    if (surface.read_text(mw::kAddressBox).empty() && !mode.empty()) {
+void address_box_focus_lost(ui::WindowSurface& surface, ListingMode mode) {
+    if (surface.read_text(mw::kAddressBox).empty() && mode != ListingMode::None) {
         surface.write_text(mw::kAddressBox, placeholder_of(mode));
     }
 }

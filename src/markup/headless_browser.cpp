@@ -49,18 +49,23 @@ class HeadlessBrowser::Load {
         // A refresh without delay is followed at once, as a browser follows it while the page finishes;
         // a page that keeps refreshing itself stays shown after a number of them.
         for (int hop = 0; hop <= kImmediateRefreshes && !next.empty() && !stop.stop_requested(); ++hop) {
-            transport::HttpRequestSpec spec;
-            spec.address = std::move(next);
-            spec.method = "GET";
-            transport::HttpResult reply = transport.run_request(spec, transport::Profile::Page, &group_);
+            // The transport's page time-out applies: a silent server ends the load as timed out, with no
+            // document.
+            transport::PageFetchOptions options;
+            options.group = &group_;
+            const std::string target = std::move(next);
+            transport::HttpResult reply = transport.fetch_page(target, options);
             next.clear();
-            result.address = reply.final_address.empty() ? spec.address : std::move(reply.final_address);
+            result.address = reply.final_address.empty() ? transport::page_request_address(target)
+                                                         : std::move(reply.final_address);
             result.page.reset();
-            if (reply.status != transport::RequestStatus::Completed || reply.body.empty() || stop.stop_requested()) {
+            if (reply.status != transport::RequestStatus::Completed || reply.body.empty() ||
+                stop.stop_requested()) {
                 break;
             }
             result.page = load_page(reply.body, reply.header_block);
-            if (result.page->refresh && result.page->refresh->delay_seconds == 0 && hop < kImmediateRefreshes) {
+            if (result.page->refresh && result.page->refresh->delay_seconds == 0 &&
+                hop < kImmediateRefreshes) {
                 next = resolve_address(result.address, common::utf8_to_gbk(result.page->refresh->address));
                 result.page->refresh.reset();
             }
@@ -77,7 +82,7 @@ class HeadlessBrowser::Load {
     std::jthread thread_;  // last: it starts once everything it uses exists, and is joined first
 };
 
-HeadlessBrowser::HeadlessBrowser(transport::Transport& transport, ui::WindowSurface&)
+HeadlessBrowser::HeadlessBrowser(transport::Transport& transport, transport::WaitHook)
     : transport_(transport) {}
 
 HeadlessBrowser::~HeadlessBrowser() = default;
@@ -97,11 +102,8 @@ void HeadlessBrowser::start(std::string address) {
         loading_ = false;
         return;
     }
-    if (!address.starts_with("http://") && !address.starts_with("https://")) {
-        address.insert(0, "http://");
-    }
     loading_ = true;
-    load_ = std::make_unique<Load>(transport_, std::move(address));
+    load_ = std::make_unique<Load>(transport_, transport::page_request_address(address));
 }
 
 void HeadlessBrowser::update() {

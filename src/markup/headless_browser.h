@@ -16,21 +16,15 @@
 #include <string_view>
 
 #include "markup/browser_engine.h"
-
-namespace quorvane::transport {
-class Transport;
-}
-namespace quorvane::ui {
-class WindowSurface;
-}
+#include "transport/transport.h"
 
 namespace quorvane::markup {
 
 class HeadlessBrowser final : public BrowserEngine {
   public:
-    // `transport` must outlive the browser. The surface is the window the browser belongs to; loading
-    // needs none of its events.
-    HeadlessBrowser(transport::Transport& transport, ui::WindowSurface& surface);
+    // The transport must outlive the browser. The wait hook is accepted for the engines' common shape and
+    // never runs: a page loads on a thread of its own, so the caller has nothing to wait for.
+    explicit HeadlessBrowser(transport::Transport& transport, transport::WaitHook wait_hook = {});
     ~HeadlessBrowser() override;
     HeadlessBrowser(const HeadlessBrowser&) = delete;
     HeadlessBrowser& operator=(const HeadlessBrowser&) = delete;

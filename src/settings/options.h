@@ -1,7 +1,12 @@
-// The two settings that are held as values (the others are read live from the settings page's controls).
+// The settings that the program's logic reads as values rather than from the settings page's controls.
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "settings/price_rule.h"
 
 namespace quorvane::settings {
 
@@ -10,21 +15,58 @@ enum class PackageFormat : int {
     TaobaoAssistant5 = 5,  // comma-separated, code page 936
 };
 
-// picture_failure_mode before the settings are loaded, or after an unknown stored value; it acts as 1.
-inline constexpr int kPictureFailureModeUnset = 0;
+// What happens to a description picture whose download comes back empty (the options file's "fall"; the
+// items of the combo box 组合框1 in this order).
+enum class PictureFailureMode : int {
+    Unset = 0,        // before the settings are loaded, or after an unknown stored value; acts as KeepAddress
+    KeepAddress = 1,  // the description keeps the web address
+    DeleteAddress = 2,            // the address is removed from the description
+    DownloadAgainThenDelete = 3,  // one more download; the address is removed when that fails too
+};
 
-// Written on the window thread when the settings are loaded or saved; read by the generation workers
-// without a lock, so each value is atomic.
+// What the close of a run does with the links of the package's descriptions (the radio buttons 单选框5,
+// 单选框4, 单选框6; the values are the options file's "qcl"). With no button checked (before the settings
+// are loaded) the links are replaced, as with Replace.
+enum class LinkHandling : int {
+    Keep = 1,
+    Remove = 2,
+    Replace = 3,  // every link target becomes the replacement text (编辑框4)
+};
+
+// Written on the window thread (when the settings are loaded or saved, and as the user changes the
+// settings page's boxes); read by the generation workers without a lock, so each value is atomic, and
+// the replacement text is guarded by its own lock.
 struct Options {
-    // 1 keep a failed description picture's address, 2 delete it, 3 download again then delete, or
-    // kPictureFailureModeUnset.
-    std::atomic<int> picture_failure_mode{kPictureFailureModeUnset};
+    std::atomic<PictureFailureMode> picture_failure_mode{PictureFailureMode::Unset};
     std::atomic<PackageFormat> package_format{PackageFormat::TaobaoAssistant5};
+    // The group "价格调整" as last loaded or saved. Read only when a run starts, which takes a copy:
+    // loading, saving and starting all happen on the window thread, so it needs no atomics.
+    PriceRule price_rule;
+    // 选择框6 "下载描述图片": read by a worker as it reaches an offer's description pictures.
+    std::atomic<bool> download_description_pictures{false};
+    // 选择框7 "只下载淘宝空间图片": read once as each description pass begins.
+    std::atomic<bool> picture_space_only{false};
+    // Read by the close of a run.
+    std::atomic<LinkHandling> link_handling{LinkHandling::Replace};
 
-    int effective_picture_failure_mode() const {
-        const int mode = picture_failure_mode.load();
-        return mode >= 1 && mode <= 3 ? mode : 1;
+    PictureFailureMode effective_picture_failure_mode() const {
+        const PictureFailureMode mode = picture_failure_mode.load();
+        return mode == PictureFailureMode::Unset ? PictureFailureMode::KeepAddress : mode;
     }
+
+    // 编辑框4, the text that replaces every link target (GBK).
+    std::string link_replacement() const {
+        std::lock_guard lock(replacement_mutex_);
+        return link_replacement_;
+    }
+    void set_link_replacement(std::string_view text) {
+        std::lock_guard lock(replacement_mutex_);
+        link_replacement_.assign(text);
+    }
+
+  private:
+    mutable std::mutex replacement_mutex_;
+    std::string link_replacement_;
 };
 
 }  // namespace quorvane::settings

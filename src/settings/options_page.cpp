@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::string_view kPictureSection = "DL_PIC";
 constexpr std::string_view kSaveSection = "SAVE";
+// The price rule: "adjust" 真/假, "factor" and "add" as decimal texts, "round" 1 to 3 (PriceRounding).
+constexpr std::string_view kPriceSection = "PRICE";
 
 void set_checked(ui::WindowSurface& surface, ui::ControlId control, bool checked) {
     surface.write_flag(control, FlagProperty::Checked, checked);
@@ -34,28 +36,33 @@ bool is_checked(ui::WindowSurface& surface, ui::ControlId control) {
 }  // namespace
 
 void load_options(ui::WindowSurface& surface, std::string_view options_path, Options& options) {
-    std::string text;
-    common::read_file(options_path, text);  // a missing file reads as empty: every option takes its default
+    // A missing file reads as empty: every option takes its default.
+    const std::string text = common::read_file(options_path).value_or("");
     auto value = [&](std::string_view section, std::string_view key) {
         return read_profile_string(text, section, key);
     };
 
-    set_checked(surface, m::kDescriptionPicturesBox, value(kPictureSection, "download") == "真"_gbk);
-    set_checked(surface, m::kTaobaoSpaceOnlyBox, value(kPictureSection, "taobao_only") == "真"_gbk);
+    const bool download = value(kPictureSection, "download") == "真"_gbk;
+    const bool picture_space_only = value(kPictureSection, "taobao_only") == "真"_gbk;
+    set_checked(surface, m::kDescriptionPicturesBox, download);
+    set_checked(surface, m::kTaobaoSpaceOnlyBox, picture_space_only);
+    options.download_description_pictures = download;
+    options.picture_space_only = picture_space_only;
     surface.write_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled,
                        !is_checked(surface, m::kDescriptionPicturesBox));
 
     const std::string fall = value(kPictureSection, "fall");
-    int mode = kPictureFailureModeUnset;
+    PictureFailureMode mode = PictureFailureMode::Unset;
     if (fall.empty() || fall == "3") {
-        mode = 3;
+        mode = PictureFailureMode::DownloadAgainThenDelete;
     } else if (fall == "1") {
-        mode = 1;
+        mode = PictureFailureMode::KeepAddress;
     } else if (fall == "2") {
-        mode = 2;
+        mode = PictureFailureMode::DeleteAddress;
     }
-    if (mode != kPictureFailureModeUnset) {  // any other stored value leaves the combo box and the mode
-        surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex, mode - 1);
+    if (mode != PictureFailureMode::Unset) {  // any other stored value leaves the combo box and the mode
+        surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex,
+                             static_cast<int>(mode) - 1);
         options.picture_failure_mode = mode;
     }
 
@@ -63,14 +70,39 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     set_checked(surface, m::kKeepLinksRadio, links == "1");
     set_checked(surface, m::kRemoveLinksRadio, links.empty() || links == "2");
     set_checked(surface, m::kReplaceLinksRadio, links == "3");
+    // Any other stored value checks no button, which acts as Replace.
+    options.link_handling = links == "1"                    ? LinkHandling::Keep
+                            : links.empty() || links == "2" ? LinkHandling::Remove
+                                                            : LinkHandling::Replace;
 
-    surface.write_text(m::kLinkReplacementBox, value(kPictureSection, "qcllr"));
+    const std::string replacement = value(kPictureSection, "qcllr");
+    surface.write_text(m::kLinkReplacementBox, replacement);
+    options.set_link_replacement(replacement);
 
     const bool listing_assistant = value(kSaveSection, "type") == "4";
     set_checked(surface, m::kListingAssistantRadio, listing_assistant);
     set_checked(surface, m::kTaobaoAssistantRadio, !listing_assistant);
     options.package_format =
         listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
+
+    // A missing or unreadable value is the rule's default (off, 1.00, 0.00, two decimals).
+    PriceRule rule;
+    rule.enabled = value(kPriceSection, "adjust") == "真"_gbk;
+    if (const auto factor = parse_rule_number(value(kPriceSection, "factor")); factor && *factor > 0) {
+        rule.factor = *factor;
+    }
+    if (const auto addend = parse_rule_number(value(kPriceSection, "add"))) {
+        rule.addend = *addend;
+    }
+    if (const auto rounding = parse_rounding(value(kPriceSection, "round"))) {
+        rule.rounding = *rounding;
+    }
+    set_checked(surface, m::kPriceRuleBox, rule.enabled);
+    surface.write_text(m::kPriceFactorBox, rule_number_text(rule.factor));
+    surface.write_text(m::kPriceAddendBox, rule_number_text(rule.addend));
+    surface.write_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex,
+                         static_cast<int>(rule.rounding) - 1);
+    options.price_rule = rule;
 }
 
 namespace {
@@ -84,15 +116,15 @@ unsigned options_file_mode(std::string_view options_path) {
     return 0644;
 }
 
-// The picture-failure mode (1 to 3) whose combo item has this text, or kPictureFailureModeUnset.
-int picture_failure_mode_of(std::string_view combo_text) {
+// The picture-failure mode whose combo item has this text, or Unset.
+PictureFailureMode picture_failure_mode_of(std::string_view combo_text) {
     const auto& items = ui::picture_failure_items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (combo_text == common::utf8_to_gbk(items[i])) {
-            return static_cast<int>(i) + 1;
+            return static_cast<PictureFailureMode>(i + 1);
         }
     }
-    return kPictureFailureModeUnset;
+    return PictureFailureMode::Unset;
 }
 
 }  // namespace
@@ -100,14 +132,14 @@ int picture_failure_mode_of(std::string_view combo_text) {
 void save_options(ui::WindowSurface& surface, std::string_view options_path, Options& options) {
     // The new file is built in memory from the current one (every other line kept) and replaces it in one
     // step, so a failed write leaves the old file whole.
-    std::string text;
-    if (!common::read_file(options_path, text) &&
-        std::filesystem::exists(common::native_path(options_path))) {
+    std::optional<std::string> file = common::read_file(options_path);
+    if (!file && std::filesystem::exists(common::native_path(options_path))) {
         // A file that exists but cannot be read would lose its other sections if it were rewritten.
         surface.message_box("配置文件读取失败："_gbk + std::string(options_path), "提示"_gbk,
                             ui::MessageIcon::Warning);
         return;
     }
+    std::string text = std::move(file).value_or("");
     auto set = [&](std::string_view section, std::string_view key, std::string_view value) {
         text = write_profile_string(text, section, key, value);
     };
@@ -138,9 +170,9 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         surface.message_box("请设置图片下载失败处理方式"_gbk);
         return;
     }
-    const int mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
-    if (mode != kPictureFailureModeUnset) {
-        set(kPictureSection, "fall", std::to_string(mode));
+    const PictureFailureMode mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
+    if (mode != PictureFailureMode::Unset) {
+        set(kPictureSection, "fall", std::to_string(static_cast<int>(mode)));
     }
 
     if (is_checked(surface, m::kKeepLinksRadio)) {
@@ -151,7 +183,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         set(kPictureSection, "qcl", "3");
         const std::string replacement = surface.read_text(m::kLinkReplacementBox);
         if (replacement.empty()) {
-            if (write() && mode != kPictureFailureModeUnset) {
+            if (write() && mode != PictureFailureMode::Unset) {
                 options.picture_failure_mode = mode;
             }
             surface.message_box("请填写待替换链接！"_gbk);
@@ -162,15 +194,42 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
 
     const bool listing_assistant = is_checked(surface, m::kListingAssistantRadio);
     set(kSaveSection, "type", listing_assistant ? "4" : "5");
+    auto take_written_values = [&] {
+        if (mode != PictureFailureMode::Unset) {
+            options.picture_failure_mode = mode;
+        }
+        options.package_format =
+            listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
+    };
+
+    // The price rule: both numbers are checked before any of its keys is written, so the section never
+    // holds half a rule.
+    const auto factor = parse_rule_number(surface.read_text(m::kPriceFactorBox));
+    const auto addend = parse_rule_number(surface.read_text(m::kPriceAddendBox));
+    if (!factor || *factor <= 0 || !addend) {
+        if (write()) {
+            take_written_values();
+        }
+        surface.message_box(!factor || *factor <= 0 ? "价格调整：“乘以”请填写大于0的数字！"_gbk
+                                                    : "价格调整：“再加”请填写数字（可以为负数）！"_gbk);
+        return;
+    }
+    PriceRule rule;
+    rule.enabled = is_checked(surface, m::kPriceRuleBox);
+    rule.factor = *factor;
+    rule.addend = *addend;
+    const int rounding = surface.read_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex);
+    rule.rounding = parse_rounding(std::to_string(rounding + 1)).value_or(PriceRounding::Cents);
+    set(kPriceSection, "adjust", flag_text(m::kPriceRuleBox));
+    set(kPriceSection, "factor", rule_number_text(rule.factor));
+    set(kPriceSection, "add", rule_number_text(rule.addend));
+    set(kPriceSection, "round", std::to_string(static_cast<int>(rule.rounding)));
 
     if (!write()) {
         return;  // the values in Options stay those of the file
     }
-    if (mode != kPictureFailureModeUnset) {
-        options.picture_failure_mode = mode;
-    }
-    options.package_format =
-        listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
+    take_written_values();
+    options.price_rule = rule;
     surface.message_box("已经保存！"_gbk, "提示"_gbk);
 }
 

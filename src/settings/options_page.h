@@ -9,13 +9,15 @@
 
 namespace quorvane::settings {
 
-// Reads sections DL_PIC and SAVE into the check boxes, the combo box, the radio buttons, the replacement
-// box and `options`. A missing file or key takes its default.
+// Reads sections DL_PIC, SAVE and PRICE into the check boxes, the combo boxes, the radio buttons, the edit
+// boxes and `options`. A missing file or key, or a value that does not read, takes its default (the price
+// rule: off, 乘以 1.00, 再加 0.00, 保留两位小数).
 void load_options(ui::WindowSurface& surface, std::string_view options_path, Options& options);
 
 // Writes the page back: the new file text is built in memory (every other line of the file kept) and
 // replaces the file in one atomic write. An early stop (a validation message) writes the keys decided
-// before it. The "options" folder is created when missing. Ends with "已经保存！", or, when the write
+// before it; the price rule's numbers are checked before any of its keys is written (乘以 greater than 0,
+// 再加 any number). The "options" folder is created when missing. Ends with "已经保存！", or, when the write
 // failed, with a message naming the file; the old file then stays whole, and `options` keeps its values.
 void save_options(ui::WindowSurface& surface, std::string_view options_path, Options& options);
 

@@ -136,17 +136,16 @@ std::string write_profile_string(std::string_view file_text, std::string_view se
 }
 
 std::string read_profile_file(std::string_view gbk_path, std::string_view section, std::string_view key) {
-    std::string text;
-    if (!common::read_file(gbk_path, text)) {
+    const std::optional<std::string> text = common::read_file(gbk_path);
+    if (!text) {
         return {};
     }
-    return read_profile_string(text, section, key);
+    return read_profile_string(*text, section, key);
 }
 
 bool write_profile_file(std::string_view gbk_path, std::string_view section, std::string_view key,
                         std::string_view value) {
-    std::string text;
-    common::read_file(gbk_path, text);  // a missing file starts empty
+    const std::string text = common::read_file(gbk_path).value_or("");  // a missing file starts empty
     return common::write_file(gbk_path, write_profile_string(text, section, key, value));
 }
 

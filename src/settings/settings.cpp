@@ -13,10 +13,11 @@ std::string options_file_path(std::string_view run_directory) {
 
 Settings load_settings(std::string_view options_path) {
     Settings settings;
-    std::string text;
-    if (!common::read_file(options_path, text)) {
+    const std::optional<std::string> file = common::read_file(options_path);
+    if (!file) {
         return settings;
     }
+    const std::string& text = *file;
     auto read_text = [&](std::string_view key, std::string& target) {
         std::string value = read_profile_string(text, keys::kEndpointsSection, key);
         if (!value.empty()) {

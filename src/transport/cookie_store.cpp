@@ -118,31 +118,31 @@ std::vector<Cookie> read_cookie_file(std::string_view text) {
     while (end > 0 && newest_first.size() < kMaxCookies) {
         std::size_t newline = text.rfind('\n', end - 1);
         std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
-        Cookie cookie;
-        if (parse_netscape_line(trim_whitespace(text.substr(start, end - start)), cookie) &&
-            !is_expired(cookie, now) && !too_large(cookie) && seen.insert(cookie_key(cookie)).second &&
-            ++per_host[limit_host(cookie)] <= kMaxCookiesPerHost) {
-            newest_first.push_back(std::move(cookie));
+        std::optional<Cookie> cookie = parse_netscape_line(trim_whitespace(text.substr(start, end - start)));
+        if (cookie && !is_expired(*cookie, now) && !too_large(*cookie) &&
+            seen.insert(cookie_key(*cookie)).second &&
+            ++per_host[limit_host(*cookie)] <= kMaxCookiesPerHost) {
+            newest_first.push_back(std::move(*cookie));
         }
         end = newline == std::string_view::npos ? 0 : newline;
     }
     return {std::make_move_iterator(newest_first.rbegin()), std::make_move_iterator(newest_first.rend())};
 }
 
-bool parse_set_cookie(std::string_view host, std::string_view set_cookie_value, std::int64_t now,
-                      Cookie& cookie) {
+std::optional<Cookie> parse_set_cookie(std::string_view host, std::string_view set_cookie_value,
+                                       std::int64_t now) {
     std::vector<std::string> pieces = split_bytes(set_cookie_value, ";");
     std::size_t equals = pieces.empty() ? std::string::npos : pieces[0].find('=');
     if (equals == std::string::npos) {
-        return false;
+        return std::nullopt;
     }
-    cookie = Cookie{};
+    Cookie cookie;
     cookie.name = trim_whitespace(std::string_view(pieces[0]).substr(0, equals));
     cookie.value = trim_whitespace(std::string_view(pieces[0]).substr(equals + 1));
     cookie.domain = ascii_lower(host);
     if (cookie.name.empty() || !is_usable_host(cookie.domain) || has_field_breaking_bytes(cookie.name) ||
         has_field_breaking_bytes(cookie.value)) {
-        return false;
+        return std::nullopt;
     }
     bool max_age_seen = false;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
@@ -164,7 +164,7 @@ bool parse_set_cookie(std::string_view host, std::string_view set_cookie_value, 
             probe.domain = ascii_lower(domain);
             probe.include_subdomains = true;
             if (!domain_matches(probe, host)) {
-                return false;
+                return std::nullopt;
             }
             cookie.domain = "." + probe.domain;
             cookie.include_subdomains = true;
@@ -187,7 +187,7 @@ bool parse_set_cookie(std::string_view host, std::string_view set_cookie_value, 
             cookie.http_only = true;
         }
     }
-    return true;
+    return cookie;
 }
 
 std::string netscape_line(const Cookie& cookie) {
@@ -204,15 +204,15 @@ std::string netscape_line(const Cookie& cookie) {
     return line;
 }
 
-bool parse_netscape_line(std::string_view line, Cookie& cookie) {
-    cookie = Cookie{};
+std::optional<Cookie> parse_netscape_line(std::string_view line) {
+    Cookie cookie;
     if (line.starts_with("#HttpOnly_")) {
         cookie.http_only = true;
         line.remove_prefix(10);
     }
     std::vector<std::string> fields = split_bytes(line, "\t");
     if (line.starts_with('#') || fields.size() < 6 || fields.size() > 7) {
-        return false;
+        return std::nullopt;
     }
     cookie.domain = fields[0];
     cookie.include_subdomains = fields[1] == "TRUE";
@@ -221,7 +221,10 @@ bool parse_netscape_line(std::string_view line, Cookie& cookie) {
     cookie.expires = common::text_to_int(fields[4]);
     cookie.name = fields[5];
     cookie.value = fields.size() == 7 ? fields[6] : std::string();
-    return !cookie.domain.empty() && !cookie.name.empty();
+    if (cookie.domain.empty() || cookie.name.empty()) {
+        return std::nullopt;
+    }
+    return cookie;
 }
 
 struct CookieStore::State {
@@ -275,10 +278,10 @@ struct CookieStore::State {
         std::vector<std::pair<std::uint64_t, Cookie>> aged;
         std::int64_t now = now_seconds();
         for (const std::string& line : raw_lines()) {
-            Cookie cookie;
-            if (parse_netscape_line(line, cookie) && !is_expired(cookie, now)) {
-                std::uint64_t age = age_of(cookie_key(cookie));
-                aged.emplace_back(age, std::move(cookie));
+            std::optional<Cookie> cookie = parse_netscape_line(line);
+            if (cookie && !is_expired(*cookie, now)) {
+                std::uint64_t age = age_of(cookie_key(*cookie));
+                aged.emplace_back(age, std::move(*cookie));
             }
         }
         std::sort(aged.begin(), aged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -389,9 +392,10 @@ CookieStore::CookieStore(NetworkLoop& loop, std::string cookie_file)
     run([&state] {
         state.helper.reset(curl_easy_init());
         curl_easy_setopt(state.helper.get(), CURLOPT_SHARE, state.share);
-        std::string text;
-        if (!state.file.empty() && common::read_file(state.file, text)) {
-            state.add_all(read_cookie_file(text));
+        if (!state.file.empty()) {
+            if (const std::optional<std::string> text = common::read_file(state.file)) {
+                state.add_all(read_cookie_file(*text));
+            }
         }
         state.dirty = false;
         state.last_saved = state.file_text();
@@ -423,9 +427,9 @@ std::size_t CookieStore::set_cookies(std::string_view host,
     std::vector<Cookie> cookies;
     std::int64_t now = now_seconds();
     for (const std::string& value : set_cookie_values) {
-        Cookie cookie;
-        if (parse_set_cookie(host, value, now, cookie) && storable(cookie)) {
-            cookies.push_back(std::move(cookie));
+        std::optional<Cookie> cookie = parse_set_cookie(host, value, now);
+        if (cookie && storable(*cookie)) {
+            cookies.push_back(std::move(*cookie));
         }
     }
     if (!cookies.empty()) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,10 +89,10 @@ class CookieStore {
     std::unique_ptr<State> state_;
 };
 
-// Parses a Set-Cookie value received from `host` at time `now` (seconds since 1970 UTC). False for a
+// Parses a Set-Cookie value received from `host` at time `now` (seconds since 1970 UTC). Nothing for a
 // value that names no cookie or sets a domain that the host does not belong to.
-bool parse_set_cookie(std::string_view host, std::string_view set_cookie_value, std::int64_t now,
-                      Cookie& cookie);
+std::optional<Cookie> parse_set_cookie(std::string_view host, std::string_view set_cookie_value,
+                                       std::int64_t now);
 
 inline constexpr std::size_t kMaxCookiesPerHost = 180;
 inline constexpr std::size_t kMaxCookies = 3000;
@@ -99,7 +100,8 @@ inline constexpr std::size_t kMaxCookieBytes = 4096;  // name and value together
 
 // The cookie as one line of a Netscape cookie file, and back.
 std::string netscape_line(const Cookie& cookie);
-bool parse_netscape_line(std::string_view line, Cookie& cookie);
+// Nothing for a comment line or one that is not a cookie.
+std::optional<Cookie> parse_netscape_line(std::string_view line);
 
 // The cookies of a cookie file's text, oldest first, within the store's limits: the last line for a
 // domain, path and name wins; expired cookies and those beyond 4 KB are left out. Only the lines from

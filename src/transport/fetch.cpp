@@ -3,13 +3,11 @@
 #include <chrono>
 #include <optional>
 
-#include "common/encoding.h"
 #include "common/gbk_text.h"
 #include "transport/flight.h"
 #include "transport/network_loop.h"
 #include "transport/prepared_request.h"
 #include "transport/transport.h"
-#include "ui/window_surface.h"
 
 namespace quorvane::transport {
 namespace {
@@ -17,20 +15,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How long one wait lasts before window events are processed again.
-constexpr milliseconds kEventRound{10};
+// How long one wait lasts before the wait hook runs again.
+constexpr milliseconds kHookRound{10};
 
-// Waits for the flight while processing window events after every round, until it ends or `limit` has
-// passed since `start`. True when the wait timed out, which counts even when the transfer has just ended.
-bool wait_processing_events(const Flight& flight, ui::WindowSurface& surface, Clock::time_point start,
-                            milliseconds limit) {
+// Waits for the flight, running the hook after every round of 10 ms (or, without a hook, in one wait),
+// until it ends or `limit` has passed since `start`. True when the wait timed out, which counts even when
+// the transfer has just ended.
+bool wait_running_hook(const Flight& flight, const WaitHook& hook, Clock::time_point start,
+                       milliseconds limit) {
     while (true) {
         auto remaining = limit - std::chrono::duration_cast<milliseconds>(Clock::now() - start);
         if (remaining > milliseconds::zero()) {
-            flight.wait_for(std::min(remaining, kEventRound));
+            flight.wait_for(hook ? std::min(remaining, kHookRound) : remaining);
         }
         bool timed_out = Clock::now() - start >= limit;
-        surface.process_events();
+        if (hook) {
+            hook();
+        }
         if (timed_out) {
             return true;
         }
@@ -40,32 +41,24 @@ bool wait_processing_events(const Flight& flight, ui::WindowSurface& surface, Cl
     }
 }
 
-std::string converted(std::string body, Conversion conversion) {
-    switch (conversion) {
-        case Conversion::Utf8ToGbk:
-            return common::utf8_to_gbk(common::up_to_first_zero(body));
-        case Conversion::Big5ToSimplifiedGbk:
-            return common::big5_to_simplified_gbk(common::up_to_first_zero(body));
-        case Conversion::None:
-            break;
-    }
-    return body;
-}
-
 }  // namespace
 
-std::string Transport::fetch_page(ui::WindowSurface& surface, std::string& address,
-                                  const PageFetchOptions& options) {
-    if (common::trim_blanks(address).empty()) {
-        report_status(options.status, RequestStatus::NotSent);
-        return {};
+std::string page_request_address(std::string_view address) {
+    if (address.starts_with("http://") || address.starts_with("https://")) {
+        return std::string(address);
     }
-    if (!address.starts_with("http://") && !address.starts_with("https://")) {
-        address.insert(0, "http://");
+    return "http://" + std::string(address);
+}
+
+HttpResult Transport::fetch_page(std::string_view address, const PageFetchOptions& options) {
+    HttpResult failed;
+    if (common::trim_blanks(address).empty()) {
+        failed.status = RequestStatus::NotSent;
+        return failed;
     }
     HttpRequestSpec spec;
-    spec.address = address;
-    spec.method = options.method_code == 1 ? "POST" : "GET";
+    spec.address = page_request_address(address);
+    spec.method = options.method == RequestMethod::Post ? "POST" : "GET";
     spec.proxy = options.proxy;
     spec.extra_headers = options.extra_headers;
     spec.body = options.body;
@@ -73,62 +66,55 @@ std::string Transport::fetch_page(ui::WindowSurface& surface, std::string& addre
     spec.allow_redirect = options.allow_redirect;
 
     if (options.group && !options.group->wait_while_paused()) {
-        report_status(options.status, RequestStatus::Cancelled);
-        return {};
+        failed.status = RequestStatus::Cancelled;
+        return failed;
     }
     milliseconds limit{
         static_cast<std::int64_t>(options.timeout_seconds.value_or(settings_.page_timeout_seconds)) * 1000};
+    HttpResult timed_out;
+    timed_out.status = RequestStatus::TimedOut;
+    timed_out.body = page_timeout_message();
     if (limit <= milliseconds::zero()) {
-        surface.process_events();
-        report_status(options.status, RequestStatus::TimedOut);
-        return page_timeout_message();
+        if (options.wait_hook) {
+            options.wait_hook();
+        }
+        return timed_out;
     }
     PreparedRequest request = prepare_page_request(spec);
     auto start = Clock::now();
     Flight flight(*loop_, request.sendable ? make_transfer(request, kPageBodyCap) : nullptr, options.group);
-    if (wait_processing_events(flight, surface, start, limit)) {
+    if (wait_running_hook(flight, options.wait_hook, start, limit)) {
         flight.stop();
         if (request.cookie_engine) {
             cookies_->note_possible_change();
         }
-        report_status(options.status, RequestStatus::TimedOut);
-        return page_timeout_message();
+        return timed_out;
     }
     if (flight.started() && !flight.completed()) {
-        report_status(options.status, flight.status());  // cancelled through the group
-        return {};
+        failed.status = flight.status();  // cancelled through the group
+        return failed;
     }
-    HttpResult result = collect(request, spec, flight);  // not sendable: no transfer, status "not sent"
-    report_status(options.status, result.status);
-    if (options.header_block) {
-        *options.header_block = result.header_block;
-    }
-    if (options.cookie_text) {
-        *options.cookie_text = result.cookie_text;
-    }
-    if (options.final_address) {
-        *options.final_address = result.final_address;
-    }
-    return converted(std::move(result.body), options.conversion);
+    return collect(request, spec, flight);  // not sendable: no transfer, status "not sent"
 }
 
-std::string Transport::fetch_api(std::string_view address, const ApiFetchOptions& options) {
+HttpResult Transport::fetch_api(std::string_view address, const ApiFetchOptions& options) {
     HttpRequestSpec spec;
     spec.address = std::string(address);
     spec.method = options.method;
     spec.body = options.body;
     spec.cookies = options.cookies;
-    spec.want_cookies = options.cookie_text != nullptr;
+    spec.want_cookies = options.want_cookies;
     spec.proxy = options.proxy;
     spec.extra_headers = options.extra_headers;
     spec.user_name = options.user_name;
     spec.password = options.password;
-    spec.want_headers = options.header_block != nullptr;
+    spec.want_headers = options.want_headers;
     spec.store_cookies = options.store_cookies;
 
+    HttpResult failed;
     if (options.group && !options.group->wait_while_paused()) {
-        report_status(options.status, RequestStatus::Cancelled);
-        return {};
+        failed.status = RequestStatus::Cancelled;
+        return failed;
     }
     int seconds = options.timeout_seconds.value_or(0);
     if (seconds <= 0) {
@@ -137,33 +123,25 @@ std::string Transport::fetch_api(std::string_view address, const ApiFetchOptions
     milliseconds limit{static_cast<std::int64_t>(seconds) * 1000};
     PreparedRequest request = prepare_api_request(spec);
     if (!request.sendable) {
-        report_status(options.status, RequestStatus::NotSent);
-        return {};
+        failed.status = RequestStatus::NotSent;
+        return failed;
     }
     auto start = Clock::now();
     bool timed_out = false;
     std::optional<Flight> flight;
-    if (options.pump_events && options.surface) {
+    if (options.wait_hook) {
         flight.emplace(*loop_, make_transfer(request, kApiBodyCap), options.group);
-        timed_out = wait_processing_events(*flight, *options.surface, start, limit);
+        timed_out = wait_running_hook(*flight, options.wait_hook, start, limit);
     } else {
         flight.emplace(*callers_, make_transfer(request, kApiBodyCap), options.group);
         timed_out = !flight->wait_for(limit);
     }
     flight->stop();
     if (timed_out || !flight->completed()) {
-        report_status(options.status, timed_out ? RequestStatus::TimedOut : flight->status());
-        return {};
+        failed.status = timed_out ? RequestStatus::TimedOut : flight->status();
+        return failed;
     }
-    HttpResult result = collect(request, spec, *flight);
-    report_status(options.status, result.status);
-    if (options.header_block) {
-        *options.header_block = result.header_block;
-    }
-    if (options.cookie_text) {
-        *options.cookie_text = result.cookie_text;
-    }
-    return std::move(result.body);
+    return collect(request, spec, *flight);
 }
 
 }  // namespace quorvane::transport

@@ -96,10 +96,6 @@ std::string Transport::com_http_request(std::string_view address, std::string& m
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         if (!options.proxy.empty()) {
             curl_easy_setopt(easy, CURLOPT_PROXY, options.proxy.c_str());
-            if (!options.proxy_user_name.empty()) {
-                curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, options.proxy_user_name.c_str());
-                curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, options.proxy_password.c_str());
-            }
         }
         // Resolving, connecting, and a send or receive that stands still each get one time-out; the
         // waiting loop below times the phases. The network library's own limits are only a backstop:

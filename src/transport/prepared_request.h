@@ -49,8 +49,4 @@ PreparedRequest prepare_page_request(const HttpRequestSpec& spec);
 // without store_cookies; received cookies reach the store only with store_cookies.
 PreparedRequest prepare_api_request(const HttpRequestSpec& spec);
 
-inline PreparedRequest prepare_request(const HttpRequestSpec& spec, Profile profile) {
-    return profile == Profile::Page ? prepare_page_request(spec) : prepare_api_request(spec);
-}
-
 }  // namespace quorvane::transport

@@ -142,26 +142,4 @@ HttpResult Transport::collect(const PreparedRequest& request, const HttpRequestS
     return result;
 }
 
-HttpResult Transport::run_request(const HttpRequestSpec& spec, Profile profile, RequestGroup* group) {
-    PreparedRequest request = prepare_request(spec, profile);
-    if (!request.sendable) {
-        return {};
-    }
-    if (group && !group->wait_while_paused()) {
-        HttpResult result;
-        result.status = RequestStatus::Cancelled;
-        return result;
-    }
-    std::size_t cap = profile == Profile::Page ? kPageBodyCap : kApiBodyCap;
-    Flight flight(*callers_, make_transfer(request, cap), group);
-    if (!flight.started()) {
-        HttpResult result;
-        result.status = flight.status();
-        return result;
-    }
-    while (!flight.wait_for(std::chrono::seconds(1))) {
-    }
-    return collect(request, spec, flight);
-}
-
 }  // namespace quorvane::transport

@@ -2,24 +2,26 @@
 //
 // One Transport exists per process (the program makes it at start-up and hands it to the subsystems).
 // It owns the network thread, the loops that waiting callers drive themselves (each with its own idle
-// connections) and the cookie store. A request whose caller processes window events while it waits runs
-// on the network thread; one whose caller only waits runs on the caller's thread. Its requests:
-//  - run_request: one exchange in the page or the API profile, waited for without a time-out;
-//  - fetch_page: a page-profile request under a time-out, processing window events while it waits;
-//  - fetch_api: an API-profile request under a time-out (plain wait, or processing window events);
+// connections) and the cookie store. It knows no window: a caller that must stay responsive while it
+// waits passes a wait hook. Page fetches and requests with a wait hook run on the network thread; a
+// caller that only waits otherwise drives its own transfer on its own thread. Its requests:
+//  - fetch_page: a page-profile request under a time-out, running the caller's wait hook while it waits;
+//  - fetch_api: an API-profile request under a time-out (plain wait, or running a wait hook);
 //  - read_web_file: a plain GET for pictures, with fixed time-outs;
 //  - com_http_request: the synchronous request of the start-up configuration fetch.
 // Every call may come from any thread. A request that is abandoned (time-out, cancel) is removed from the
 // network layer before the call returns; nothing keeps running behind the caller's back.
 //
 // Status: every request also tells how it ended (`RequestStatus`: completed, timed out, cancelled, not
-// sent, too large, failed), in `HttpResult::status` or through the `status` pointer of its options (for
-// read_web_file, its last parameter). The visible result each call documents stays as it is; only the
-// status tells a cancelled request (its group cancelled, before the start or in flight) from a failed one.
-// A request held at a paused group's gate that is then cancelled is cancelled, not sent.
+// sent, too large, failed), in `HttpResult::status` (fetch_page, fetch_api) or through a `status` pointer
+// (read_web_file: its last parameter; com_http_request: its options). The visible result each call
+// documents stays as it is; only the status tells a cancelled request (its group cancelled, before the start
+// or in flight) from a failed one. A request held at a paused group's gate that is then cancelled is
+// cancelled, not sent.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,10 +30,6 @@
 #include "transport/cookie_store.h"
 #include "transport/request_group.h"
 #include "transport/request_spec.h"
-
-namespace quorvane::ui {
-class WindowSurface;
-}
 
 namespace quorvane::transport {
 
@@ -52,44 +50,38 @@ struct TransportSettings {
     bool reuse_connections = true;  // off only to measure what keep-alive saves
 };
 
-enum class Conversion {
-    None = 0,
-    Utf8ToGbk = 1,            // the body read as text up to its first zero byte, from UTF-8 to GBK
-    Big5ToSimplifiedGbk = 2,  // likewise from Big5, traditional characters mapped to simplified ones
-};
+// Runs while a caller waits for its request, about every 10 ms (the desktop program processes window
+// events in it, so the window stays responsive). Empty: the caller only waits.
+using WaitHook = std::function<void()>;
+
+enum class RequestMethod { Get, Post };
 
 struct PageFetchOptions {
-    int method_code = 0;  // 1 = POST, anything else = GET
+    RequestMethod method = RequestMethod::Get;
     std::string proxy;
     std::string extra_headers;
-    std::string body;
+    std::string body;  // sent with Post only
     std::string cookies;
-    std::optional<int> timeout_seconds;   // none: the transport's page time-out; 0 times out at once
-    std::string* header_block = nullptr;  // when given, receives the raw header block
-    Conversion conversion = Conversion::None;
-    std::string* cookie_text = nullptr;  // when given, receives the page-profile cookie text
+    std::optional<int> timeout_seconds;  // none: the transport's page time-out; 0 times out at once
     bool allow_redirect = true;
     RequestGroup* group = nullptr;
-    RequestStatus* status = nullptr;       // when given, receives how the request ended
-    std::string* final_address = nullptr;  // when given, receives the address after redirects
+    WaitHook wait_hook;
 };
 
 struct ApiFetchOptions {
     std::string method;  // empty = GET
     std::string body;
     std::string cookies;
-    std::string* cookie_text = nullptr;  // when given, receives the API-profile cookie text
+    bool want_cookies = false;  // fill HttpResult::cookie_text (the API profile's cookie text)
     std::string proxy;
     std::optional<int> timeout_seconds;  // none, 0 or negative: the transport's API time-out
-    bool pump_events = false;            // process the surface's window events while waiting
-    ui::WindowSurface* surface = nullptr;
     std::string extra_headers;
     std::string user_name;
     std::string password;
-    std::string* header_block = nullptr;  // when given, receives the raw header block
+    bool want_headers = false;  // fill HttpResult::header_block
     bool store_cookies = false;
     RequestGroup* group = nullptr;
-    RequestStatus* status = nullptr;  // when given, receives how the request ended
+    WaitHook wait_hook;
 };
 
 struct ComRequestOptions {
@@ -98,9 +90,7 @@ struct ComRequestOptions {
     std::string* cookie_text = nullptr;  // when given, the response's cookies are appended to it
     std::string proxy;                   // empty: a direct connection
     int timeout_seconds = 0;             // 0: 15 s for each of resolve, connect, send and receive
-    std::string proxy_user_name;
-    std::string proxy_password;
-    RequestStatus* status = nullptr;  // when given, receives how the request ended
+    RequestStatus* status = nullptr;     // when given, receives how the request ended
 };
 
 class Transport {
@@ -112,26 +102,21 @@ class Transport {
 
     CookieStore& cookies() { return *cookies_; }
 
-    // One exchange in the given profile; blocks until it ends (or the group is cancelled). The result is
-    // empty when nothing could be sent; a failed read leaves the body that arrived; a body beyond the
-    // profile's cap fails the request and leaves it empty. `status` says which; `final_address` is the
-    // address of the last response after redirects (empty when none arrived).
-    HttpResult run_request(const HttpRequestSpec& spec, Profile profile, RequestGroup* group = nullptr);
+    // The page profile under a time-out. An address that is empty after trimming blanks gives an empty
+    // body (NotSent); one without "http://" or "https://" in front is sent with "http://"
+    // (page_request_address). The transfer runs on the network thread; the caller waits, running the wait
+    // hook about every 10 ms when there is one. On time-out the request is abandoned and the body is the
+    // GBK bytes of the time-out message; a time-out of 0 gives that message at once without sending
+    // anything (the hook runs once). Completed: body, header block, page-profile cookie text and the
+    // address of the last response after redirects (libcurl's effective address, with the bytes it sends
+    // as %XX); otherwise these stay empty.
+    HttpResult fetch_page(std::string_view address, const PageFetchOptions& options = {});
 
-    // The page profile under a time-out, on the window thread. An address that is empty after trimming
-    // blanks gives empty bytes; one without "http://" or "https://" in front gets "http://" (written back
-    // to `address`). While waiting, the surface's window events are processed about every 10 ms. On
-    // time-out the request is abandoned and the GBK bytes of the time-out message come back instead of
-    // the body; a time-out of 0 returns that message at once without sending anything. Completed: the
-    // optional outputs are filled and the body is returned, converted as asked. `final_address` receives
-    // the address of the last response after redirects (libcurl's effective address, with the bytes it
-    // sends as %XX) whenever `header_block` would be filled, and is left alone otherwise.
-    std::string fetch_page(ui::WindowSurface& surface, std::string& address,
-                           const PageFetchOptions& options = {});
-
-    // The API profile under a time-out. Empty bytes when the time-out passes, the group is cancelled or
-    // the request cannot be sent; otherwise the optional outputs are filled and the body is returned.
-    std::string fetch_api(std::string_view address, const ApiFetchOptions& options = {});
+    // The API profile under a time-out. An empty body when the time-out passes, the group is cancelled or
+    // the request cannot be sent; otherwise the body, and the header block and cookie text when asked.
+    // Without a wait hook the caller drives its own transfer (a leased caller loop); with one the transfer
+    // runs on the network thread and the hook runs about every 10 ms.
+    HttpResult fetch_api(std::string_view address, const ApiFetchOptions& options = {});
 
     // A plain GET (no headers of the caller, cookies from the store, redirects followed), connect
     // time-out 15 s, total 60 s. The body of any completed response whatever its status; empty bytes when
@@ -159,6 +144,10 @@ class Transport {
     std::unique_ptr<CallerLoopPool> callers_;
     std::unique_ptr<CookieStore> cookies_;
 };
+
+// The address fetch_page sends for a typed one: "http://" put in front unless it begins with "http://" or
+// "https://".
+std::string page_request_address(std::string_view address);
 
 // The GBK bytes fetch_page returns in place of a page when its time-out passes.
 const std::string& page_timeout_message();

@@ -19,7 +19,8 @@ inline constexpr std::string_view kSplash = "StartupSplash";
 inline constexpr std::string_view kCompletion = "CompletionWindow";  // "复制完成！"
 inline constexpr std::string_view kPageRange = "PageRangePrompt";    // "待列出宝贝数量太多！"
 inline constexpr std::string_view kLogin = "LoginWindow";
-inline constexpr std::string_view kExitConfirm = "ExitConfirmWindow";  // "退出程序？"
+inline constexpr std::string_view kExitConfirm = "ExitConfirmWindow";    // "退出程序？"
+inline constexpr std::string_view kPackageCheck = "PackageCheckWindow";  // "数据包检查"
 }  // namespace windows
 
 // Main window.
@@ -67,6 +68,11 @@ inline constexpr ControlId kLinkReplacementBox = control("编辑框4");
 inline constexpr ControlId kListingAssistantRadio = control("单选框1");  // "生成阿里巴巴商机助理数据包"
 inline constexpr ControlId kTaobaoAssistantRadio = control("单选框2");  // "生成淘宝助理5.X数据"
 inline constexpr ControlId kSaveOptionsButton = control("按钮4");       // "保存配置"
+// The group "价格调整".
+inline constexpr ControlId kPriceRuleBox = control("选择框8");        // "生成数据包时调整价格"
+inline constexpr ControlId kPriceFactorBox = control("编辑框5");      // after "乘以"
+inline constexpr ControlId kPriceAddendBox = control("编辑框6");      // after "再加", before "元"
+inline constexpr ControlId kPriceRoundingCombo = control("组合框2");  // price_rounding_items()
 inline constexpr ControlId kStartPageBrowser = control("超文本浏览框1");
 inline constexpr ControlId kHelpPageBrowser = control("超文本浏览框2");
 inline constexpr ControlId kIntroductionBox = control("编辑框7");
@@ -86,7 +92,15 @@ inline constexpr ControlId kHeading = {windows::kCompletion, "透明标签1"};  
 inline constexpr ControlId kSuccessLabel = {windows::kCompletion, "透明标签2"};
 inline constexpr ControlId kFailureLabel = {windows::kCompletion, "透明标签3"};
 inline constexpr ControlId kTotalLabel = {windows::kCompletion, "透明标签4"};
+inline constexpr ControlId kCheckButton = {windows::kCompletion, "按钮1"};  // "检查数据包"
 }  // namespace completion
+
+// The package check's window "数据包检查": the summary line and the problems, one a line (read-only,
+// copyable).
+namespace package_check {
+inline constexpr ControlId kSummary = {windows::kPackageCheck, "透明标签1"};
+inline constexpr ControlId kProblems = {windows::kPackageCheck, "编辑框1"};
+}  // namespace package_check
 
 // Page-range prompt "待列出宝贝数量太多！".
 namespace page_range {

@@ -29,7 +29,12 @@ const std::vector<TextDefault>& text_defaults() {
         {m::kReplaceLinksRadio, Caption, "将描述中超链接替换为："},
         {m::kListingAssistantRadio, Caption, "生成阿里巴巴商机助理数据包"},
         {m::kTaobaoAssistantRadio, Caption, "生成淘宝助理5.X数据"},
+        {m::kPriceRuleBox, Caption, "生成数据包时调整价格"},
+        {m::kPriceFactorBox, Text, "1.00"},
+        {m::kPriceAddendBox, Text, "0.00"},
+        {m::kPriceRoundingCombo, Text, "保留两位小数"},
         {completion::kHeading, Text, "复制已经完成："},
+        {completion::kCheckButton, Caption, "检查数据包"},
         {page_range::kExplanation, Text,
          "一次性列出宝贝太多有可能引起阿里锁定IP！请输入本次列出的宝贝的起始和结尾页码！建议间隔不超过35页！"
          "\r\n"},
@@ -44,6 +49,15 @@ const std::vector<TextDefault>& text_defaults() {
         {exit_confirm::kCancelButton, Caption, "取 消"},
     };
     return defaults;
+}
+
+std::string_view default_text(ControlId control) {
+    for (const TextDefault& entry : text_defaults()) {
+        if (entry.control == control && entry.property == TextProperty::Text) {
+            return entry.utf8_value;
+        }
+    }
+    return {};
 }
 
 const std::vector<FlagDefault>& flag_defaults() {
@@ -61,6 +75,11 @@ const std::vector<FlagDefault>& flag_defaults() {
 
 const std::vector<std::string_view>& picture_failure_items() {
     static const std::vector<std::string_view> items = {"保持不变", "删除图片", "重新下载 仍失败删除"};
+    return items;
+}
+
+const std::vector<std::string_view>& price_rounding_items() {
+    static const std::vector<std::string_view> items = {"保留两位小数", "取整到元", "尾数改为 .9"};
     return items;
 }
 

@@ -23,10 +23,17 @@ struct FlagDefault {
 };
 
 const std::vector<TextDefault>& text_defaults();
+
+// The first text (TextProperty::Text) of a control in text_defaults(), UTF-8; "" when it has none.
+std::string_view default_text(ControlId control);
 const std::vector<FlagDefault>& flag_defaults();
 
 // The items of 组合框1, in order (UTF-8): index 0 is picture-failure mode 1, and so on.
 const std::vector<std::string_view>& picture_failure_items();
+
+// The items of 组合框2 (the price rule's rounding), in order (UTF-8): index 0 is settings::PriceRounding 1,
+// and so on.
+const std::vector<std::string_view>& price_rounding_items();
 
 // The radio-button groups of the forms: checking one button of a group unchecks the others. The settings
 // page has two: the hyperlink buttons in the frame 外形框2 (单选框5, 单选框4, 单选框3) and the package

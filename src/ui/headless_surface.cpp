@@ -24,6 +24,11 @@ HeadlessSurface::HeadlessSurface() {
     ControlState& combo = controls_[key_of(main_window::kPictureFailureCombo)];
     combo.combo_items = std::move(items);
     combo.numbers[NumberProperty::SelectedIndex] = kNoItem;
+    ControlState& rounding = controls_[key_of(main_window::kPriceRoundingCombo)];
+    for (std::string_view item : price_rounding_items()) {
+        rounding.combo_items.push_back(common::utf8_to_gbk(item));
+    }
+    rounding.numbers[NumberProperty::SelectedIndex] = 0;
     // The main window exists from start-up; it is shown at the end of it.
     windows_[std::string(windows::kMain)].open = true;
 }

@@ -7,10 +7,12 @@ std::string XmlDocument::text_at(std::string_view path) const {
     return number > 0 ? std::string(tree_.text_view(number)) : std::string();
 }
 
-std::int32_t XmlDocument::child_count(std::string_view path, bool& found) const {
+std::optional<std::int32_t> XmlDocument::child_count(std::string_view path) const {
     const std::int32_t number = tree_.find_number(path);
-    found = number > 0;
-    return found ? tree_.child_count_of(number) : 0;
+    if (number <= 0) {
+        return std::nullopt;
+    }
+    return tree_.child_count_of(number);
 }
 
 bool XmlDocument::child_names(std::string_view path, std::vector<std::string>& names) const {
@@ -25,9 +27,13 @@ bool XmlDocument::child_names(std::string_view path, std::vector<std::string>& n
     return true;
 }
 
-bool XmlDocument::attribute_at(std::string_view path, std::string_view name, std::string& value) const {
+std::optional<std::string> XmlDocument::attribute_at(std::string_view path, std::string_view name) const {
     const std::int32_t number = tree_.find_number(path);
-    return number > 0 && tree_.first_attribute(number, name, value);
+    std::string value;
+    if (number <= 0 || !tree_.first_attribute(number, name, value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 bool XmlDocument::remove_at(std::string_view path) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,17 +27,17 @@ class XmlDocument {
     // The element's text, undecoded; empty when no element is at the path.
     std::string text_at(std::string_view path) const;
 
-    // The number of child elements, whatever their names; 0 with found = false when no element is at
-    // the path (a found element without children also gives 0, with found = true).
-    std::int32_t child_count(std::string_view path, bool& found) const;
+    // The number of child elements, whatever their names (0 for an element without children); nothing
+    // when no element is at the path.
+    std::optional<std::int32_t> child_count(std::string_view path) const;
 
     // The children's names in document order, one entry per child; empty and false when no element is
     // at the path.
     bool child_names(std::string_view path, std::vector<std::string>& names) const;
 
-    // The value of the element's first attribute named exactly `name` (case matters). False, leaving
-    // `value` as it was, when there is no element at the path or no such attribute.
-    bool attribute_at(std::string_view path, std::string_view name, std::string& value) const;
+    // The value of the element's first attribute named exactly `name` (case matters); nothing when there
+    // is no element at the path or no such attribute.
+    std::optional<std::string> attribute_at(std::string_view path, std::string_view name) const;
 
     // Removes the element at the path with everything below it; true when an element was found. The
     // document element is found but never removed.

@@ -61,7 +61,7 @@ Collection::Collection(const SimProcess& sim, Engine engine, std::string cookie_
         bridge = std::make_unique<gui::browser::CookieBridge>(*profile->cookieStore(), transport.cookies());
         browser = std::make_unique<gui::browser::WebEngineBrowser>(*profile);
     } else {
-        browser = std::make_unique<markup::HeadlessBrowser>(transport, surface);
+        browser = std::make_unique<markup::HeadlessBrowser>(transport, [this] { surface.process_events(); });
     }
     surface.on_append_text([this](ui::ControlId, std::string_view text) {
         const std::string utf8 = common::gbk_to_utf8(text);
@@ -78,10 +78,12 @@ Collection::~Collection() {
     profile.reset();
 }
 
-void Collection::collect(const std::string& mode_text, const std::string& address) {
-    mode = mode_text;
-    surface.write_text(ui::main_window::kAddressBox, address);
-    listing::add_to_list({surface, transport, *browser, settings, mode, plan, busy});
+listing::CollectionContext Collection::context(listing::ListingMode mode, const std::string& address) {
+    return {reporter, items, transport, *browser, settings, mode, address, plan, busy};
+}
+
+void Collection::collect(listing::ListingMode mode, const std::string& address) {
+    listing::add_to_list(context(mode, address));
 }
 
 std::size_t Collection::lines_with(const std::string& text) const {

@@ -26,7 +26,6 @@
 #include "support/temp_dir.h"
 #include "transport/transport.h"
 #include "ui/control_names.h"
-#include "ui/headless_surface.h"
 #include "ui/operation_log.h"
 
 namespace quorvane::gui_test {
@@ -124,11 +123,7 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
     // The sim forgets the pages read so far; with the login its lock never comes.
     itemlist::clear_list(app_->surface());
     app_->surface().write_text(mw::kLogBox, "");
-    {
-        transport::Transport plain;
-        ui::HeadlessSurface none;
-        plain.fetch_page(none, reset);
-    }
+    transport::Transport().fetch_page(reset);
     add_shop(shop1);
     EXPECT_EQ(log_lines_with(kLockLine), 0u);
     EXPECT_EQ(itemlist::all_rows(app_->surface()), expected_rows(catalogue, offers, 0, offers.size()));
@@ -136,11 +131,7 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
 
     // Started again with the same run directory, the program still carries the login.
     restart();
-    {
-        transport::Transport plain;
-        ui::HeadlessSurface none;
-        plain.fetch_page(none, reset);
-    }
+    transport::Transport().fetch_page(reset);
     add_shop(shop1);
     EXPECT_EQ(log_lines_with(kLockLine), 0u);
     EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), "20");
@@ -156,12 +147,12 @@ TEST_F(DesktopBrowserTest, EveryListPageKindFillsTheListAsTheHeadlessBrowserDoes
         const std::string address = "http://" + sim.host("shop" + std::to_string(number)) + "/";
         SCOPED_TRACE(address);
         testing::Collection headless(sim, testing::Engine::headless);
-        headless.collect(listing::shop_mode(), address);
+        headless.collect(listing::ListingMode::Shop, address);
         itemlist::clear_list(app_->surface());
         add_shop(address);
         const auto rows = itemlist::all_rows(app_->surface());
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows, itemlist::all_rows(headless.surface));
+        EXPECT_EQ(rows, headless.items.rows());
         EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), headless.surface.read_text(mw::kCountLabel));
     }
 }

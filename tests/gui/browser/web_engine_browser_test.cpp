@@ -48,12 +48,12 @@ struct Outcome {
     std::vector<std::string> log;
 };
 
-Outcome collect_with(const SimProcess& sim, Engine engine, const std::string& mode,
+Outcome collect_with(const SimProcess& sim, Engine engine, listing::ListingMode mode,
                      const std::string& address, int pause_ms = 20) {
     Collection c(sim, engine);
     c.settings.network.browser_pause_ms = pause_ms;
     c.collect(mode, address);
-    return {itemlist::all_rows(c.surface), c.surface.read_text(mw::kCountLabel), c.log};
+    return {c.items.rows(), c.surface.read_text(mw::kCountLabel), c.log};
 }
 
 TEST(WebEngineBrowser, EveryListPageKindGivesWhatTheHeadlessBrowserGives) {
@@ -63,12 +63,14 @@ TEST(WebEngineBrowser, EveryListPageKindGivesWhatTheHeadlessBrowserGives) {
     const sim::Catalogue catalogue(*sim::parse_sim_options(kFlags, error), sim.port());
     // Shops 1 to 4: the classic page (legacy form, template 1), shop street (standards form, template 3),
     // new mall (template 4), classic with the fall-back markers; and one category list page.
-    std::vector<std::pair<std::string, std::string>> cases;
+    std::vector<std::pair<listing::ListingMode, std::string>> cases;
     for (int number = 1; number <= 4; ++number) {
-        cases.emplace_back(listing::shop_mode(), "http://" + sim.host("shop" + std::to_string(number)) + "/");
+        cases.emplace_back(listing::ListingMode::Shop,
+                           "http://" + sim.host("shop" + std::to_string(number)) + "/");
     }
     const sim::Shop& shop2 = catalogue.shops()[1];
-    cases.emplace_back(listing::list_mode(), catalogue.category_address(shop2, shop2.categories.front()));
+    cases.emplace_back(listing::ListingMode::List,
+                       catalogue.category_address(shop2, shop2.categories.front()));
     for (const auto& [mode, address] : cases) {
         SCOPED_TRACE(address);
         const Outcome headless = collect_with(sim, Engine::headless, mode, address);
@@ -113,8 +115,9 @@ TEST(WebEngineBrowser, PagesThatTripANaiveReaderGiveWhatTheHeadlessBrowserGives)
         // once the refreshing page has finished, so that one gets the program's own pause.
         const int pause_ms = kind == "refresh-lock" ? 200 : 50;
         const Outcome from_headless =
-            collect_with(sim, Engine::headless, listing::list_mode(), address, pause_ms);
-        const Outcome from_web = collect_with(sim, Engine::web, listing::list_mode(), address, pause_ms);
+            collect_with(sim, Engine::headless, listing::ListingMode::List, address, pause_ms);
+        const Outcome from_web =
+            collect_with(sim, Engine::web, listing::ListingMode::List, address, pause_ms);
         EXPECT_EQ(from_headless.rows.size(), c.rows);
         EXPECT_EQ(std::count(from_headless.log.begin(), from_headless.log.end(), kLockLine),
                   static_cast<std::ptrdiff_t>(c.lock_lines));
@@ -174,14 +177,13 @@ TEST(WebEngineBrowser, TheLockLineThenALoginInTheBrowserBringsTheRowsAndOutlives
     std::vector<itemlist::ItemRow> all_rows;
     {
         Collection c(sim, Engine::web, cookie_file);
-        c.collect(listing::shop_mode(), shop1);
+        c.collect(listing::ListingMode::Shop, shop1);
         // The first page and list page 1 came through; later pages landed on the security check, whose
         // page has no title, so the browser's title is its address.
         EXPECT_GE(c.lines_with(kLockLine), 2u);
         EXPECT_EQ(c.surface.read_text(mw::kCountLabel), "8");
 
-        std::string reset = "http://" + sim.main_host() + "/__reset";
-        c.transport.fetch_page(c.surface, reset);
+        c.transport.fetch_page("http://" + sim.main_host() + "/__reset");
         QWebEnginePage login_view(c.profile.get());
         log_in(login_view, c.settings.endpoints.login_page);
         // The browser's login cookie is in the transport's store: page requests carry it as well.
@@ -194,19 +196,18 @@ TEST(WebEngineBrowser, TheLockLineThenALoginInTheBrowserBringsTheRowsAndOutlives
             5000));
 
         c.log.clear();
-        itemlist::clear_list(c.surface);
-        c.collect(listing::shop_mode(), shop1);
+        c.items.clear();
+        c.collect(listing::ListingMode::Shop, shop1);
         EXPECT_EQ(c.lines_with(kLockLine), 0u);
         EXPECT_EQ(c.surface.read_text(mw::kCountLabel), "20");
-        all_rows = itemlist::all_rows(c.surface);
+        all_rows = c.items.rows();
     }
     // The program starts again with the same run directory: the login is still there.
-    std::string reset = "http://" + sim.main_host() + "/__reset";
     Collection again(sim, Engine::web, cookie_file);
-    again.transport.fetch_page(again.surface, reset);
-    again.collect(listing::shop_mode(), shop1);
+    again.transport.fetch_page("http://" + sim.main_host() + "/__reset");
+    again.collect(listing::ListingMode::Shop, shop1);
     EXPECT_EQ(again.lines_with(kLockLine), 0u);
-    EXPECT_EQ(itemlist::all_rows(again.surface), all_rows);
+    EXPECT_EQ(again.items.rows(), all_rows);
 }
 
 TEST(WebEngineBrowser, ANewNavigationNeverShowsTheTitleOfThePageItLeaves) {
@@ -292,8 +293,7 @@ TEST(WebEngineBrowser, APageThatNeverAnswersIsReadAfterTheLastCycleAndFallsBackT
         SCOPED_TRACE(engine == Engine::web ? "web" : "headless");
         Collection c(sim, engine, {}, 3);
         c.settings.network.browser_pause_ms = 5;
-        const listing::CollectionContext context{c.surface, c.transport, *c.browser, c.settings,
-                                                 c.mode,    c.plan,      c.busy};
+        const listing::CollectionContext context = c.context();
         // First a page that loads, so that an old document is there to be mistaken for the new one.
         EXPECT_FALSE(listing::fetch_via_browser(
                          context, "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")

@@ -1,8 +1,11 @@
 // Generation from the desktop program's buttons against the sandbox marketplace: a run to the completion
 // window with its totals and the failed rows left, pause and resume, stop, and a run that goes on while
 // the window is hidden in the tray.
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -139,6 +142,36 @@ TEST_F(GenerationTest, StopEndsTheRunWithoutAPackage) {
     EXPECT_EQ(app->surface().row_count(m::kItemList), 9);
 }
 
+// Stopping a paused run leaves its caption "继续"; the next run is not paused and shows "暂停", and a click
+// of 暂停按钮 then pauses it (rather than resuming a run that goes).
+TEST_F(GenerationTest, ARunAfterAStoppedPausedRunStartsUnpaused) {
+    auto app =
+        start_with_list({"--latency-ms", "60", "--gallery-pictures", "1", "--description-pictures", "0"}, 6);
+    gui::QtSurface& s = app->surface();
+    const auto caption = [&] { return gbk_to_utf8(s.read_text(m::kPauseButton, ui::TextProperty::Caption)); };
+    click(*app, m::kStartButton);
+    click(*app, m::kPauseButton);
+    ASSERT_EQ(caption(), "继续");
+    const auto first = app->state().run;
+    click(*app, m::kStopButton);
+    EXPECT_EQ(caption(), "继续");  // the stop leaves the caption as it was
+    ASSERT_TRUE(wait_until([&] {
+        return first->wait_closed_for(std::chrono::milliseconds(0)) == generation::RunOutcome::Stopped;
+    }));
+
+    click(*app, m::kStartButton);
+    ASSERT_NE(app->state().run, first);
+    EXPECT_EQ(caption(), "暂停");
+    EXPECT_FALSE(app->state().run->requests().paused());
+    click(*app, m::kPauseButton);
+    EXPECT_EQ(caption(), "继续");
+    EXPECT_TRUE(app->state().run->requests().paused());
+    click(*app, m::kPauseButton);
+    EXPECT_EQ(caption(), "暂停");
+    ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kSuccessLabel)), "成功下载： 6");
+}
+
 TEST_F(GenerationTest, ARunGoesOnWhileTheWindowIsHidden) {
     auto app =
         start_with_list({"--latency-ms", "20", "--gallery-pictures", "1", "--description-pictures", "0"}, 4);
@@ -153,6 +186,38 @@ TEST_F(GenerationTest, ARunGoesOnWhileTheWindowIsHidden) {
     app->surface().close_window(ui::windows::kCompletion);
     app->surface().click(m::kCompletionButton);
     EXPECT_TRUE(completion_shown(*app));
+}
+
+TEST_F(GenerationTest, TheCompletionWindowChecksThePackage) {
+    auto app = start_with_list({"--gallery-pictures", "2", "--description-pictures", "0"}, 4);
+    click(*app, m::kStartButton);
+    ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+    gui::QtSurface& s = app->surface();
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kCheckButton, ui::TextProperty::Caption)),
+              "检查数据包");
+    // A picture of the package goes missing before the check.
+    std::filesystem::path removed;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.path() / "pack")) {
+        removed = entry.path();
+        break;
+    }
+    ASSERT_FALSE(removed.empty());
+    std::filesystem::remove(removed);
+    click(*app, ui::completion::kCheckButton);
+    ASSERT_TRUE(wait_until([&] { return s.window_open(ui::windows::kPackageCheck); }, 10000));
+    EXPECT_FALSE(s.read_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled));
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::package_check::kSummary)),
+              "数据包检查：4 行，1 个问题，0 个多余文件");
+    auto* problems = qobject_cast<QPlainTextEdit*>(s.find_control(ui::package_check::kProblems));
+    ASSERT_NE(problems, nullptr);
+    EXPECT_TRUE(problems->isReadOnly());
+    EXPECT_TRUE(problems->toPlainText().contains(QStringLiteral("图片不存在：") +
+                                                 QString::fromStdString(removed.string())))
+        << problems->toPlainText().toStdString();
+    // The text can be selected and copied.
+    problems->selectAll();
+    problems->copy();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("图片不存在")));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdlib>
 
 #include "common/encoding.h"
@@ -51,7 +51,7 @@ TEST_F(DesktopTest, ListMenuHasItsItemsInOrder) {
     add_rows(*app);
     app->main_window()->show();
     app->surface().write_number(m::kPages, ui::NumberProperty::CurrentPage, 1);
-    auto* list = qobject_cast<QTreeWidget*>(app->surface().find_control(m::kItemList));
+    auto* list = qobject_cast<QTreeView*>(app->surface().find_control(m::kItemList));
     Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(wait_until([&] { return app->list_menu()->isVisible(); }));
     app->list_menu()->hide();

@@ -1,6 +1,8 @@
 // The main window after start-up: navigation, the address box's placeholders, the settings page, the close
 // box, the tray and the exit confirmation.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -105,11 +107,21 @@ TEST_F(DesktopTest, SettingsAreSavedAndLoadedBack) {
         s.write_flag(m::kReplaceLinksRadio, ui::FlagProperty::Checked, true);
         s.write_text(m::kLinkReplacementBox, "http://example.invalid/");
         s.write_flag(m::kListingAssistantRadio, ui::FlagProperty::Checked, true);
-        qobject_cast<QPushButton*>(s.find_control(m::kSaveOptionsButton))->click();
+        // The group 价格调整, through its widgets.
+        EXPECT_EQ(s.read_text(m::kPriceFactorBox), "1.00");
+        EXPECT_EQ(s.read_text(m::kPriceAddendBox), "0.00");
+        EXPECT_EQ(gbk_to_utf8(s.read_text(m::kPriceRoundingCombo)), "保留两位小数");
+        qobject_cast<QCheckBox*>(s.find_control(m::kPriceRuleBox))->setChecked(true);
+        qobject_cast<QLineEdit*>(s.find_control(m::kPriceFactorBox))->setText(QStringLiteral("1.35"));
+        qobject_cast<QLineEdit*>(s.find_control(m::kPriceAddendBox))->setText(QStringLiteral("-2"));
+        qobject_cast<QComboBox*>(s.find_control(m::kPriceRoundingCombo))->setCurrentIndex(2);
+        // The price tab's own "保存配置" saves the whole page, as 按钮4 does.
+        app->main_window()->findChild<QPushButton*>(QStringLiteral("priceSaveButton"))->click();
         ASSERT_EQ(answerer_.messages().size(), 1u);
         EXPECT_EQ(answerer_.messages()[0].text, QStringLiteral("已经保存！"));
         EXPECT_EQ(answerer_.messages()[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(app->state().options.picture_failure_mode.load(), 2);
+        EXPECT_EQ(app->state().options.picture_failure_mode.load(),
+                  settings::PictureFailureMode::DeleteAddress);
     }
     auto app = start_app();
     gui::QtSurface& s = app->surface();
@@ -123,6 +135,13 @@ TEST_F(DesktopTest, SettingsAreSavedAndLoadedBack) {
     EXPECT_TRUE(s.read_flag(m::kListingAssistantRadio, ui::FlagProperty::Checked));
     EXPECT_FALSE(s.read_flag(m::kTaobaoAssistantRadio, ui::FlagProperty::Checked));
     EXPECT_EQ(static_cast<int>(app->state().options.package_format.load()), 4);
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(s.find_control(m::kPriceRuleBox))->isChecked());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(s.find_control(m::kPriceFactorBox))->text(), QStringLiteral("1.35"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(s.find_control(m::kPriceAddendBox))->text(), QStringLiteral("-2.00"));
+    EXPECT_EQ(qobject_cast<QComboBox*>(s.find_control(m::kPriceRoundingCombo))->currentText(),
+              QStringLiteral("尾数改为 .9"));
+    const settings::PriceRule rule{true, 13500, -20000, settings::PriceRounding::EndInNine};
+    EXPECT_EQ(app->state().options.price_rule, rule);
 }
 
 TEST_F(DesktopTest, CloseBoxHidesTheWindowAndTheTrayBringsItBack) {

@@ -17,7 +17,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "common/encoding.h"
 #include "gui/file_dialogs.h"
@@ -49,7 +49,7 @@ const std::vector<Expected>& expected_controls() {
         {m::kSavePathCaption, &QLabel::staticMetaObject},
         {m::kSavePathBox, &QLineEdit::staticMetaObject},
         {m::kChangeSavePathButton, &QPushButton::staticMetaObject},
-        {m::kItemList, &QTreeWidget::staticMetaObject},
+        {m::kItemList, &QTreeView::staticMetaObject},
         {m::kCountCaption, &QLabel::staticMetaObject},
         {m::kCountLabel, &QLabel::staticMetaObject},
         {m::kDeleteButton, &QPushButton::staticMetaObject},
@@ -76,6 +76,10 @@ const std::vector<Expected>& expected_controls() {
         {m::kListingAssistantRadio, &QRadioButton::staticMetaObject},
         {m::kTaobaoAssistantRadio, &QRadioButton::staticMetaObject},
         {m::kSaveOptionsButton, &QPushButton::staticMetaObject},
+        {m::kPriceRuleBox, &QCheckBox::staticMetaObject},
+        {m::kPriceFactorBox, &QLineEdit::staticMetaObject},
+        {m::kPriceAddendBox, &QLineEdit::staticMetaObject},
+        {m::kPriceRoundingCombo, &QComboBox::staticMetaObject},
         {m::kStartPageBrowser, &QTextBrowser::staticMetaObject},
         {m::kHelpPageBrowser, &QTextBrowser::staticMetaObject},
         {m::kIntroductionBox, &QPlainTextEdit::staticMetaObject},
@@ -85,6 +89,9 @@ const std::vector<Expected>& expected_controls() {
         {ui::completion::kSuccessLabel, &QLabel::staticMetaObject},
         {ui::completion::kFailureLabel, &QLabel::staticMetaObject},
         {ui::completion::kTotalLabel, &QLabel::staticMetaObject},
+        {ui::completion::kCheckButton, &QPushButton::staticMetaObject},
+        {ui::package_check::kSummary, &QLabel::staticMetaObject},
+        {ui::package_check::kProblems, &QPlainTextEdit::staticMetaObject},
         {ui::page_range::kExplanation, &QLabel::staticMetaObject},
         {ui::page_range::kFromCaption, &QLabel::staticMetaObject},
         {ui::page_range::kFirstPageBox, &QLineEdit::staticMetaObject},
@@ -166,18 +173,28 @@ TEST_F(FormsTest, InitialValuesAreTheFormDefaults) {
         EXPECT_EQ(combo->itemText(i).toStdString(), items[static_cast<std::size_t>(i)]);
     }
     EXPECT_EQ(surface_.read_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex), -1);
+    auto* rounding = qobject_cast<QComboBox*>(surface_.find_control(m::kPriceRoundingCombo));
+    ASSERT_NE(rounding, nullptr);
+    const auto& roundings = ui::price_rounding_items();
+    ASSERT_EQ(rounding->count(), static_cast<int>(roundings.size()));
+    for (int i = 0; i < rounding->count(); ++i) {
+        EXPECT_EQ(rounding->itemText(i).toStdString(), roundings[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_TRUE(
+        qobject_cast<QPlainTextEdit*>(surface_.find_control(ui::package_check::kProblems))->isReadOnly());
     EXPECT_EQ(surface_.read_text(m::kPictureFailureCombo), "");
     // Nothing is checked or disabled on the settings page before the settings are loaded.
     for (ui::ControlId radio : {m::kKeepLinksRadio, m::kRemoveLinksRadio, m::kReplaceLinksRadio,
                                 m::kListingAssistantRadio, m::kTaobaoAssistantRadio}) {
         EXPECT_FALSE(surface_.read_flag(radio, ui::FlagProperty::Checked)) << radio.control;
     }
-    auto* list = qobject_cast<QTreeWidget*>(surface_.find_control(m::kItemList));
-    ASSERT_EQ(list->columnCount(), 4);
+    auto* list = qobject_cast<QTreeView*>(surface_.find_control(m::kItemList));
+    ASSERT_NE(list->model(), nullptr);
+    ASSERT_EQ(list->model()->columnCount(), 4);
     const QStringList titles = {QStringLiteral("名称"), QStringLiteral("价格"), QStringLiteral("宝贝地址"),
                                 QStringLiteral("ID")};
     for (int column = 0; column < 4; ++column) {
-        EXPECT_EQ(list->headerItem()->text(column), titles[column]);
+        EXPECT_EQ(list->model()->headerData(column, Qt::Horizontal).toString(), titles[column]);
     }
     auto* pages = qobject_cast<QTabWidget*>(surface_.find_control(m::kPages));
     const QStringList page_titles = {QStringLiteral("开始"), QStringLiteral("采集"), QStringLiteral("配置"),

@@ -10,11 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "generation/guarded_reporter.h"
+#include "generation/surface_reporter.h"
 #include "gui/qt_surface.h"
 #include "gui/qt_text.h"
+#include "itemlist/item_list.h"
 #include "modal_answerer.h"
 #include "ui/control_names.h"
-#include "ui/guarded_surface.h"
 
 namespace quorvane::gui {
 namespace {
@@ -69,13 +71,15 @@ TEST(QtSurfaceThreads, QueuedJobsKeepTheirPlaceAmongLogLinesAndAreCheckedWhenCar
     QtSurface surface;
     ASSERT_NE(surface.ensure_window(ui::windows::kMain), nullptr);
     std::atomic<bool> stopped{false};
-    ui::GuardedSurface guarded(surface, [&] { return stopped.load(); });
+    itemlist::ItemList items;
+    generation::SurfaceRunReporter window(surface, items);
+    generation::GuardedReporter guarded(window, [&] { return stopped.load(); });
     constexpr int kLines = 50;
     // Nothing is carried out until this (the GUI) thread turns to the queue.
     std::thread([&] {
         for (int i = 0; i < kLines; ++i) {
             surface.append_text(m::kLogBox, "plain " + std::to_string(i) + "\r\n");
-            guarded.append_text(m::kLogBox, "guarded " + std::to_string(i) + "\r\n");
+            guarded.log_line("guarded " + std::to_string(i) + "\r\n");
         }
     }).join();
     std::string expected;
@@ -86,7 +90,7 @@ TEST(QtSurfaceThreads, QueuedJobsKeepTheirPlaceAmongLogLinesAndAreCheckedWhenCar
 
     // Queued before the stop, carried out after it: the guarded lines are dropped, the others stay.
     std::thread([&] {
-        guarded.append_text(m::kLogBox, "late guarded\r\n");
+        guarded.log_line("late guarded\r\n");
         surface.append_text(m::kLogBox, "late plain\r\n");
     }).join();
     stopped = true;

@@ -1,4 +1,4 @@
-// The generation controller in-process, with its surface carried out on a window thread of its own (as
+// The generation controller in-process, with its reports carried out on a window thread of its own (as
 // the desktop program does): the start checks, the controls of a run, stop with a new run right after it,
 // pause, and the completion window.
 #include "generation/controller.h"
@@ -11,10 +11,12 @@
 #include <set>
 #include <thread>
 
+#include "app/generation_handlers.h"
 #include "common/gbk_literal.h"
 #include "generation/package_location.h"
+#include "generation/surface_reporter.h"
 #include "itemlist/list_file.h"
-#include "itemlist/list_view.h"
+#include "support/recording_reporter.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
@@ -46,12 +48,7 @@ class Controller : public ::testing::Test {
         }
     }
     void fill_list(const std::string& list_file) {
-        surface.run([&] {
-            itemlist::clear_list(surface);
-            for (const auto& row : itemlist::parse_list_file(list_file)) {
-                itemlist::add_item(surface, row);
-            }
-        });
+        state.items.replace_all(itemlist::parse_list_file(list_file));
     }
     std::string set_save_path(const std::string& name) {
         const std::string path = (folder.path() / name).string();
@@ -65,7 +62,7 @@ class Controller : public ::testing::Test {
     }
     StartResult start() {
         const StartResult result =
-            surface.run([&] { return start_generation(surface, state, transport, settings); });
+            surface.run([&] { return app::start_generation(surface, state, reporter, transport, settings); });
         if (result == StartResult::Started) {
             runs.push_back(surface.run([&] { return state.run; }));
         }
@@ -79,6 +76,9 @@ class Controller : public ::testing::Test {
     ui::HeadlessSurface model;
     ui::WindowThreadSurface surface{model};
     app::AppState state;
+    SurfaceRunReporter window_reporter{surface, state.items};
+    // What the run reported, on its way to the window.
+    testing::RecordingReporter reporter{window_reporter};
     settings::Settings settings;
     std::vector<std::shared_ptr<GenerationRun>> runs;
 };
@@ -96,8 +96,8 @@ TEST_F(Controller, StartChecksTheListAndThePath) {
     ASSERT_FALSE(model.messages().empty());
     EXPECT_EQ(model.messages().back().text,
               "每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"_gbk);
-    EXPECT_EQ(model.row_count(kItemList), 1001);  // nothing removed
-    surface.run([&] { surface.delete_row(kItemList, 1000); });
+    EXPECT_EQ(state.items.row_count(), 1001);  // nothing removed
+    state.items.remove_at({1000});
     surface.run([&] { surface.write_text(kSavePathBox, ""); });
     EXPECT_EQ(start(), StartResult::NoSavePath);
     EXPECT_EQ(model.messages().back().text, "请检查保存的文件名是否正确！"_gbk);
@@ -105,7 +105,7 @@ TEST_F(Controller, StartChecksTheListAndThePath) {
     ASSERT_EQ(start(), StartResult::Started);  // exactly 1000 rows; the two without an id go
     EXPECT_EQ(model.read_text(kCountLabel), "998");
     EXPECT_EQ(runs.back()->total(), 998);
-    surface.run([&] { stop_generation(surface, state); });
+    surface.run([&] { app::stop_generation(surface, state); });
     EXPECT_EQ(runs.back()->wait_closed(), RunOutcome::Stopped);
 }
 
@@ -128,8 +128,12 @@ TEST_F(Controller, ControlsOfARunAndTheCompletionWindow) {
     EXPECT_EQ(model.read_text(ui::completion::kTotalLabel), "下载总数： 7"_gbk);
     EXPECT_EQ(model.read_text(ui::completion::kSuccessLabel), "成功下载： 6"_gbk);
     EXPECT_EQ(model.read_text(ui::completion::kFailureLabel), "下载失败： 1"_gbk);
-    ASSERT_EQ(model.row_count(kItemList), 1);
-    EXPECT_EQ(model.cell_text(kItemList, 0, 3), "999000000001");
+    // The six rows that succeeded were marked as they did and are the ones the close removed.
+    EXPECT_EQ(reporter.succeeded().size(), 6u);
+    EXPECT_EQ(reporter.closes(), 1);
+    ASSERT_EQ(state.items.row_count(), 1);
+    EXPECT_EQ(state.items.offer_id_at(0), "999000000001");
+    EXPECT_EQ(model.read_text(kCountLabel), "1");
     for (const ui::ControlId control : {kStartButton, kAddButton, kImportButton, kChangeSavePathButton,
                                         kItemList, kDeleteButton, kClearButton}) {
         EXPECT_TRUE(enabled(control));
@@ -149,7 +153,7 @@ TEST_F(Controller, StopEndsTheRunAndANewRunStartsAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const auto stop_started = std::chrono::steady_clock::now();
-    surface.run([&] { stop_generation(surface, state); });
+    surface.run([&] { app::stop_generation(surface, state); });
     EXPECT_LT(std::chrono::steady_clock::now() - stop_started, std::chrono::milliseconds(50));
     EXPECT_TRUE(enabled(kStartButton));
     EXPECT_FALSE(enabled(kPauseButton));
@@ -166,7 +170,7 @@ TEST_F(Controller, StopEndsTheRunAndANewRunStartsAtOnce) {
     EXPECT_FALSE(fs::exists(first_path));
     EXPECT_TRUE(fs::exists(second_path));
     EXPECT_EQ(second->success_count(), 30);
-    EXPECT_EQ(model.row_count(kItemList), 0);
+    EXPECT_EQ(state.items.row_count(), 0);
     EXPECT_EQ(model.read_text(ui::completion::kTotalLabel), "下载总数： 30"_gbk);
 }
 
@@ -186,7 +190,7 @@ TEST_F(Controller, NothingOfAStoppedRunTakesEffectAfterTheStop) {
     };
     struct Trace {
         std::string log;
-        std::vector<int> selected;
+        std::vector<itemlist::RowKey> marked;
         std::set<std::string> files;
     };
     std::optional<Trace> at_stop;
@@ -196,8 +200,8 @@ TEST_F(Controller, NothingOfAStoppedRunTakesEffectAfterTheStop) {
         if (at_stop || text.find("开始下载 第："_gbk) == std::string_view::npos || ++started_offers < 12) {
             return;
         }
-        stop_generation(surface, state);
-        at_stop = Trace{model.read_text(kLogBox), model.selected_rows(kItemList), files()};
+        app::stop_generation(surface, state);
+        at_stop = Trace{model.read_text(kLogBox), reporter.succeeded(), files()};
     });
     ASSERT_EQ(start(), StartResult::Started);
     const auto run = runs.back();
@@ -205,9 +209,9 @@ TEST_F(Controller, NothingOfAStoppedRunTakesEffectAfterTheStop) {
     surface.run([] {});  // every call still queued has had its turn
     ASSERT_TRUE(at_stop.has_value());
     EXPECT_EQ(model.read_text(kLogBox), at_stop->log);
-    EXPECT_EQ(model.selected_rows(kItemList), at_stop->selected);
+    EXPECT_EQ(reporter.succeeded(), at_stop->marked);
     EXPECT_EQ(files(), at_stop->files);
-    EXPECT_EQ(model.row_count(kItemList), 40);
+    EXPECT_EQ(state.items.row_count(), 40);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(model.window_open(ui::windows::kCompletion));
 }
@@ -218,14 +222,14 @@ TEST_F(Controller, PauseTogglesTheCaptionAndHoldsTheRun) {
     set_save_path("pack.csv");
     ASSERT_EQ(start(), StartResult::Started);
     const auto run = runs.back();
-    surface.run([&] { toggle_pause(surface, state); });
+    surface.run([&] { app::toggle_pause(surface, state); });
     EXPECT_EQ(model.read_text(kPauseButton, ui::TextProperty::Caption), "继续"_gbk);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int held = run->processed_count();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(run->processed_count(), held);
     EXPECT_EQ(run->outcome(), RunOutcome::Running);
-    surface.run([&] { toggle_pause(surface, state); });
+    surface.run([&] { app::toggle_pause(surface, state); });
     EXPECT_EQ(model.read_text(kPauseButton, ui::TextProperty::Caption), "暂停"_gbk);
     EXPECT_EQ(run->wait_closed(), RunOutcome::Written);
     EXPECT_EQ(run->success_count(), 20);

@@ -5,58 +5,60 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "catalogue.h"
 #include "common/encoding.h"
-#include "itemlist/list_view.h"
+#include "itemlist/item_list.h"
 #include "listing/add_to_list.h"
 #include "listing/browser_fetch.h"
-#include "listing/page_range.h"
-#include "listing/sidebar.h"
 #include "markup/headless_browser.h"
 #include "support/catalogue_rows.h"
 #include "support/silent_server.h"
 #include "support/sim_process.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::testing {
 namespace {
 
-namespace mw = ui::main_window;
-
 const std::vector<std::string> kFlags = {"--seed", "17", "--shops", "6", "--offers-per-shop", "20"};
 const std::string kLockLine = "  线程：1  阿里锁定，请换账号登陆或换IP或稍后再试！\r\n";
+
+// Keeps the log lines (UTF-8, without the date-time text); no page-range prompt is answered.
+struct Reporter : listing::CollectionReporter {
+    void log_line(std::string_view text) override { log.push_back(common::gbk_to_utf8(text)); }
+    void rows_added(int) override {}
+    void add_button_enabled(bool) override {}
+    bool ask_page_range(listing::ListingPlan&) override { return false; }
+
+    std::vector<std::string> log;
+};
 
 struct Collection {
     Collection(const SimProcess& sim, int page_timeout_seconds, int pause_ms)
         : transport(transport::TransportSettings{.page_timeout_seconds = page_timeout_seconds}),
-          browser(transport, surface) {
+          browser(transport) {
         settings.endpoints.offer_detail_host = sim.host("detail");
         settings.endpoints.security_check_host = sim.host("sec");
         settings.network.browser_pause_ms = pause_ms;
-        surface.on_append_text([this](ui::ControlId, std::string_view text) {
-            const std::string utf8 = common::gbk_to_utf8(text);
-            const std::size_t own = utf8.find("  ");
-            log.push_back(own == std::string::npos ? utf8 : utf8.substr(own));
-        });
-        surface.set_click_handler(ui::page_range::kConfirmButton,
-                                  [this] { listing::confirm_page_range(surface, plan); });
     }
-    listing::CollectionContext context() { return {surface, transport, browser, settings, mode, plan, busy}; }
+    listing::CollectionContext context(const std::string& address = {}) {
+        return {reporter, items, transport, browser, settings, listing::ListingMode::List,
+                address,  plan,  busy};
+    }
     std::size_t lines_with(const std::string& text) const {
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), text));
     }
 
-    ui::HeadlessSurface surface;
+    Reporter reporter;
+    itemlist::ItemList items;
     transport::Transport transport;
     markup::HeadlessBrowser browser;
     settings::Settings settings;
-    listing::ListingMode mode = listing::list_mode();
     listing::ListingPlan plan;
     listing::BusyState busy;
-    std::vector<std::string> log;
+    std::vector<std::string>& log = reporter.log;
 };
 
 TEST(HeadlessBrowserPages, EachPageGivesTheRowsAndLinesABrowserGives) {
@@ -68,10 +70,9 @@ TEST(HeadlessBrowserPages, EachPageGivesTheRowsAndLinesABrowserGives) {
         SCOPED_TRACE(c.kind);
         // Pauses long enough for every page to load within the first cycle.
         Collection collection(sim, 60, 50);
-        collection.surface.write_text(mw::kAddressBox, browser_page_address(sim.host(c.shop), c.kind));
-        listing::add_to_list(collection.context());
+        listing::add_to_list(collection.context(browser_page_address(sim.host(c.shop), c.kind)));
         const sim::Shop& shop = catalogue.shops()[static_cast<std::size_t>(std::stoi(c.shop.substr(4)) - 1)];
-        EXPECT_EQ(itemlist::all_rows(collection.surface), catalogue_rows(catalogue, shop.offers, 0, c.rows));
+        EXPECT_EQ(collection.items.rows(), catalogue_rows(catalogue, shop.offers, 0, c.rows));
         EXPECT_EQ(collection.lines_with(kLockLine), c.lock_lines);
         if (c.rows > 0) {
             EXPECT_EQ(collection.log.back(),

@@ -2,25 +2,24 @@
 // browser, with the page-range prompt, the lock page reached through a redirect, and the login cookie.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "catalogue.h"
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
-#include "itemlist/list_view.h"
+#include "itemlist/item_list.h"
 #include "listing/add_to_list.h"
 #include "listing/page_range.h"
-#include "listing/sidebar.h"
 #include "markup.h"
 #include "markup/headless_browser.h"
 #include "support/catalogue_rows.h"
 #include "support/sim_process.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::testing {
 namespace {
 
 using namespace common::literals;
-namespace mw = ui::main_window;
 
 const std::vector<std::string> kFlags = {"--seed", "17", "--shops", "6", "--offers-per-shop", "20"};
 
@@ -38,39 +37,49 @@ std::vector<itemlist::ItemRow> expected_rows(const sim::Catalogue& catalogue,
     return catalogue_rows(catalogue, offers, from, count);
 }
 
-// One collection with the program's transport and the headless browser, pointed at the sim.
-struct SimCollection {
-    explicit SimCollection(const SimProcess& sim) : browser(transport, surface) {
-        settings.endpoints.offer_detail_host = sim.host("detail");
-        settings.endpoints.security_check_host = sim.host("sec");
-        settings.network.browser_pause_ms = 20;
-        surface.on_append_text([this](ui::ControlId, std::string_view text) {
-            const std::string utf8 = common::gbk_to_utf8(text);
-            const std::size_t own = utf8.find("  ");
-            log.push_back(own == std::string::npos ? utf8 : utf8.substr(own));
-        });
-        surface.set_click_handler(ui::page_range::kConfirmButton,
-                                  [this] { listing::confirm_page_range(surface, plan); });
+// Keeps the log lines (UTF-8, without the date-time text) and the last row count; answers the page-range
+// prompt with a script.
+struct Reporter : listing::CollectionReporter {
+    void log_line(std::string_view text) override { log.push_back(common::gbk_to_utf8(text)); }
+    void rows_added(int row_count) override { count = row_count; }
+    void add_button_enabled(bool) override {}
+    bool ask_page_range(listing::ListingPlan& plan) override {
+        ++prompts;
+        return answer_range && answer_range(plan);
     }
 
-    void collect(const std::string& mode_text, const std::string& address) {
-        mode = mode_text;
-        surface.write_text(mw::kAddressBox, address);
-        listing::add_to_list({surface, transport, browser, settings, mode, plan, busy});
+    std::vector<std::string> log;
+    int count = 0;
+    int prompts = 0;
+    std::function<bool(listing::ListingPlan&)> answer_range;
+};
+
+// One collection with the program's transport and the headless browser, pointed at the sim.
+struct SimCollection {
+    explicit SimCollection(const SimProcess& sim) : browser(transport) {
+        settings.endpoints.offer_detail_host = sim.host("detail");
+        settings.endpoints.security_check_host = sim.host("sec");
+        // Each cycle pauses this long, so that a page loading on the browser's thread is read within the
+        // cycles a page may take.
+        settings.network.browser_pause_ms = 20;
+    }
+
+    void collect(listing::ListingMode mode, const std::string& address) {
+        listing::add_to_list({reporter, items, transport, browser, settings, mode, address, plan, busy});
     }
     std::size_t lines_with(const std::string& text) const {
         return static_cast<std::size_t>(
             std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line == text; }));
     }
 
-    ui::HeadlessSurface surface;
+    Reporter reporter;
+    itemlist::ItemList items;
     transport::Transport transport;
     markup::HeadlessBrowser browser;
     settings::Settings settings;
-    listing::ListingMode mode;
     listing::ListingPlan plan;
     listing::BusyState busy;
-    std::vector<std::string> log;
+    std::vector<std::string>& log = reporter.log;
 };
 
 TEST(SimCollection, SingleOffersAreAddedAsOftenAsTheyAreEntered) {
@@ -80,10 +89,10 @@ TEST(SimCollection, SingleOffersAreAddedAsOftenAsTheyAreEntered) {
     SimCollection c(sim);
     // Offers 0 and 1 carry the two title forms.
     for (const std::size_t index : {0u, 1u, 0u}) {
-        c.collect(listing::single_mode(), catalogue.offer_address(catalogue.offers()[index]));
+        c.collect(listing::ListingMode::Single, catalogue.offer_address(catalogue.offers()[index]));
     }
-    c.collect(listing::single_mode(), "http://" + sim.host("detail") + "/offer/1.html");
-    auto rows = itemlist::all_rows(c.surface);
+    c.collect(listing::ListingMode::Single, "http://" + sim.host("detail") + "/offer/1.html");
+    auto rows = c.items.rows();
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         const sim::Offer& offer = catalogue.offers()[i == 1 ? 1 : 0];
@@ -91,7 +100,7 @@ TEST(SimCollection, SingleOffersAreAddedAsOftenAsTheyAreEntered) {
                                               catalogue.offer_address(offer), offer.id}));
     }
     EXPECT_EQ(c.log, std::vector<std::string>{"  地址输入不正确，未识别到宝贝！\r\n"});
-    EXPECT_EQ(c.surface.read_text(mw::kCountLabel), "3");
+    EXPECT_EQ(c.reporter.count, 3);
 }
 
 TEST(SimCollection, WholeShopsOfEachPageKindGiveTheirCatalogue) {
@@ -104,8 +113,9 @@ TEST(SimCollection, WholeShopsOfEachPageKindGiveTheirCatalogue) {
         SCOPED_TRACE("shop " + std::to_string(number));
         const sim::Shop& shop = catalogue.shops()[static_cast<std::size_t>(number - 1)];
         SimCollection c(sim);
-        c.collect(listing::shop_mode(), "http://" + sim.host("shop" + std::to_string(number)) + "/index.htm");
-        EXPECT_EQ(itemlist::all_rows(c.surface), expected_rows(catalogue, shop.offers));
+        c.collect(listing::ListingMode::Shop,
+                  "http://" + sim.host("shop" + std::to_string(number)) + "/index.htm");
+        EXPECT_EQ(c.items.rows(), expected_rows(catalogue, shop.offers));
         const std::string pages = std::to_string(shop.page_count());
         ASSERT_GE(c.log.size(), 2u);
         EXPECT_EQ(c.log[0], "  共搜索到：20 个商品\r\n");
@@ -116,7 +126,7 @@ TEST(SimCollection, WholeShopsOfEachPageKindGiveTheirCatalogue) {
     }
     // The shop without offers.
     SimCollection c(sim);
-    c.collect(listing::shop_mode(), "http://" + sim.host("shop6") + "/");
+    c.collect(listing::ListingMode::Shop, "http://" + sim.host("shop6") + "/");
     EXPECT_EQ(c.log, (std::vector<std::string>{"  共搜索到：0 个商品\r\n", "  该分类未识别到宝贝！\r\n"}));
 }
 
@@ -130,8 +140,8 @@ TEST(SimCollection, CategoriesByScidCatIdAndPathGiveTheirOffers) {
             const std::string address = catalogue.category_address(shop, category);
             SCOPED_TRACE(address);
             SimCollection c(sim);
-            c.collect(listing::list_mode(), address);
-            EXPECT_EQ(itemlist::all_rows(c.surface), expected_rows(catalogue, category.offers));
+            c.collect(listing::ListingMode::List, address);
+            EXPECT_EQ(c.items.rows(), expected_rows(catalogue, category.offers));
             seen.insert(category.kind);
             if (shop.number > 4) {
                 break;  // the big shop's categories are read in the range test
@@ -148,19 +158,16 @@ TEST(SimCollection, AShopOfMoreThanThirtyFivePagesIsReadInTheChosenRange) {
     const sim::Shop& big = catalogue.shops()[4];
     ASSERT_EQ(big.page_count(), 37);
     SimCollection c(sim);
-    int prompts = 0;
-    c.surface.on_window_opened(ui::windows::kPageRange, [&prompts](ui::HeadlessSurface& s) {
-        ++prompts;
-        s.write_text(ui::page_range::kFirstPageBox, "2");
-        s.write_text(ui::page_range::kLastPageBox, "40");
-        s.click(ui::page_range::kConfirmButton);  // refused: beyond the last page
-        s.write_text(ui::page_range::kLastPageBox, "4");
-        s.click(ui::page_range::kConfirmButton);
-    });
-    c.collect(listing::shop_mode(), "http://" + sim.host("shop5") + "/");
-    EXPECT_EQ(prompts, 1);
+    c.reporter.answer_range = [](listing::ListingPlan& plan) {
+        EXPECT_EQ(plan.last_page, 37);
+        // Refused first: beyond the last page.
+        EXPECT_EQ(listing::apply_page_range("2", "40", plan), listing::PageRangeVerdict::InvalidPage);
+        return listing::apply_page_range("2", "4", plan) == listing::PageRangeVerdict::Accepted;
+    };
+    c.collect(listing::ListingMode::Shop, "http://" + sim.host("shop5") + "/");
+    EXPECT_EQ(c.reporter.prompts, 1);
     // Pages 2 to 4 of two offers each.
-    EXPECT_EQ(itemlist::all_rows(c.surface), expected_rows(catalogue, big.offers, 2, 6));
+    EXPECT_EQ(c.items.rows(), expected_rows(catalogue, big.offers, 2, 6));
     EXPECT_EQ(c.log.back(), "  宝贝下载完成 【共提取了：  6  个宝贝】\r\n");
     EXPECT_EQ(c.lines_with("  线程：1  正在读取宝贝列表 第：  2 /4 页\r\n"), 1u);
 }
@@ -172,11 +179,12 @@ TEST(SimCollection, AHugeListPageGivesAllItsOffers) {
     SimCollection c(sim);
     // The program's own pause: the page must load within the 16 cycles a page may take.
     c.settings.network.browser_pause_ms = 200;
-    c.collect(listing::list_mode(), "http://" + sim.host("shop1") + "/page/offerlist_bulk-10000-5000000.htm");
-    ASSERT_EQ(c.surface.row_count(mw::kItemList), 10000);
+    c.collect(listing::ListingMode::List,
+              "http://" + sim.host("shop1") + "/page/offerlist_bulk-10000-5000000.htm");
+    ASSERT_EQ(c.items.row_count(), 10000);
     EXPECT_EQ(c.plan.key_kind, listing::KeyKind::WholeAddress);
     EXPECT_EQ(c.log.back(), "  宝贝下载完成 【共提取了：  10000  个宝贝】\r\n");
-    const auto rows = itemlist::all_rows(c.surface);
+    const auto rows = c.items.rows();
     EXPECT_EQ(rows[9999].offer_id, common::text_between(rows[9999].address, "offer/", ".html"));
     EXPECT_FALSE(rows[9999].price.empty());
 }
@@ -190,26 +198,24 @@ TEST(SimCollection, TheLockPageIsReportedAndTheLoginCookieBringsTheRowsBack) {
     const std::string lock_line = "  线程：1  阿里锁定，请换账号登陆或换IP或稍后再试！\r\n";
     SimCollection c(sim);
     const std::string shop1 = "http://" + sim.host("shop1") + "/";
-    c.collect(listing::shop_mode(), shop1);
+    c.collect(listing::ListingMode::Shop, shop1);
     // The first page and page 1 came through; pages 2 and 3 were sent to the security check, whose page
     // has no title, so the check sees its address: one lock line in each of the 3 cycles of each page.
     EXPECT_EQ(c.lines_with(lock_line), 6u);
-    EXPECT_EQ(itemlist::all_rows(c.surface), expected_rows(catalogue, catalogue.shops()[0].offers, 0, 8));
+    EXPECT_EQ(c.items.rows(), expected_rows(catalogue, catalogue.shops()[0].offers, 0, 8));
 
     // Once the user has logged in (the cookie lands in the store the browser shares), the pages come back.
-    std::string reset = "http://" + sim.main_host() + "/__reset";
-    c.transport.fetch_page(c.surface, reset);
-    std::string login = "http://" + sim.host("login") + "/member/signin.htm";
+    c.transport.fetch_page("http://" + sim.main_host() + "/__reset");
     transport::PageFetchOptions post;
-    post.method_code = 1;
+    post.method = transport::RequestMethod::Post;
     post.body = "loginId=buyer&password=secret";
     post.extra_headers = "Content-Type: application/x-www-form-urlencoded\r\n";
-    c.transport.fetch_page(c.surface, login, post);
+    c.transport.fetch_page("http://" + sim.host("login") + "/member/signin.htm", post);
     c.log.clear();
-    itemlist::clear_list(c.surface);
-    c.collect(listing::shop_mode(), shop1);
+    c.items.clear();
+    c.collect(listing::ListingMode::Shop, shop1);
     EXPECT_EQ(c.lines_with(lock_line), 0u);
-    EXPECT_EQ(itemlist::all_rows(c.surface), expected_rows(catalogue, catalogue.shops()[0].offers));
+    EXPECT_EQ(c.items.rows(), expected_rows(catalogue, catalogue.shops()[0].offers));
 }
 
 }  // namespace

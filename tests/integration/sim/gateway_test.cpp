@@ -219,9 +219,7 @@ TEST(SimGateway, TheProgramsReadersUnderstandTheDocuments) {
         EXPECT_FALSE(document.text_at(prefix + "subject").empty()) << id;
         EXPECT_FALSE(document.text_at(prefix + "details").empty()) << id;
         EXPECT_FALSE(document.text_at(prefix + "priceRanges/price").empty()) << id;
-        bool found = false;
-        document.child_count(prefix + "retailPrice", found);
-        EXPECT_TRUE(found) << id;
+        EXPECT_TRUE(document.child_count(prefix + "retailPrice").has_value()) << id;
     }
     xml::XmlDocument error;
     ASSERT_TRUE(error.load(fetch_offer(sim, "1", pairs[0]).body, true, true));

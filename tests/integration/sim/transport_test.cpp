@@ -6,7 +6,6 @@
 
 #include "common/gbk_text.h"
 #include "support/sim_client.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::testing {
 namespace {
@@ -30,16 +29,15 @@ TEST(SimWithTransport, LoginCookieReachesTheShopsThroughTheCookieStore) {
     SimProcess sim({"--lock-after", "1", "--shops", "3"});
     ASSERT_TRUE(sim.running());
     transport::Transport transport;
-    ui::HeadlessSurface surface;
-    auto fetch = [&](std::string address, const transport::PageFetchOptions& options = {}) {
-        return transport.fetch_page(surface, address, options);
+    auto fetch = [&](const std::string& address, const transport::PageFetchOptions& options = {}) {
+        return transport.fetch_page(address, options).body;
     };
     const std::string list = "http://" + sim.host("shop3") + "/page/offerlist.htm?&pageNum=1";
     EXPECT_FALSE(offer_ids_in(fetch(list)).empty());
     EXPECT_TRUE(offer_ids_in(fetch(list)).empty());  // locked: the security check has no offers
 
     transport::PageFetchOptions login;
-    login.method_code = 1;
+    login.method = transport::RequestMethod::Post;
     login.body = "loginId=buyer&password=secret";
     fetch("http://" + sim.host("login") + "/member/signin.htm", login);
     EXPECT_FALSE(offer_ids_in(fetch(list)).empty());

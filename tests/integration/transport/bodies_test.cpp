@@ -1,4 +1,4 @@
-// Response bodies: conversions, partial and endless bodies, the body caps, picture downloads and the
+// Response bodies: bytes as received, partial and endless bodies, the body caps, picture downloads and the
 // synchronous request.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include "raw_server.h"
 #include "transport/header_text.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::transport {
 namespace {
@@ -85,29 +84,22 @@ class Bodies : public ::testing::Test {
   protected:
     RawServer server{by_path};
     Transport transport;
-    ui::HeadlessSurface surface;
 
-    std::string page(std::string_view path, Conversion conversion = Conversion::None, int timeout = 5) {
-        std::string address = server.base() + std::string(path);
+    std::string page(std::string_view path, int timeout = 5) {
         PageFetchOptions options;
-        options.conversion = conversion;
         options.timeout_seconds = timeout;
-        return transport.fetch_page(surface, address, options);
+        return transport.fetch_page(server.base() + std::string(path), options).body;
     }
     std::string api(std::string_view path, int timeout = 5) {
         ApiFetchOptions options;
         options.timeout_seconds = timeout;
-        return transport.fetch_api(server.base() + std::string(path), options);
+        return transport.fetch_api(server.base() + std::string(path), options).body;
     }
 };
 
-TEST_F(Bodies, PageConversions) {
-    EXPECT_EQ(page("/utf8", Conversion::Utf8ToGbk), "中文页面"_gbk);
-    EXPECT_EQ(page("/big5", Conversion::Big5ToSimplifiedGbk), "中华民国"_gbk);
+TEST_F(Bodies, PageBodiesComeAsTheyWereSent) {
+    EXPECT_EQ(page("/utf8"), "中文页面");
     EXPECT_EQ(page("/big5"), kBig5Traditional);
-    // A zero byte ends the text only when converting.
-    EXPECT_EQ(page("/zero", Conversion::Utf8ToGbk), "ab");
-    EXPECT_EQ(page("/zero", Conversion::Big5ToSimplifiedGbk), "ab");
     EXPECT_EQ(page("/zero"), std::string("ab\0cd", 5));
 }
 
@@ -118,7 +110,7 @@ TEST_F(Bodies, AnEndlessBodyEndsAtTheCapOrTheTimeout) {
     // A body that trickles on is ended by the caller's time-out.
     auto start = Clock::now();
     EXPECT_EQ(api("/trickle", 1), "");
-    EXPECT_EQ(page("/trickle", Conversion::None, 1), page_timeout_message());
+    EXPECT_EQ(page("/trickle", 1), page_timeout_message());
     EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count(), 2400);
 }
 
@@ -159,15 +151,10 @@ TEST_F(Bodies, AnAllocationFailureFailsOnlyThatRequest) {
             rlimit limit{};
             limit.rlim_cur = limit.rlim_max = mapped_bytes() + (48u << 20);
             bool ok = ::setrlimit(RLIMIT_AS, &limit) == 0;
-            RequestStatus announced = RequestStatus::Completed;
-            ApiFetchOptions options;
-            options.status = &announced;
-            ok = ok && transport.fetch_api(server.base() + "/announce", options) == std::string(100, 'a') &&
-                 announced == RequestStatus::Failed;
-            RequestStatus endless_status = RequestStatus::Completed;
-            options.status = &endless_status;
-            ok = ok && transport.fetch_api(server.base() + "/endless", options).empty() &&
-                 endless_status == RequestStatus::Failed;
+            const HttpResult announced = transport.fetch_api(server.base() + "/announce");
+            ok = ok && announced.body == std::string(100, 'a') && announced.status == RequestStatus::Failed;
+            const HttpResult endless = transport.fetch_api(server.base() + "/endless");
+            ok = ok && endless.body.empty() && endless.status == RequestStatus::Failed;
             ok = ok && api("/utf8") == "中文页面";
             std::_Exit(ok ? 0 : 1);
         },

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool file_holds(const std::string& path, std::string_view what) {
-    std::string text;
-    return common::read_file(path, text) && text.find(what) != std::string::npos;
+    const std::optional<std::string> text = common::read_file(path);
+    return text && text->find(what) != std::string::npos;
 }
 
 // Waits up to `limit` for the file to hold `what`.

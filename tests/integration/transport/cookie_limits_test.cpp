@@ -9,7 +9,6 @@
 #include "raw_server.h"
 #include "support/temp_dir.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::transport {
 namespace {
@@ -58,7 +57,7 @@ TEST_F(CookieLimits, AFloodInOneAnswerKeepsTheNewest180) {
     options.store_cookies = true;
     options.cookies = "own=1";
     for (int round = 0; round < 4; ++round) {
-        EXPECT_EQ(transport.fetch_api(server.base() + "/flood", options), "flood");
+        EXPECT_EQ(transport.fetch_api(server.base() + "/flood", options).body, "flood");
     }
     std::set<std::string> kept = names(transport.cookies().list_cookies());
     EXPECT_EQ(kept.size(), kMaxCookiesPerHost);
@@ -68,10 +67,8 @@ TEST_F(CookieLimits, AFloodInOneAnswerKeepsTheNewest180) {
     EXPECT_FALSE(kept.contains("c0"));
 
     // What the page profile's network engine takes in is held to the same limit.
-    std::string address = server.base() + "/flood";
-    ui::HeadlessSurface surface;
     for (int round = 0; round < 5; ++round) {
-        transport.fetch_page(surface, address);
+        transport.fetch_page(server.base() + "/flood");
     }
     EXPECT_LE(transport.cookies().list_cookies().size(), kMaxCookiesPerHost);
 }

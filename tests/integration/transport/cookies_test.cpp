@@ -11,7 +11,6 @@
 #include "raw_server.h"
 #include "support/temp_dir.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::transport {
 namespace {
@@ -69,11 +68,9 @@ class Cookies : public ::testing::Test {
     quorvane::testing::TempDir folder;
     std::string cookie_file = folder.str() + "/cookies.txt";
     RawServer server{by_path};
-    ui::HeadlessSurface surface;
 
-    std::string page(Transport& transport, std::string_view path, PageFetchOptions options = {}) {
-        std::string address = server.base() + std::string(path);
-        return transport.fetch_page(surface, address, options);
+    HttpResult page(Transport& transport, std::string_view path, const PageFetchOptions& options = {}) {
+        return transport.fetch_page(server.base() + std::string(path), options);
     }
     std::string sent_cookies() const { return cookie_lines(server.last_request().head); }
 };
@@ -95,10 +92,7 @@ TEST_F(Cookies, PageRequestWithOwnCookiesStillWritesWhatItReceives) {
     Transport transport({cookie_file});
     PageFetchOptions own;
     own.cookies = "mine=1";
-    std::string cookie_text;
-    own.cookie_text = &cookie_text;
-    page(transport, "/set", own);
-    EXPECT_EQ(cookie_text, "sid=abc;");
+    EXPECT_EQ(page(transport, "/set", own).cookie_text, "sid=abc;");
     page(transport, "/other");
     EXPECT_EQ(sent_cookies(), "sid=abc");
 }
@@ -107,12 +101,14 @@ TEST_F(Cookies, ApiRequestsStoreOnlyWhenAsked) {
     Transport transport({cookie_file});
     page(transport, "/set");
 
-    std::string cookie_text;
     ApiFetchOptions plain;
-    plain.cookie_text = &cookie_text;
-    EXPECT_EQ(transport.fetch_api(server.base() + "/api-set", plain), "api");
+    plain.want_cookies = true;
+    const HttpResult answer = transport.fetch_api(server.base() + "/api-set", plain);
+    EXPECT_EQ(answer.body, "api");
     EXPECT_EQ(sent_cookies(), "sid=abc");  // stored cookies go along when the caller brings none
-    EXPECT_EQ(cookie_text, "api=9");
+    EXPECT_EQ(answer.cookie_text, "api=9");
+    plain.want_cookies = false;
+    EXPECT_EQ(transport.fetch_api(server.base() + "/api-set", plain).cookie_text, "") << "only when asked";
     page(transport, "/other");
     EXPECT_EQ(sent_cookies(), "sid=abc");  // but what the API request received was not stored
 
@@ -130,70 +126,59 @@ TEST_F(Cookies, ApiRequestsStoreOnlyWhenAsked) {
 
 TEST_F(Cookies, CookieTextsOfBothProfilesFromTheWire) {
     Transport transport({cookie_file});
-    std::string page_text;
-    PageFetchOptions page_options;
-    page_options.cookie_text = &page_text;
-    page(transport, "/three", page_options);
-    EXPECT_EQ(page_text, "a=1;b=;;");
+    EXPECT_EQ(page(transport, "/three").cookie_text, "a=1;b=;;");
 
-    std::string api_text;
     ApiFetchOptions api_options;
-    api_options.cookie_text = &api_text;
-    transport.fetch_api(server.base() + "/three", api_options);
-    EXPECT_EQ(api_text, "a=1");
+    api_options.want_cookies = true;
+    EXPECT_EQ(transport.fetch_api(server.base() + "/three", api_options).cookie_text, "a=1");
 }
 
 TEST_F(Cookies, AHeaderBlockBeyond2048BytesIsReadWhole) {
     Transport transport({cookie_file});
-    std::string page_text;
-    std::string header_block;
     PageFetchOptions options;
     options.cookies = "own=1";  // the cookies come from the header block alone
-    options.cookie_text = &page_text;
-    options.header_block = &header_block;
-    page(transport, "/long", options);
-    EXPECT_GT(header_block.size(), 5000u);
-    EXPECT_EQ(page_text, "late=1;");
+    const HttpResult answer = page(transport, "/long", options);
+    EXPECT_GT(answer.header_block.size(), 5000u);
+    EXPECT_EQ(answer.cookie_text, "late=1;");
     page(transport, "/other");
     EXPECT_EQ(sent_cookies(), "late=1");
 }
 
 TEST_F(Cookies, TrailersAreNotHeaderLines) {
     Transport transport({cookie_file});
-    std::string header_block;
-    std::string cookie_text;
     PageFetchOptions options;
     options.cookies = "own=1";  // the cookie text comes from the header block alone
-    options.header_block = &header_block;
-    options.cookie_text = &cookie_text;
-    EXPECT_EQ(page(transport, "/trailer", options), "chunk");
-    EXPECT_EQ(header_block, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: Set-Cookie\r\n\r\n");
-    EXPECT_EQ(cookie_text, "");
+    const HttpResult answer = page(transport, "/trailer", options);
+    EXPECT_EQ(answer.body, "chunk");
+    EXPECT_EQ(answer.header_block,
+              "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: Set-Cookie\r\n\r\n");
+    EXPECT_EQ(answer.cookie_text, "");
 
     ApiFetchOptions api;
-    api.header_block = &header_block;
-    api.cookie_text = &cookie_text;
+    api.want_headers = true;
+    api.want_cookies = true;
     api.store_cookies = true;
-    EXPECT_EQ(transport.fetch_api(server.base() + "/trailer", api), "chunk");
-    EXPECT_EQ(header_block.find("sneaked"), std::string::npos) << header_block;
-    EXPECT_EQ(cookie_text, "");
+    const HttpResult api_answer = transport.fetch_api(server.base() + "/trailer", api);
+    EXPECT_EQ(api_answer.body, "chunk");
+    EXPECT_FALSE(api_answer.header_block.empty());
+    EXPECT_EQ(api_answer.header_block.find("sneaked"), std::string::npos) << api_answer.header_block;
+    EXPECT_EQ(api_answer.cookie_text, "");
     page(transport, "/other");
     EXPECT_EQ(sent_cookies(), "");
 }
 
 TEST_F(Cookies, CookiesOfARedirectHopAreKeptAndRedirectsCanBeRefused) {
     Transport transport({cookie_file});
-    EXPECT_EQ(page(transport, "/login"), "page");
+    EXPECT_EQ(page(transport, "/login").body, "page");
     EXPECT_EQ(sent_cookies(), "login=yes");
 
     PageFetchOptions no_redirect;
     no_redirect.allow_redirect = false;
     no_redirect.cookies = "x=1";
-    std::string header_block;
-    no_redirect.header_block = &header_block;
-    EXPECT_EQ(page(transport, "/login", no_redirect), "moved");
-    EXPECT_TRUE(header_block.starts_with("HTTP/1.1 302 Found\r\n")) << header_block;
-    EXPECT_TRUE(header_block.ends_with("Location: /home\r\n\r\n")) << header_block;
+    const HttpResult moved = page(transport, "/login", no_redirect);
+    EXPECT_EQ(moved.body, "moved");
+    EXPECT_TRUE(moved.header_block.starts_with("HTTP/1.1 302 Found\r\n")) << moved.header_block;
+    EXPECT_TRUE(moved.header_block.ends_with("Location: /home\r\n\r\n")) << moved.header_block;
 }
 
 TEST_F(Cookies, TheBrowserInterfaceAddsListsAndRemoves) {
@@ -223,7 +208,7 @@ TEST_F(Cookies, TheCookieFileFollowsChangesAndSurvivesARestart) {
         std::string text;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (std::chrono::steady_clock::now() < deadline &&
-               !(common::read_file(cookie_file, text) && text.find("\tkeep\t1") != std::string::npos)) {
+               (text = common::read_file(cookie_file).value_or("")).find("\tkeep\t1") == std::string::npos) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_NE(text.find("127.0.0.1\tFALSE\t/\tFALSE\t"), std::string::npos) << text;

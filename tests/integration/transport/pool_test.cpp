@@ -9,7 +9,6 @@
 #include "raw_server.h"
 #include "transport/caller_loop.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::transport {
 namespace {
@@ -26,7 +25,7 @@ int connections_for_100_requests(bool reuse) {
         workers.emplace_back([&] {
             for (int i = 0; i < 20; ++i) {
                 if (transport.fetch_api(server.base() + "/openapi/offer.get?id=" + std::to_string(i))
-                        .size() == 2000) {
+                        .body.size() == 2000) {
                     ++complete;
                 }
             }
@@ -50,8 +49,9 @@ TEST(ConnectionPool, OneThreadsRequestsInARowKeepOneConnection) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(transport.read_web_file(server.base() + "/p" + std::to_string(i) + ".jpg"), "picture");
         ApiFetchOptions options;
-        EXPECT_EQ(transport.fetch_api(server.base() + "/openapi/offer.get?id=" + std::to_string(i), options),
-                  "picture");
+        EXPECT_EQ(
+            transport.fetch_api(server.base() + "/openapi/offer.get?id=" + std::to_string(i), options).body,
+            "picture");
     }
     EXPECT_EQ(server.connections(), 1);
 }
@@ -123,7 +123,6 @@ TEST(CallerLoops, AWaitThatRunsOutLeavesTheTransferToTheNextWait) {
 TEST(MalformedAddresses, NeitherCrashNorHangNorSendWhatTheyMustNot) {
     RawServer server{[](const RawRequest&) { return testing::reply_ok("ok"); }};
     Transport transport;
-    ui::HeadlessSurface surface;
     struct Case {
         std::string address;
         const char* body;  // what every kind of request returns
@@ -144,13 +143,12 @@ TEST(MalformedAddresses, NeitherCrashNorHangNorSendWhatTheyMustNot) {
     };
     for (const Case& c : cases) {
         auto start = std::chrono::steady_clock::now();
-        std::string address = c.address;
         PageFetchOptions page;
         page.timeout_seconds = 5;
-        EXPECT_EQ(transport.fetch_page(surface, address, page), c.body) << c.address.substr(0, 60);
+        EXPECT_EQ(transport.fetch_page(c.address, page).body, c.body) << c.address.substr(0, 60);
         ApiFetchOptions api;
         api.timeout_seconds = 5;
-        EXPECT_EQ(transport.fetch_api(c.address, api), c.body) << c.address.substr(0, 60);
+        EXPECT_EQ(transport.fetch_api(c.address, api).body, c.body) << c.address.substr(0, 60);
         EXPECT_EQ(transport.read_web_file(c.address), c.body) << c.address.substr(0, 60);
         std::string method;
         std::string referer;

@@ -8,7 +8,6 @@
 
 #include "raw_server.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::transport {
 namespace {
@@ -51,7 +50,6 @@ class Statuses : public ::testing::Test {
   protected:
     RawServer server{by_path};
     Transport transport{{.page_timeout_seconds = 1, .api_timeout_seconds = 1}};
-    ui::HeadlessSurface surface;
 
     std::string closed_address() {
         int port = 0;
@@ -85,14 +83,9 @@ TEST_F(Statuses, EveryCallReportsHowItEndedAndKeepsItsVisibleResult) {
     };
     for (const Case& c : cases) {
         std::string address = c.path.starts_with("http") ? c.path : server.base() + c.path;
-        Outcome page, api, file, com;
-        PageFetchOptions page_options;
-        page_options.status = &page.status;
-        std::string page_address = address;
-        page.body = transport.fetch_page(surface, page_address, page_options);
-        ApiFetchOptions api_options;
-        api_options.status = &api.status;
-        api.body = transport.fetch_api(address, api_options);
+        Outcome file, com;
+        const HttpResult page = transport.fetch_page(address);
+        const HttpResult api = transport.fetch_api(address);
         file.body = transport.read_web_file(address, nullptr, &file.status);
         std::string method;
         std::string referer;
@@ -100,60 +93,48 @@ TEST_F(Statuses, EveryCallReportsHowItEndedAndKeepsItsVisibleResult) {
         com_options.timeout_seconds = 1;
         com_options.status = &com.status;
         com.body = transport.com_http_request(address, method, referer, com_options);
-        HttpRequestSpec spec;
-        spec.address = address;
-        spec.method = "GET";
-        HttpResult run = transport.run_request(spec, Profile::Api);
 
         EXPECT_EQ(page.body, c.page_body) << c.path;
         EXPECT_EQ(api.body, c.api_body) << c.path;
         EXPECT_EQ(file.body, c.file_body) << c.path;
         EXPECT_EQ(com.body, c.com_body) << c.path;
-        EXPECT_EQ(run.body, c.api_body) << c.path;
-        for (RequestStatus status : {page.status, api.status, file.status, com.status, run.status}) {
+        for (RequestStatus status : {page.status, api.status, file.status, com.status}) {
             EXPECT_STREQ(status_name(status), status_name(c.status)) << c.path;
         }
     }
 }
 
 TEST_F(Statuses, TimeOutsTooLargeAndBlankAddresses) {
+    const HttpResult page = transport.fetch_page(server.base() + "/silent");
+    EXPECT_EQ(page.body, page_timeout_message());
+    EXPECT_EQ(page.status, RequestStatus::TimedOut);
+
+    const HttpResult api = transport.fetch_api(server.base() + "/silent");
+    EXPECT_EQ(api.body, "");
+    EXPECT_EQ(api.status, RequestStatus::TimedOut);
+
     RequestStatus status = RequestStatus::Completed;
-    std::string address = server.base() + "/silent";
-    PageFetchOptions page;
-    page.status = &status;
-    EXPECT_EQ(transport.fetch_page(surface, address, page), page_timeout_message());
-    EXPECT_EQ(status, RequestStatus::TimedOut);
-
-    status = RequestStatus::Completed;
-    ApiFetchOptions api;
-    api.status = &status;
-    EXPECT_EQ(transport.fetch_api(server.base() + "/silent", api), "");
-    EXPECT_EQ(status, RequestStatus::TimedOut);
-
     EXPECT_EQ(transport.read_web_file(server.base() + "/endless", nullptr, &status), "");
     EXPECT_EQ(status, RequestStatus::TooLarge);
 
-    std::string blank = "  ";
-    EXPECT_EQ(transport.fetch_page(surface, blank, page), "");
-    EXPECT_EQ(status, RequestStatus::NotSent);
+    const HttpResult blank = transport.fetch_page("  ");
+    EXPECT_EQ(blank.body, "");
+    EXPECT_EQ(blank.status, RequestStatus::NotSent);
 }
 
 TEST_F(Statuses, ACancelledRequestIsNeverAFailedOne) {
     RequestGroup group;
     auto in_flight = std::async(std::launch::async, [&] {
-        Outcome outcome;
         ApiFetchOptions options;
         options.timeout_seconds = 30;
         options.group = &group;
-        options.status = &outcome.status;
-        outcome.body = transport.fetch_api(server.base() + "/silent", options);
-        return outcome;
+        return transport.fetch_api(server.base() + "/silent", options);
     });
     while (server.requests().empty()) {
         std::this_thread::sleep_for(milliseconds(5));
     }
     group.cancel();
-    Outcome outcome = in_flight.get();
+    const HttpResult outcome = in_flight.get();
     EXPECT_EQ(outcome.body, "");
     EXPECT_EQ(outcome.status, RequestStatus::Cancelled);
 
@@ -165,37 +146,30 @@ TEST_F(Statuses, ACancelledRequestIsNeverAFailedOne) {
     std::string address = server.base() + "/ok";
     PageFetchOptions page;
     page.group = &group;
-    page.status = &status;
-    EXPECT_EQ(transport.fetch_page(surface, address, page), "");
-    EXPECT_EQ(status, RequestStatus::Cancelled);
-    HttpRequestSpec spec;
-    spec.address = address;
-    spec.method = "GET";
-    EXPECT_EQ(transport.run_request(spec, Profile::Page, &group).status, RequestStatus::Cancelled);
+    const HttpResult refused = transport.fetch_page(address, page);
+    EXPECT_EQ(refused.body, "");
+    EXPECT_EQ(refused.status, RequestStatus::Cancelled);
+    ApiFetchOptions api;
+    api.group = &group;
+    EXPECT_EQ(transport.fetch_api(address, api).status, RequestStatus::Cancelled);
 }
 
 TEST_F(Statuses, APageFetchGivesTheAddressItEndedAt) {
-    std::string final_address = "untouched";
     PageFetchOptions options;
-    options.final_address = &final_address;
     std::string address = server.base() + "/moved";
-    EXPECT_EQ(transport.fetch_page(surface, address, options), "missing");
-    EXPECT_EQ(final_address, server.base() + "/missing");
+    HttpResult moved = transport.fetch_page(address, options);
+    EXPECT_EQ(moved.body, "missing");
+    EXPECT_EQ(moved.final_address, server.base() + "/missing");
 
     options.allow_redirect = false;
-    EXPECT_EQ(transport.fetch_page(surface, address, options), "");
-    EXPECT_EQ(final_address, server.base() + "/moved");
+    moved = transport.fetch_page(address, options);
+    EXPECT_EQ(moved.body, "");
+    EXPECT_EQ(moved.final_address, server.base() + "/moved");
 
-    HttpRequestSpec spec;
-    spec.address = address;
-    spec.method = "GET";
-    EXPECT_EQ(transport.run_request(spec, Profile::Page).final_address, server.base() + "/missing");
-
-    // No response, no final address: a time-out leaves it alone.
-    final_address = "untouched";
-    address = server.base() + "/silent";
-    EXPECT_EQ(transport.fetch_page(surface, address, options), page_timeout_message());
-    EXPECT_EQ(final_address, "untouched");
+    // No response, no final address.
+    const HttpResult silent = transport.fetch_page(server.base() + "/silent", options);
+    EXPECT_EQ(silent.body, page_timeout_message());
+    EXPECT_EQ(silent.final_address, "");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "raw_server.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::transport {
 namespace {
@@ -24,12 +23,6 @@ using testing::RawServer;
 long long since(Clock::time_point start) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
 }
-
-class CountingSurface : public ui::HeadlessSurface {
-  public:
-    void process_events() override { ++rounds; }
-    std::atomic<int> rounds{0};
-};
 
 // True once the process is back to `threads` threads (the server's connection threads end shortly after
 // the client has gone).
@@ -52,24 +45,35 @@ class Timeouts : public ::testing::Test {
     }};
     RawServer quick{[](const RawRequest&) { return testing::reply_ok("fine"); }};
     Transport transport{{.api_timeout_seconds = 1}};
-    CountingSurface surface;
+    // The wait hook counts the rounds it runs.
+    std::atomic<int> rounds{0};
+    WaitHook count_round = [this] { ++rounds; };
 };
 
 TEST_F(Timeouts, SilentServerGivesThePageMessageOnTime) {
     int threads = testing::thread_count();
     std::string address = silent.base() + "/never";
-    std::string header_block = "untouched";
     PageFetchOptions options;
     options.timeout_seconds = 1;
-    options.header_block = &header_block;
+    options.wait_hook = count_round;
     auto start = Clock::now();
-    EXPECT_EQ(transport.fetch_page(surface, address, options), page_timeout_message());
+    const HttpResult result = transport.fetch_page(address, options);
     long long took = since(start);
+    EXPECT_EQ(result.body, page_timeout_message());
+    EXPECT_EQ(result.status, RequestStatus::TimedOut);
     EXPECT_GE(took, 1000);
     EXPECT_LT(took, 1200);
-    EXPECT_EQ(header_block, "untouched");
-    EXPECT_GT(surface.rounds.load(), 20);  // window events were processed all along
+    EXPECT_EQ(result.header_block, "");
+    EXPECT_GT(rounds.load(), 20);  // the hook ran all along
     EXPECT_TRUE(back_to(threads));
+
+    // Without a hook the caller only waits, and the time-out is the same.
+    options.wait_hook = nullptr;
+    start = Clock::now();
+    EXPECT_EQ(transport.fetch_page(address, options).body, page_timeout_message());
+    took = since(start);
+    EXPECT_GE(took, 1000);
+    EXPECT_LT(took, 1200);
 }
 
 TEST_F(Timeouts, SilentServerGivesEmptyApiBytesOnTime) {
@@ -77,7 +81,7 @@ TEST_F(Timeouts, SilentServerGivesEmptyApiBytesOnTime) {
     ApiFetchOptions options;
     options.timeout_seconds = 1;
     auto start = Clock::now();
-    EXPECT_EQ(transport.fetch_api(silent.base() + "/never", options), "");
+    EXPECT_EQ(transport.fetch_api(silent.base() + "/never", options).body, "");
     long long took = since(start);
     EXPECT_GE(took, 1000);
     EXPECT_LT(took, 1200);
@@ -89,23 +93,22 @@ TEST_F(Timeouts, ZeroMeansAtOnceForPagesAndTheDefaultForTheApi) {
     PageFetchOptions page;
     page.timeout_seconds = 0;
     auto start = Clock::now();
-    EXPECT_EQ(transport.fetch_page(surface, address, page), page_timeout_message());
+    EXPECT_EQ(transport.fetch_page(address, page).body, page_timeout_message());
     EXPECT_LT(since(start), 50);
     EXPECT_EQ(quick.connections(), 0);
 
     ApiFetchOptions api;
     api.timeout_seconds = 0;
     start = Clock::now();
-    EXPECT_EQ(transport.fetch_api(silent.base() + "/never", api), "");
+    EXPECT_EQ(transport.fetch_api(silent.base() + "/never", api).body, "");
     EXPECT_GE(since(start), 1000);  // the transport's API time-out, 1 s in this fixture
 }
 
-TEST_F(Timeouts, ApiWaitCanProcessWindowEvents) {
+TEST_F(Timeouts, ApiWaitCanRunAWaitHook) {
     ApiFetchOptions options;
-    options.pump_events = true;
-    options.surface = &surface;
-    EXPECT_EQ(transport.fetch_api(quick.base() + "/x", options), "fine");
-    EXPECT_GE(surface.rounds.load(), 1);
+    options.wait_hook = count_round;
+    EXPECT_EQ(transport.fetch_api(quick.base() + "/x", options).body, "fine");
+    EXPECT_GE(rounds.load(), 1);
 }
 
 TEST_F(Timeouts, CancelReachesWaitingTransfersWithin100Ms) {
@@ -114,7 +117,7 @@ TEST_F(Timeouts, CancelReachesWaitingTransfersWithin100Ms) {
         ApiFetchOptions options;
         options.timeout_seconds = 30;
         options.group = &group;
-        std::string body = transport.fetch_api(silent.base() + "/never", options);
+        std::string body = transport.fetch_api(silent.base() + "/never", options).body;
         return std::make_pair(body, Clock::now());
     });
     auto waiting_picture = std::async(std::launch::async, [&] {
@@ -144,7 +147,7 @@ TEST_F(Timeouts, PausedRequestsWaitAtTheGateWithoutSpendingTheirTimeout) {
         ApiFetchOptions options;
         options.timeout_seconds = 1;
         options.group = &group;
-        return transport.fetch_api(quick.base() + "/x", options);
+        return transport.fetch_api(quick.base() + "/x", options).body;
     });
     std::this_thread::sleep_for(milliseconds(1200));
     EXPECT_EQ(quick.requests().size(), 0u);
@@ -155,11 +158,11 @@ TEST_F(Timeouts, PausedRequestsWaitAtTheGateWithoutSpendingTheirTimeout) {
 TEST_F(Timeouts, EveryCallWaitsAtThePauseGate) {
     RequestGroup group;
     group.pause();
-    HttpRequestSpec spec;
-    spec.address = quick.base() + "/run";
-    spec.method = "GET";
+    PageFetchOptions options;
+    options.group = &group;
+    options.timeout_seconds = 1;
     auto run =
-        std::async(std::launch::async, [&] { return transport.run_request(spec, Profile::Api, &group); });
+        std::async(std::launch::async, [&] { return transport.fetch_page(quick.base() + "/run", options); });
     auto picture =
         std::async(std::launch::async, [&] { return transport.read_web_file(quick.base() + "/p", &group); });
     EXPECT_EQ(run.wait_for(milliseconds(300)), std::future_status::timeout);
@@ -171,7 +174,7 @@ TEST_F(Timeouts, EveryCallWaitsAtThePauseGate) {
     // Cancelled while held at the gate: nothing is sent, and the request counts as cancelled.
     group.pause();
     auto held =
-        std::async(std::launch::async, [&] { return transport.run_request(spec, Profile::Api, &group); });
+        std::async(std::launch::async, [&] { return transport.fetch_page(quick.base() + "/run", options); });
     std::this_thread::sleep_for(milliseconds(50));
     group.cancel();
     EXPECT_EQ(held.get().status, RequestStatus::Cancelled);

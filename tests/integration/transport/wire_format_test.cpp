@@ -6,7 +6,6 @@
 #include "raw_server.h"
 #include "transport/header_text.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::transport {
 namespace {
@@ -27,6 +26,26 @@ class WireFormat : public ::testing::Test {
 
     std::string host_line() const { return "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"; }
     std::string address(std::string_view path) const { return server.base() + std::string(path); }
+
+    // One exchange in a profile: fetch_page for the page profile (method "GET" or "POST"), fetch_api for
+    // the API profile (any method text).
+    HttpResult exchange(Profile profile, std::string_view method, std::string_view path,
+                        std::string body = {}, std::string extra_headers = {}, std::string cookies = {}) {
+        if (profile == Profile::Page) {
+            PageFetchOptions options;
+            options.method = method == "POST" ? RequestMethod::Post : RequestMethod::Get;
+            options.body = std::move(body);
+            options.extra_headers = std::move(extra_headers);
+            options.cookies = std::move(cookies);
+            return transport.fetch_page(address(path), options);
+        }
+        ApiFetchOptions options;
+        options.method = std::string(method);
+        options.body = std::move(body);
+        options.extra_headers = std::move(extra_headers);
+        options.cookies = std::move(cookies);
+        return transport.fetch_api(address(path), options);
+    }
 };
 
 // One exchange and the head the server must see: the request line and the Host line, then `after_host`
@@ -72,16 +91,11 @@ TEST_F(WireFormat, ExactHeadsOfBothProfiles) {
              "Content-Length: 3\r\n\r\n"},
     };
     for (const HeadCase& c : cases) {
-        HttpRequestSpec spec;
-        spec.address = address(c.path);
-        spec.method = c.method;
-        spec.body = c.body;
-        spec.extra_headers = c.extra_headers;
-        spec.cookies = c.cookies;
-        EXPECT_EQ(transport.run_request(spec, c.profile).body, "body") << c.what;
+        EXPECT_EQ(exchange(c.profile, c.method, c.path, c.body, c.extra_headers, c.cookies).body, "body")
+            << c.what;
         testing::RawRequest request = server.last_request();
         EXPECT_EQ(request.head, std::string(c.request_line) + " HTTP/1.1\r\n" + host_line() +
-                                    common::replace_all(c.after_host, "$ADDR", spec.address))
+                                    common::replace_all(c.after_host, "$ADDR", address(c.path)))
             << c.what;
         EXPECT_EQ(request.body, c.body) << c.what;
     }
@@ -89,10 +103,7 @@ TEST_F(WireFormat, ExactHeadsOfBothProfiles) {
 
 TEST_F(WireFormat, PostWithEmptyBodyCarriesNoContentLines) {
     for (Profile profile : {Profile::Page, Profile::Api}) {
-        HttpRequestSpec spec;
-        spec.address = address("/empty");
-        spec.method = "POST";
-        transport.run_request(spec, profile);
+        exchange(profile, "POST", "/empty");
         std::string head = server.last_request().head;
         EXPECT_TRUE(head.starts_with("POST /empty HTTP/1.1\r\n")) << head;
         EXPECT_EQ(head.find("Content-"), std::string::npos) << head;
@@ -110,7 +121,7 @@ TEST(WireFormatExtras, ApiCredentialsAnswerAChallengeAndAreNotSentBefore) {
     ApiFetchOptions options;
     options.user_name = "user";
     options.password = "pw";
-    EXPECT_EQ(transport.fetch_api(server.base() + "/private", options), "secret");
+    EXPECT_EQ(transport.fetch_api(server.base() + "/private", options).body, "secret");
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[0].head.find("Authorization"), std::string::npos);
 }
@@ -118,36 +129,35 @@ TEST(WireFormatExtras, ApiCredentialsAnswerAChallengeAndAreNotSentBefore) {
 TEST(WireFormatExtras, ProxiesCarryHttpRequestsOfBothProfiles) {
     RawServer proxy{[](const testing::RawRequest&) { return testing::reply_ok("via proxy"); }};
     Transport transport;
-    ui::HeadlessSurface surface;
-    std::string address = "http://shop.example.invalid/list";
     PageFetchOptions page;
     page.proxy = "127.0.0.1:" + std::to_string(proxy.port());
-    EXPECT_EQ(transport.fetch_page(surface, address, page), "via proxy");
+    EXPECT_EQ(transport.fetch_page("http://shop.example.invalid/list", page).body, "via proxy");
     EXPECT_TRUE(proxy.last_request().head.starts_with("GET http://shop.example.invalid/list HTTP/1.1\r\n"))
         << proxy.last_request().head;
     ApiFetchOptions api;
     api.proxy = " 127.0.0.1:" + std::to_string(proxy.port());
-    EXPECT_EQ(transport.fetch_api("http://gw.example.invalid/openapi", api), "via proxy");
+    EXPECT_EQ(transport.fetch_api("http://gw.example.invalid/openapi", api).body, "via proxy");
     EXPECT_TRUE(proxy.last_request().head.starts_with("GET http://gw.example.invalid/openapi HTTP/1.1\r\n"))
         << proxy.last_request().head;
 }
 
+// The page profile's methods are the two of RequestMethod; the API profile takes a method text and sends
+// nothing for one outside GET and POST.
 TEST_F(WireFormat, MethodsOutsideTheProfileSendNothing) {
-    HttpRequestSpec spec;
-    spec.address = address("/x");
-    spec.method = "PUT";
-    EXPECT_EQ(transport.run_request(spec, Profile::Api).body, "");
-    EXPECT_EQ(transport.run_request(spec, Profile::Page).body, "");
+    const HttpResult put = exchange(Profile::Api, "PUT", "/x");
+    EXPECT_EQ(put.body, "");
+    EXPECT_EQ(put.status, RequestStatus::NotSent);
     EXPECT_EQ(server.connections(), 0);
 }
 
 TEST_F(WireFormat, FetchPageNormalisesTheAddressAndSkipsBlankOnes) {
-    ui::HeadlessSurface surface;
-    std::string typed = "127.0.0.1:" + std::to_string(server.port()) + "/offer/1.html";
-    EXPECT_EQ(transport.fetch_page(surface, typed), "body");
-    EXPECT_EQ(typed, address("/offer/1.html"));
-    std::string blank = " \xA1\xA1 ";
-    EXPECT_EQ(transport.fetch_page(surface, blank), "");
+    const std::string typed = "127.0.0.1:" + std::to_string(server.port()) + "/offer/1.html";
+    EXPECT_EQ(page_request_address(typed), address("/offer/1.html"));
+    EXPECT_EQ(page_request_address("https://x/"), "https://x/");
+    const HttpResult fetched = transport.fetch_page(typed);
+    EXPECT_EQ(fetched.body, "body");
+    EXPECT_EQ(fetched.final_address, address("/offer/1.html"));
+    EXPECT_EQ(transport.fetch_page(" \xA1\xA1 ").body, "");
     EXPECT_EQ(server.requests().size(), 1u);
 }
 

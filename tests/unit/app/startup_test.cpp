@@ -6,7 +6,6 @@
 
 #include "common/files.h"
 #include "support/temp_dir.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::app {
 namespace {
@@ -19,10 +18,11 @@ TEST(Startup, RunDirectoryIsCreatedAndTheDefaultSavePathLivesInIt) {
     EXPECT_TRUE(std::filesystem::is_directory(common::native_path(*home)));
     EXPECT_NE(home->back(), '/');
 
-    ui::HeadlessSurface surface;
+    Startup startup((dir.path() / "home/sub/").string());
+    ASSERT_EQ(startup.open_run_directory().status, RunDirectoryStatus::Ready);
+    EXPECT_EQ(startup.run_directory_path(), *home);
     AppState state;
-    apply_default_save_path(surface, *home, state);
-    const std::string path = surface.read_text(ui::main_window::kSavePathBox);
+    const std::string path = startup.default_save_path(state);
     EXPECT_EQ(path.rfind(*home + "/aliT", 0), 0u);
     EXPECT_EQ(path.substr(path.size() - 4), ".csv");
     EXPECT_EQ(state.save_folder, *home + "/");
@@ -55,6 +55,27 @@ TEST(Startup, RunDirectoryNamesKeepTheirBytesOrAreRefused) {
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "no stray folder such as bj?rn";
+}
+
+// The first steps bring up what the program keeps: the settings of the run directory's options.ini and a
+// transport whose cookie file lies in the run directory. A refused folder stops there.
+TEST(Startup, OpenReadsTheRunDirectorysSettingsAndOpensTheTransport) {
+    testing::TempDir dir;
+    const std::filesystem::path home = dir.path() / "home";
+    std::filesystem::create_directories(home / "options");
+    ASSERT_TRUE(common::write_native_file_atomically(home / "options/options.ini",
+                                                     "[ENDPOINTS]\nconfig_base=http://127.0.0.1:9/cfg\n"
+                                                     "[NETWORK]\nbrowser_pause_ms=3\n"));
+    Startup startup(home.string());
+    EXPECT_EQ(startup.transport(), nullptr);
+    ASSERT_EQ(startup.open().status, RunDirectoryStatus::Ready);
+    EXPECT_EQ(startup.settings().endpoints.config_base, "http://127.0.0.1:9/cfg");
+    EXPECT_EQ(startup.settings().network.browser_pause_ms, 3);
+    ASSERT_NE(startup.transport(), nullptr);
+
+    Startup refused((dir.path() / "björn").native());
+    EXPECT_EQ(refused.open().status, RunDirectoryStatus::NotGbk);
+    EXPECT_EQ(refused.transport(), nullptr);
 }
 
 }  // namespace

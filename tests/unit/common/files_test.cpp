@@ -15,9 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string content_of(const fs::path& path) {
-    std::string bytes;
-    EXPECT_TRUE(read_file(path.string(), bytes));
-    return bytes;
+    const std::optional<std::string> bytes = read_file(path.string());
+    EXPECT_TRUE(bytes) << path;
+    return bytes.value_or("");
 }
 
 std::size_t entries_in(const fs::path& folder) {
@@ -45,6 +45,18 @@ TEST(PathAsGbk, ExactOrNothing) {
         }
     }
     EXPECT_EQ(gbk_path_text("/home/björn"), "/home/bj?rn") << "for showing only";
+}
+
+TEST(ReadFile, TheWholeFileOrNothing) {
+    testing::TempDir dir;
+    const fs::path empty = dir.path() / "empty.txt";
+    ASSERT_TRUE(write_file(empty.string(), ""));
+    EXPECT_EQ(read_file(empty.string()), "") << "an empty file is read, not missing";
+    const std::string bytes("a\0b\xFF", 4);
+    ASSERT_TRUE(write_file((dir.path() / "bytes").string(), bytes));
+    EXPECT_EQ(read_native_file(dir.path() / "bytes"), bytes);
+    EXPECT_EQ(read_file((dir.path() / "missing.txt").string()), std::nullopt);
+    EXPECT_EQ(read_native_file(dir.path()), std::nullopt) << "a folder is not a file";
 }
 
 TEST(AtomicWrite, ReplacesTheFileWithTheGivenMode) {

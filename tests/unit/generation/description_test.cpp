@@ -9,14 +9,13 @@
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
 #include "generation/picture_helpers.h"
+#include "support/recording_reporter.h"
 #include "support/temp_dir.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::generation {
 namespace {
 
 using namespace common::literals;
-using ui::main_window::kTaobaoSpaceOnlyBox;
 
 TEST(CleanDescription, ReplacementTable) {
     const std::pair<std::string, std::string> cases[] = {
@@ -57,8 +56,8 @@ TEST(OfferFolderName, RemovesSeparatorsAndDots) {
 class DescriptionPictures : public ::testing::Test {
   protected:
     void SetUp() override {
-        surface.on_append_text([this](ui::ControlId, std::string_view text) { lines.emplace_back(text); });
-        context.surface = &surface;
+        context.reporter = &reporter;
+        context.options = &options;
         context.read_web_file = [this](const std::string& address) {
             fetched.push_back(address);
             const auto found = host.find(address);
@@ -81,19 +80,19 @@ class DescriptionPictures : public ::testing::Test {
     // The logged lines without their date-time text.
     std::vector<std::string> logged() const {
         std::vector<std::string> out;
-        for (const std::string& line : lines) {
+        for (const std::string& line : reporter.lines()) {
             out.push_back(line.substr(line.find(" 线程："_gbk)));
         }
         return out;
     }
 
     testing::TempDir folder;
-    ui::HeadlessSurface surface;
+    testing::RecordingReporter reporter;
+    settings::Options options;
     StageContext context;
     OfferRecord record;
     std::map<std::string, std::string> host;
     std::vector<std::string> fetched;
-    std::vector<std::string> lines;
     const std::string jpeg = std::string("\xFF\xD8\xFF\xE0 jpeg", 9);
     const std::string gif = "GIF89a...";
 };
@@ -108,9 +107,7 @@ TEST_F(DescriptionPictures, SavesPicturesAndPointsAtThem) {
     EXPECT_EQ(record.description, "<IMG src=\"\"" + local("h/ok.jpg", "jpg") + "\"\" /><p background=\"\"" +
                                       local("h/ok.jpg", "jpg") + "\"\"></p><table background=\"\"" +
                                       local("h/bg.gif", "gif") + "\"\">");
-    std::string saved;
-    ASSERT_TRUE(common::read_file(folder.str() + "/abc/" + short_digest("h/ok.jpg") + ".jpg", saved));
-    EXPECT_EQ(saved, jpeg);
+    EXPECT_EQ(common::read_file(folder.str() + "/abc/" + short_digest("h/ok.jpg") + ".jpg"), jpeg);
     EXPECT_EQ(logged(), (std::vector<std::string>{" 线程：2  正在下载第:3/7 个宝贝 描述图片 1/1\r\n"_gbk,
                                                   " 线程：2  正在下载第:3/7 个宝贝 描述图片 1/1\r\n"_gbk}));
 }
@@ -134,8 +131,8 @@ TEST_F(DescriptionPictures, FailureModes) {
          "<IMG src=\"\"\"\">x background=\"\"\"\""},
     };
     for (const Case& c : cases) {
-        lines.clear();
-        context.picture_failure_mode = c.mode;
+        reporter.clear();
+        context.picture_failure_mode = static_cast<settings::PictureFailureMode>(c.mode);
         record.description = "<IMG src=\"\"http://h/gone.jpg\"\">x background=\"\"http://h/bg.gif\"\"";
         run();
         EXPECT_EQ(logged(), c.lines) << "mode " << c.mode;
@@ -144,7 +141,7 @@ TEST_F(DescriptionPictures, FailureModes) {
 }
 
 TEST_F(DescriptionPictures, SecondTryOfModeThreeCanSucceed) {
-    context.picture_failure_mode = 3;
+    context.picture_failure_mode = settings::PictureFailureMode::DownloadAgainThenDelete;
     int tries = 0;
     context.read_web_file = [&](const std::string& address) {
         return address == "http://h/flaky.jpg" && ++tries >= 3 ? jpeg : std::string();
@@ -156,7 +153,7 @@ TEST_F(DescriptionPictures, SecondTryOfModeThreeCanSucceed) {
 }
 
 TEST_F(DescriptionPictures, PictureSpaceOnly) {
-    surface.write_flag(kTaobaoSpaceOnlyBox, ui::FlagProperty::Checked, true);
+    options.picture_space_only = true;
     host["http://img.taobao.x/a.jpg"] = jpeg;
     record.description =
         "<IMG src=\"\"http://other.x/b.jpg\"\"><IMG src=\"\"http://img.taobao.x/empty.jpg\"\">"
@@ -170,10 +167,8 @@ TEST_F(DescriptionPictures, PictureSpaceOnly) {
                                       local("img.taobao.x/empty.jpg", ".JPG") + "\"\"><IMG src=\"\"" +
                                       local("img.taobao.x/a.jpg", "jpg") + "\"\">");
     // Saved even when the download is empty.
-    std::string saved = "x";
-    EXPECT_TRUE(
-        common::read_file(folder.str() + "/abc/" + short_digest("img.taobao.x/empty.jpg") + "..JPG", saved));
-    EXPECT_EQ(saved, "");
+    EXPECT_EQ(common::read_file(folder.str() + "/abc/" + short_digest("img.taobao.x/empty.jpg") + "..JPG"),
+              "");
 }
 
 // The picture-space box is read as each pass begins: checking it in the middle of a pass changes nothing
@@ -184,7 +179,7 @@ TEST_F(DescriptionPictures, PictureSpaceBoxIsReadAsEachPassBegins) {
     host["http://h/bg.jpg"] = jpeg;
     const auto fetch = context.read_web_file;
     context.read_web_file = [&](const std::string& address) {
-        surface.write_flag(kTaobaoSpaceOnlyBox, ui::FlagProperty::Checked, true);
+        options.picture_space_only = true;
         return fetch(address);
     };
     record.description =
@@ -216,7 +211,7 @@ TEST_F(DescriptionPictures, AStoppedRunLogsAndWritesNothing) {
     context.stopped = [] { return true; };
     record.description = "<IMG src=\"\"http://h/ok.jpg\"\">";
     run();
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(reporter.lines().empty());
     EXPECT_TRUE(fetched.empty());
 }
 
@@ -246,7 +241,7 @@ TEST_F(DescriptionPictures, ReplacementsAgreeWithReplacingAtEachPicture) {
                                    : "<IMG src=\"\"" + address + "\"\" />";
             source += text[next(std::size(text))];
         }
-        context.picture_failure_mode = 1 + static_cast<int>(next(3));
+        context.picture_failure_mode = static_cast<settings::PictureFailureMode>(1 + next(3));
         // Each pass replaces every occurrence of a picture's address as soon as the picture is decided.
         std::string expected = source;
         for (const std::string pattern :
@@ -258,7 +253,7 @@ TEST_F(DescriptionPictures, ReplacementsAgreeWithReplacingAtEachPicture) {
                 const std::string m = matches.submatch(i, 1);
                 if (m.find_first_of("xX") == std::string::npos) {
                     expected = common::replace_all(expected, "http://" + m, local(m, "jpg"), true);
-                } else if (context.picture_failure_mode != 1 &&
+                } else if (context.picture_failure_mode != settings::PictureFailureMode::KeepAddress &&
                            removed.insert(common::ascii_lower(m)).second) {
                     expected = common::replace_all(expected, "http://" + m, "", true);
                 }
@@ -274,31 +269,27 @@ class HyperlinkPass : public ::testing::Test {
   protected:
     std::vector<std::string> pass(std::string& text) {
         std::vector<std::string> logged;
-        hyperlink_pass(surface, text, [&](std::string_view line) { logged.emplace_back(line); });
+        hyperlink_pass(handling, replacement, text,
+                       [&](std::string_view line) { logged.emplace_back(line); });
         return logged;
     }
-    void choose(ui::ControlId radio) {
-        using namespace ui::main_window;
-        for (const ui::ControlId r : {kKeepLinksRadio, kRemoveLinksRadio, kReplaceLinksRadio}) {
-            surface.write_flag(r, ui::FlagProperty::Checked, r == radio);
-        }
-    }
-    ui::HeadlessSurface surface;
+    settings::LinkHandling handling = settings::LinkHandling::Replace;
+    std::string replacement;
 };
 
 TEST_F(HyperlinkPass, KeepOrNoLinkChangesNothing) {
-    choose(ui::main_window::kKeepLinksRadio);
+    handling = settings::LinkHandling::Keep;
     std::string text = "<a href=\"\"http://x\"\">x</a>\r\n";
     EXPECT_TRUE(pass(text).empty());
     EXPECT_EQ(text, "<a href=\"\"http://x\"\">x</a>\r\n");
-    choose(ui::main_window::kRemoveLinksRadio);
+    handling = settings::LinkHandling::Remove;
     std::string plain = "<abbr>no link</abbr>\r\n";
     EXPECT_TRUE(pass(plain).empty());
     EXPECT_EQ(plain, "<abbr>no link</abbr>\r\n");
 }
 
 TEST_F(HyperlinkPass, RemoveTakesAnchorTagsAndKeepsTheirText) {
-    choose(ui::main_window::kRemoveLinksRadio);
+    handling = settings::LinkHandling::Remove;
     std::string text = "<p><A HREF=\"\"http://x\"\">in</A> <abbr>t</abbr><a href=\"\"\"\">y</a></p>\r\n";
     EXPECT_EQ(pass(text), (std::vector<std::string>{"  根据设置，正在进行描述超链接处理……\r\n"_gbk,
                                                     "  描述超链接处理完毕\r\n"_gbk}));
@@ -306,8 +297,8 @@ TEST_F(HyperlinkPass, RemoveTakesAnchorTagsAndKeepsTheirText) {
 }
 
 TEST_F(HyperlinkPass, ReplacementIsLiteral) {
-    choose(ui::main_window::kReplaceLinksRadio);
-    surface.write_text(ui::main_window::kLinkReplacementBox, "http://shop/$1\\0&");
+    handling = settings::LinkHandling::Replace;
+    replacement = "http://shop/$1\\0&";
     std::string text = "<a href=\"\"http://x\"\">x</a><a HREF=\"\"\"\">y</a>\r\n";
     pass(text);
     EXPECT_EQ(text, "<a href=\"\"http://shop/$1\\0&\"\">x</a><a href=\"\"http://shop/$1\\0&\"\">y</a>\r\n");

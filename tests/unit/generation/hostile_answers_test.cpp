@@ -8,8 +8,8 @@
 #include "generation/main_pictures.h"
 #include "generation/offer_extraction.h"
 #include "generation/package_writer.h"
+#include "support/recording_reporter.h"
 #include "support/temp_dir.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::generation {
 namespace {
@@ -54,8 +54,7 @@ TEST(HostileAnswers, StayInsideThePackageFolder) {
     testing::TempDir root;
     const fs::path package = root.path() / "pkg";
     fs::create_directories(package);
-    ui::HeadlessSurface surface;
-    surface.write_flag(ui::main_window::kDescriptionPicturesBox, ui::FlagProperty::Checked, true);
+    testing::RecordingReporter reporter;
     for (const auto format :
          {settings::PackageFormat::ListingAssistant, settings::PackageFormat::TaobaoAssistant5}) {
         for (const std::string& body : bodies) {
@@ -66,13 +65,13 @@ TEST(HostileAnswers, StayInsideThePackageFolder) {
             extract_offer(document, body, format, record);
             clean_description(document, record);
             StageContext context;
-            context.surface = &surface;
+            context.reporter = &reporter;
             context.read_web_file = [](const std::string& address) {
                 return address.size() % 2 ? "GIF89a" : "";
             };
             context.package_folder = package.string();
             context.format = format;
-            context.picture_failure_mode = 3;
+            context.picture_failure_mode = settings::PictureFailureMode::DownloadAgainThenDelete;
             pattern::ScriptRegex matcher, chinese;
             download_description_pictures(record, context, matcher, chinese);
             download_main_pictures(document, record, context);

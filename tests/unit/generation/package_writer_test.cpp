@@ -130,9 +130,9 @@ TEST(PackageFile, WriteReplacesAtomicallyAndReportsFailure) {
     const std::string path = folder.str() + "/pack.csv";
     ASSERT_TRUE(common::write_file(path, "old"));
     EXPECT_TRUE(write_package(path, PackageFormat::TaobaoAssistant5, ""));
-    std::string bytes;
-    ASSERT_TRUE(common::read_file(path, bytes));
-    EXPECT_EQ(bytes.substr(0, 12), "version 1.00");
+    const std::optional<std::string> bytes = common::read_file(path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(0, 12), "version 1.00");
     EXPECT_FALSE(write_package(folder.str() + "/missing/pack.csv", PackageFormat::TaobaoAssistant5, ""));
 }
 

@@ -9,6 +9,7 @@
 #include <latch>
 #include <thread>
 
+#include "app/generation_handlers.h"
 #include "common/files.h"
 #include "generation/controller.h"
 #include "generation/generation_run.h"
@@ -122,7 +123,7 @@ TEST(RunStop, TheStopHandlerLeavesAClosingRunToItsClose) {
         if (closing) {
             ASSERT_TRUE(state.run->begin_package_write());
         }
-        stop_generation(surface, state);
+        app::stop_generation(surface, state);
         EXPECT_EQ(state.run->stopped(), !closing);
         EXPECT_EQ(surface.read_flag(kStartButton, ui::FlagProperty::Disabled), closing);
         EXPECT_EQ(surface.read_flag(kStopButton, ui::FlagProperty::Disabled), !closing);

@@ -67,6 +67,30 @@ TEST(ItemListTest, KeysFollowTheirRowsAndNeverComeBack) {
     EXPECT_FALSE(list.row(keys[1]));
 }
 
+// A view that keeps keys beside its rows learns them from the changes alone; an update keeps the key.
+TEST(ItemListTest, ChangesCarryTheKeysOfTheirRows) {
+    ItemList list;
+    MirrorView view(list);
+    std::vector<RowKey> mirrored;
+    list.subscribe([&](const ListChange& change) {
+        if (change.kind == ListChange::Kind::Appended) {
+            mirrored.insert(mirrored.end(), change.keys.begin(), change.keys.end());
+        } else if (change.kind == ListChange::Kind::Reset) {
+            mirrored = change.keys;
+        } else if (change.kind == ListChange::Kind::Updated) {
+            EXPECT_EQ(change.keys, std::vector<RowKey>{mirrored[static_cast<std::size_t>(change.first)]});
+        }
+    });
+    list.append({row_named("1"), row_named("2")});
+    EXPECT_EQ(mirrored, list.keys());
+    EXPECT_TRUE(list.replace_at(1, row_named("7")));
+    EXPECT_FALSE(list.replace_at(2, row_named("8")));
+    EXPECT_EQ(offer_ids(view.rows), (std::vector<std::string>{"1", "7"}));
+    EXPECT_EQ(list.index_of(mirrored[1]), 1);
+    list.replace_all({row_named("3")});
+    EXPECT_EQ(mirrored, list.keys());
+}
+
 TEST(ItemListTest, NothingChangedNotifiesNobody) {
     ItemList list;
     int changes = 0;

@@ -88,9 +88,7 @@ TEST(ListMenu, OpenInExcelWritesTempXlsAndOpensIt) {
         "/profile --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76 --outdir " +
         back.str() + " " + spreadsheet + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::string csv;
-    ASSERT_TRUE(common::read_file(back.str() + "/temp.csv", csv));
-    EXPECT_EQ(csv,
+    EXPECT_EQ(common::read_file(back.str() + "/temp.csv"),
               "宝贝名称,宝贝价格,宝贝地址,id\n"
               "甲,1.5,http://detail.example/1.html,1\n"
               "乙,,http://detail.example/2.html,002\n");

@@ -146,8 +146,8 @@ TEST_F(ItemListCommands, AFailedExportIsReportedNotPraised) {
 TEST_F(ItemListCommands, AnExportThatFailsPartWayLeavesTheOldFileWhole) {
     add("old", "1");
     ASSERT_TRUE(export_list_to_path(surface, path("list.txt")));
-    std::string old_file;
-    ASSERT_TRUE(common::read_native_file(path("list.txt"), old_file));
+    const std::optional<std::string> old_file = common::read_native_file(path("list.txt"));
+    ASSERT_TRUE(old_file);
     for (int i = 0; i < 400; ++i) {
         add("row " + std::to_string(i), std::to_string(1000 + i));
     }
@@ -156,9 +156,7 @@ TEST_F(ItemListCommands, AnExportThatFailsPartWayLeavesTheOldFileWhole) {
         testing::FileSizeLimit limit(2048);
         EXPECT_FALSE(export_list_to_path(surface, path("list.txt")));
     }
-    std::string after;
-    ASSERT_TRUE(common::read_native_file(path("list.txt"), after));
-    EXPECT_EQ(after, old_file);
+    EXPECT_EQ(common::read_native_file(path("list.txt")), old_file);
     EXPECT_EQ(surface.messages().back().text.rfind("宝贝列表文件写入失败："_gbk, 0), 0u);
 }
 

@@ -4,7 +4,6 @@
 
 #include "collection_fixture.h"
 #include "common/gbk_literal.h"
-#include "itemlist/list_view.h"
 #include "listing/crawler.h"
 #include "listing/page_range.h"
 #include "listing/sidebar.h"
@@ -14,7 +13,6 @@ namespace {
 
 using namespace common::literals;
 using testing::Collection;
-namespace mw = ui::main_window;
 
 // A first list page in the legacy form with the given markers (each "" leaves it out).
 std::string first_page(const std::string& offer_count, const std::string& page_count,
@@ -32,21 +30,21 @@ std::string first_page(const std::string& offer_count, const std::string& page_c
     return page + "</BODY></HTML>";
 }
 
-void type_address(Collection& c, const std::string& mode, const std::string& address) {
+void type_address(Collection& c, ListingMode mode, const std::string& address) {
     c.mode = mode;
-    c.surface.write_text(mw::kAddressBox, address);
+    c.address = address;
 }
 
 TEST(AddToList, ABlankBoxOrNoModeDoesNothing) {
     for (const std::string box : {"", "   ", "\xA1\xA1 "}) {
         Collection c;
-        type_address(c, shop_mode(), box);
+        type_address(c, ListingMode::Shop, box);
         add_to_list(c.context());
         EXPECT_TRUE(c.log.empty());
         EXPECT_TRUE(c.browser.navigations.empty());
     }
     Collection c;
-    type_address(c, "", "http://shop.test/");
+    type_address(c, ListingMode::None, "http://shop.test/");
     add_to_list(c.context());
     EXPECT_TRUE(c.log.empty());
     EXPECT_TRUE(c.browser.navigations.empty());
@@ -65,7 +63,7 @@ TEST_P(ShopAddressTest, DerivesTheShopHostOrFails) {
     const ShopCase& p = GetParam();
     Collection c;
     c.browser.default_page = first_page("3", "1");
-    type_address(c, shop_mode(), common::utf8_to_gbk(p.address));
+    type_address(c, ListingMode::Shop, common::utf8_to_gbk(p.address));
     add_to_list(c.context());
     if (std::string(p.navigated).empty()) {
         EXPECT_TRUE(c.browser.navigations.empty());
@@ -99,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AddToList, AShopWithoutPageCountButWithOffersIsPlannedAsOnePage) {
     Collection c;
     c.browser.default_page = first_page("12", "");
-    type_address(c, shop_mode(), "http://shop.test/");
+    type_address(c, ListingMode::Shop, "http://shop.test/");
     add_to_list(c.context());
     ASSERT_GE(c.log.size(), 2u);
     EXPECT_EQ(c.log[0], "  共搜索到：12 个商品\r\n");
@@ -111,7 +109,7 @@ TEST(AddToList, AShopWithoutPageCountButWithOffersIsPlannedAsOnePage) {
 TEST(AddToList, AShopWhoseFallbackCountIsZeroEndsWithoutPlan) {
     Collection c;
     c.browser.default_page = first_page("", "", "0");
-    type_address(c, shop_mode(), "http://shop.test/");
+    type_address(c, ListingMode::Shop, "http://shop.test/");
     c.plan.last_page = 9;
     add_to_list(c.context());
     EXPECT_EQ(c.log, (std::vector<std::string>{"  共搜索到：0 个商品\r\n", "  该分类未识别到宝贝！\r\n"}));
@@ -123,12 +121,10 @@ TEST(AddToList, ThirtySixPagesPromptForARangeAndThirtyFiveDoNot) {
     for (const int pages : {35, 36}) {
         Collection c;
         c.browser.default_page = first_page("99", std::to_string(pages));
-        int prompts = 0;
-        c.surface.on_window_opened(ui::windows::kPageRange, [&prompts](ui::HeadlessSurface&) { ++prompts; });
-        type_address(c, shop_mode(), "http://shop.test/");
+        type_address(c, ListingMode::Shop, "http://shop.test/");
         add_to_list(c.context());
-        EXPECT_EQ(prompts, pages == 36 ? 1 : 0) << pages;
-        // A prompt closed without a range (only a script can do that) reads no list page.
+        EXPECT_EQ(c.reporter.prompts, pages == 36 ? 1 : 0) << pages;
+        // A prompt left without a range reads no list page.
         EXPECT_EQ(c.browser.navigations.size(), pages == 36 ? 1u : 36u) << pages;
     }
 }
@@ -146,7 +142,7 @@ TEST_P(ListKeyTest, FindsTheCategoryKey) {
     const ListCase& p = GetParam();
     Collection c;
     c.browser.default_page = first_page("1", "1");
-    type_address(c, list_mode(), p.address);
+    type_address(c, ListingMode::List, p.address);
     add_to_list(c.context());
     EXPECT_EQ(c.plan.category_key, p.key);
     if (std::string(p.key).empty()) {
@@ -179,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AddToList, AListWhoseFirstPageIsEmptyLogsTheListFailure) {
     Collection c;
     c.browser.default_page = "";
-    type_address(c, list_mode(), "http://127.0.0.1:1/search.htm?a=1&scid=5&b");
+    type_address(c, ListingMode::List, "http://127.0.0.1:1/search.htm?a=1&scid=5&b");
     add_to_list(c.context());
     EXPECT_EQ(c.log, std::vector<std::string>{"  店铺地址输入不正确，未识别到宝贝！1\r\n"});
 }
@@ -187,33 +183,33 @@ TEST(AddToList, AListWhoseFirstPageIsEmptyLogsTheListFailure) {
 TEST(AddToList, TheButtonIsDisabledWhileItRunsAndASecondClickIsRefused) {
     Collection c;
     c.browser.default_page = first_page("1", "2");
-    type_address(c, shop_mode(), "http://shop.test/");
-    std::vector<bool> disabled_during;
-    c.browser.on_navigate = [&c, &disabled_during] {
-        disabled_during.push_back(c.surface.read_flag(mw::kAddButton, ui::FlagProperty::Disabled));
-        if (disabled_during.size() == 1) {
+    type_address(c, ListingMode::Shop, "http://shop.test/");
+    std::vector<bool> enabled_during;
+    c.browser.on_navigate = [&c, &enabled_during] {
+        enabled_during.push_back(c.reporter.button_enabled);
+        if (enabled_during.size() == 1) {
             add_to_list(c.context());  // a click while the first page loads
         }
     };
     add_to_list(c.context());
-    EXPECT_EQ(disabled_during, (std::vector<bool>{true, true, true}));
-    EXPECT_FALSE(c.surface.read_flag(mw::kAddButton, ui::FlagProperty::Disabled));
+    EXPECT_EQ(enabled_during, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(c.reporter.button_enabled);
     EXPECT_FALSE(c.busy.collection_running);
+    EXPECT_EQ(c.browser.navigations.size(), 3u) << "the second click read nothing";
 
     // A generation run that is in progress when the crawl ends keeps the button disabled.
     c.browser.on_navigate = [&c] { c.busy.generation_running = true; };
     add_to_list(c.context());
-    EXPECT_TRUE(c.surface.read_flag(mw::kAddButton, ui::FlagProperty::Disabled));
+    EXPECT_FALSE(c.reporter.button_enabled);
     c.busy.generation_running = false;
-    refresh_add_button(c.surface, c.busy);
-    EXPECT_FALSE(c.surface.read_flag(mw::kAddButton, ui::FlagProperty::Disabled));
+    EXPECT_TRUE(add_button_allowed(c.busy));
 }
 
 // Whatever the box holds, a click ends with one line. (Every address that could be fetched names the
 // loopback address, where nothing listens on port 1.)
 TEST(AddToList, AddressesOfAnyShapeEndWithOneLine) {
     const std::string long_address = "http://127.0.0.1:1/" + std::string(10000, 'a') + "&scid=1&";
-    for (const std::string& mode : {single_mode(), list_mode(), shop_mode()}) {
+    for (const ListingMode mode : {ListingMode::Single, ListingMode::List, ListingMode::Shop}) {
         for (const std::string& address :
              {std::string("   x"), long_address, std::string("ftp://127.0.0.1:1/a&scid=1&"),
               std::string("http://127.0.0.1:1/\x01\x02/&catId=\x7f&"),
@@ -225,9 +221,29 @@ TEST(AddToList, AddressesOfAnyShapeEndWithOneLine) {
             type_address(c, mode, address);
             add_to_list(c.context());
             EXPECT_EQ(c.log.size(), 1u) << address.substr(0, 40);
-            EXPECT_EQ(c.surface.row_count(mw::kItemList), 0);
+            EXPECT_EQ(c.items.row_count(), 0);
+            EXPECT_TRUE(c.reporter.counts.empty());
         }
     }
+}
+
+TEST(AddToList, AnAcceptedRangeNarrowsTheCrawlAndCountsIncludeTheRowsAlreadyListed) {
+    Collection c;
+    c.items.append(itemlist::ItemRow{"old", "1", "http://shop.test/offer/1.html", "1"});
+    c.browser.default_page = first_page("400", "40");
+    c.reporter.answer_range = [](ListingPlan& plan) {
+        EXPECT_EQ(plan.last_page, 40);
+        return apply_page_range("39", "40", plan) == PageRangeVerdict::Accepted;
+    };
+    type_address(c, ListingMode::Shop, "http://shop.test/");
+    add_to_list(c.context());
+    EXPECT_EQ(c.reporter.prompts, 1);
+    ASSERT_EQ(c.browser.navigations.size(), 3u);
+    EXPECT_EQ(c.browser.navigations[1], "http://shop.test/page/offerlist.htm?&pageNum=39");
+    EXPECT_EQ(c.browser.navigations[2], "http://shop.test/page/offerlist.htm?&pageNum=40");
+    // The fake pages hold no offers: the list keeps its one row, and that is the count every page reports.
+    EXPECT_EQ(c.reporter.counts, (std::vector<int>{1, 1}));
+    EXPECT_EQ(c.log.back(), "  宝贝下载完成 【共提取了：  1  个宝贝】\r\n");
 }
 
 }  // namespace

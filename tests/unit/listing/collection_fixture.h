@@ -1,23 +1,40 @@
-// A listing collection without a network: a headless surface that counts its pauses instead of waiting, a
-// scripted browser engine, and the context that ties them to a plan and a mode.
+// A listing collection without a network or a window: a reporter that records what the collection reports
+// and counts its pauses instead of waiting, a scripted browser engine, and the context that ties them to an
+// item list, a plan and a mode.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/encoding.h"
 #include "listing/collection_context.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::listing::testing {
 
-class CountingSurface : public ui::HeadlessSurface {
+class RecordingReporter : public CollectionReporter {
   public:
-    void process_events_for(int milliseconds) override {
+    void log_line(std::string_view text) override { log.push_back(common::gbk_to_utf8(text)); }
+    void rows_added(int row_count) override { counts.push_back(row_count); }
+    void add_button_enabled(bool enabled) override { button_enabled = enabled; }
+    bool ask_page_range(ListingPlan& plan) override {
+        ++prompts;
+        return answer_range ? answer_range(plan) : false;
+    }
+    void keep_responsive() override { ++hooks; }
+    void pause(int milliseconds) override {
         ++pauses;
         pause_ms = milliseconds;
     }
+
+    std::vector<std::string> log;  // UTF-8, without the date-time text
+    std::vector<int> counts;       // the row counts reported, in order
+    bool button_enabled = true;
+    int prompts = 0;
+    // Answers the page-range prompt; none: closed without a range.
+    std::function<bool(ListingPlan&)> answer_range;
+    int hooks = 0;
     int pauses = 0;
     int pause_ms = -1;
 };
@@ -25,17 +42,17 @@ class CountingSurface : public ui::HeadlessSurface {
 // Serves markup by address; ready (and idle) a given number of pauses after each navigation.
 class FakeBrowser : public markup::BrowserEngine {
   public:
-    explicit FakeBrowser(const CountingSurface& surface) : surface_(surface) {}
+    explicit FakeBrowser(const RecordingReporter& reporter) : reporter_(reporter) {}
 
     void navigate(std::string_view address) override {
         navigations.emplace_back(address);
-        started_at_ = surface_.pauses;
+        started_at_ = reporter_.pauses;
         if (on_navigate) {
             on_navigate();
         }
     }
     std::string title() override { return title_text; }
-    bool ready() override { return surface_.pauses - started_at_ >= ready_after_pauses; }
+    bool ready() override { return reporter_.pauses - started_at_ >= ready_after_pauses; }
     bool busy() override { return !ready(); }
     std::string document_markup() override {
         const auto found = pages.find(navigations.back());
@@ -50,7 +67,7 @@ class FakeBrowser : public markup::BrowserEngine {
     std::function<void()> on_navigate;
 
   private:
-    const CountingSurface& surface_;
+    const RecordingReporter& reporter_;
     int started_at_ = 0;
 };
 
@@ -60,23 +77,21 @@ struct Collection {
         settings.endpoints.offer_detail_host = "detail.test";
         settings.endpoints.item_detail_host = "item.test";
         settings.network.browser_pause_ms = 7;
-        surface.on_append_text([this](ui::ControlId, std::string_view text) {
-            // Drop the date-time text: every line's own text starts with two blanks.
-            const std::string utf8 = common::gbk_to_utf8(text);
-            const std::size_t own = utf8.find("  ");
-            log.push_back(own == std::string::npos ? utf8 : utf8.substr(own));
-        });
     }
-    CollectionContext context() { return {surface, transport, browser, settings, mode, plan, busy}; }
+    CollectionContext context() {
+        return {reporter, items, transport, browser, settings, mode, address, plan, busy};
+    }
 
-    CountingSurface surface;
+    RecordingReporter reporter;
+    itemlist::ItemList items;
     transport::Transport transport;
-    FakeBrowser browser{surface};
+    FakeBrowser browser{reporter};
     settings::Settings settings;
-    ListingMode mode;
+    ListingMode mode = ListingMode::None;
+    std::string address;  // GBK, as typed into the box
     ListingPlan plan;
     BusyState busy;
-    std::vector<std::string> log;  // UTF-8, without the date-time text
+    const std::vector<std::string>& log = reporter.log;
 };
 
 }  // namespace quorvane::listing::testing

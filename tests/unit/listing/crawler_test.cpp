@@ -4,7 +4,6 @@
 
 #include "collection_fixture.h"
 #include "common/gbk_literal.h"
-#include "itemlist/list_view.h"
 #include "listing/browser_fetch.h"
 #include "listing/page_range.h"
 #include "listing/sidebar.h"
@@ -84,7 +83,7 @@ TEST(ExtractPageOffers, NothingAfterThePagerMarkerIsSearched) {
 
 struct AddressCase {
     const char* name;
-    const char* mode;  // UTF-8
+    ListingMode mode;
     KeyKind kind;
     const char* key;
     const char* expected;
@@ -98,28 +97,30 @@ TEST_P(ListPageAddressTest, BuildsTheAddressOfPageN) {
     plan.shop_host = "shop.test:81";
     plan.key_kind = c.kind;
     plan.category_key = c.key;
-    EXPECT_EQ(list_page_address(common::utf8_to_gbk(c.mode), plan, 12), c.expected);
+    EXPECT_EQ(list_page_address(c.mode, plan, 12), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ListPageAddressTest,
     ::testing::Values(
-        AddressCase{"Shop", "店铺", KeyKind::None, "", "http://shop.test:81/page/offerlist.htm?&pageNum=12"},
+        AddressCase{"Shop", ListingMode::Shop, KeyKind::None, "",
+                    "http://shop.test:81/page/offerlist.htm?&pageNum=12"},
         AddressCase{
-            "Scid", "列表", KeyKind::Scid, "77",
+            "Scid", ListingMode::List, KeyKind::Scid, "77",
             "http://shop.test:81/search.htm?&search=y&scid=77&viewType=grid&orderType=_hotsell&pageNum=12"},
         AddressCase{
-            "CatId", "列表", KeyKind::CatId, "88",
+            "CatId", ListingMode::List, KeyKind::CatId, "88",
             "http://shop.test:81/search.htm?&search=y&catId=88&viewType=grid&orderType=_hotsell&pageNum=12"},
-        AddressCase{"WholeAddress", "列表", KeyKind::WholeAddress, "http://shop.test/page/offerlist_9.htm",
+        AddressCase{"WholeAddress", ListingMode::List, KeyKind::WholeAddress,
+                    "http://shop.test/page/offerlist_9.htm",
                     "http://shop.test/page/offerlist_9.htm?&pageNum=12"},
-        AddressCase{"ListWithoutKey", "列表", KeyKind::None, "x", ""},
-        AddressCase{"NoMode", "", KeyKind::Scid, "1", ""}),
+        AddressCase{"ListWithoutKey", ListingMode::List, KeyKind::None, "x", ""},
+        AddressCase{"NoMode", ListingMode::None, KeyKind::Scid, "1", ""}),
     [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
 // A shop plan whose pages each show one offer with the page's number as its id.
 void serve_numbered_pages(Collection& c, int pages) {
-    c.mode = shop_mode();
+    c.mode = ListingMode::Shop;
     c.plan.shop_host = "shop.test";
     for (int n = 1; n <= pages; ++n) {
         c.browser.pages[list_page_address(c.mode, c.plan, n)] =
@@ -144,8 +145,8 @@ TEST(CrawlListPages, ReadsEveryPageAndLogsProgressAndCompletion) {
                          "  宝贝下载完成 【共提取了：  3  个宝贝】\r\n",
                      }));
     EXPECT_EQ(c.plan.pages_done, 3);
-    EXPECT_EQ(c.surface.read_text(ui::main_window::kCountLabel), "3");
-    const auto rows = itemlist::all_rows(c.surface);
+    EXPECT_EQ(c.reporter.counts, (std::vector<int>{1, 2, 3})) << "once a page, the whole list's count";
+    const auto rows = c.items.rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1], (itemlist::ItemRow{"P2", "2", offer_address(2), "2"}));
 }
@@ -164,14 +165,7 @@ TEST(CrawlListPages, AnAcceptedRangeSixToTwentyReadsExactlyThosePages) {
     Collection c;
     serve_numbered_pages(c, 40);
     c.plan.last_page = 40;
-    c.surface.set_click_handler(ui::page_range::kConfirmButton,
-                                [&c] { confirm_page_range(c.surface, c.plan); });
-    c.surface.on_window_opened(ui::windows::kPageRange, [](ui::HeadlessSurface& s) {
-        s.write_text(ui::page_range::kFirstPageBox, "6");
-        s.write_text(ui::page_range::kLastPageBox, "20");
-        s.click(ui::page_range::kConfirmButton);
-    });
-    ASSERT_TRUE(prompt_page_range(c.surface, c.plan));
+    ASSERT_EQ(apply_page_range("6", "20", c.plan), PageRangeVerdict::Accepted);
     crawl_list_pages(c.context(), 1);
     ASSERT_EQ(c.browser.navigations.size(), 15u);
     EXPECT_EQ(c.browser.navigations.front(), list_page_address(c.mode, c.plan, 6));
@@ -185,8 +179,9 @@ TEST(FetchViaBrowser, APageCompleteEarlyIsReadAfterThreeCycles) {
     c.browser.ready_after_pauses = 3;  // about half a second at 200 ms a pause
     c.browser.pages["http://shop.test/a"] = "<HTML>a</HTML>";
     EXPECT_EQ(fetch_via_browser(c.context(), "http://shop.test/a"), "<HTML>a</HTML>");
-    EXPECT_EQ(c.surface.pauses, kBrowserFetchMinCycles * kPausesPerCycle);
-    EXPECT_EQ(c.surface.pause_ms, 7);
+    EXPECT_EQ(c.reporter.pauses, kBrowserFetchMinCycles * kPausesPerCycle);
+    EXPECT_EQ(c.reporter.pause_ms, 7);
+    EXPECT_GE(c.reporter.hooks, 2 * c.reporter.pauses) << "the wait hook runs around every pause";
     EXPECT_TRUE(c.log.empty());
 }
 
@@ -196,7 +191,7 @@ TEST(FetchViaBrowser, ALockedPageLogsTheLockLineEveryCycleAndIsStillReturned) {
     c.browser.title_text = "http://sec.test/checkcode.htm?from=x";
     c.browser.pages["http://shop.test/a"] = "<HTML>check</HTML>";
     EXPECT_EQ(fetch_via_browser(c.context(), "http://shop.test/a"), "<HTML>check</HTML>");
-    EXPECT_EQ(c.surface.pauses, kBrowserFetchMaxCycles * kPausesPerCycle);
+    EXPECT_EQ(c.reporter.pauses, kBrowserFetchMaxCycles * kPausesPerCycle);
     ASSERT_EQ(c.log.size(), 15u);
     EXPECT_EQ(c.log[0], "  线程：1  阿里锁定，请换账号登陆或换IP或稍后再试！\r\n");
 }

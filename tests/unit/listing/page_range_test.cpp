@@ -62,6 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"LeadingBlanks", " 6", " 20", ""}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
+// The rule without a window: the verdict for each case matches what the window shows.
+TEST_P(ConfirmPageRangeTest, TheRuleGivesTheSameVerdictWithoutAWindow) {
+    const RangeCase& c = GetParam();
+    ListingPlan plan;
+    plan.last_page = 40;
+    plan.pages_done = 0;
+    const PageRangeVerdict verdict = apply_page_range(c.first, c.last, plan);
+    EXPECT_EQ(common::gbk_to_utf8(page_range_message(verdict)), c.message);
+    EXPECT_EQ(verdict == PageRangeVerdict::Accepted, std::string(c.message).empty());
+    if (verdict != PageRangeVerdict::Accepted) {
+        EXPECT_EQ(plan.last_page, 40);
+        EXPECT_EQ(plan.pages_done, 0);
+    }
+}
+
 TEST(PromptPageRange, OnlyAPlanAboveThirtyFivePagesAsks) {
     ui::HeadlessSurface surface;
     int opened = 0;

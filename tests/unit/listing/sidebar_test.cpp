@@ -19,9 +19,9 @@ std::string utf8_text(ui::HeadlessSurface& surface, ui::ControlId control,
 
 TEST(ChooseSidebarItem, ModeItemsSetTheirTextsPageAndPlaceholder) {
     ui::HeadlessSurface surface;
-    ListingMode mode;
-    choose_sidebar_item(surface, mode, 3);
-    EXPECT_EQ(mode, list_mode());
+    ListingMode mode = ListingMode::None;
+    choose_sidebar_item(surface, mode, NavigationItem::List);
+    EXPECT_EQ(mode, ListingMode::List);
     EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "请输入列表地址");
     EXPECT_EQ(utf8_text(surface, mw::kAddressCaption), "列表地址：");
     EXPECT_EQ(utf8_text(surface, mw::kHint),
@@ -31,14 +31,14 @@ TEST(ChooseSidebarItem, ModeItemsSetTheirTextsPageAndPlaceholder) {
 
     // The same mode again leaves what the user typed; another mode puts its placeholder in.
     surface.write_text(mw::kAddressBox, "http://shop.test/");
-    choose_sidebar_item(surface, mode, 3);
+    choose_sidebar_item(surface, mode, NavigationItem::List);
     EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "http://shop.test/");
-    choose_sidebar_item(surface, mode, 2);
-    EXPECT_EQ(mode, single_mode());
+    choose_sidebar_item(surface, mode, NavigationItem::Single);
+    EXPECT_EQ(mode, ListingMode::Single);
     EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "请输入宝贝地址");
     EXPECT_EQ(utf8_text(surface, mw::kAddressCaption), "宝贝地址：");
-    choose_sidebar_item(surface, mode, 4);
-    EXPECT_EQ(mode, shop_mode());
+    choose_sidebar_item(surface, mode, NavigationItem::Shop);
+    EXPECT_EQ(mode, ListingMode::Shop);
     EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "请输入店铺地址");
     EXPECT_EQ(utf8_text(surface, mw::kHint),
               "【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集");
@@ -46,21 +46,22 @@ TEST(ChooseSidebarItem, ModeItemsSetTheirTextsPageAndPlaceholder) {
 
 TEST(ChooseSidebarItem, OtherItemsKeepModeAndCaption) {
     struct Item {
-        int number;
+        NavigationItem number;
         int page;
         const char* hint;
         const char* picture;
     };
     for (const Item item :
-         {Item{1, 0, "", "banner_start"}, Item{5, 2, "可以对采集的一些信息进行设置", "banner_settings"},
-          Item{6, 3, "", "banner_help"}}) {
+         {Item{NavigationItem::Start, 0, "", "banner_start"},
+          Item{NavigationItem::Settings, 2, "可以对采集的一些信息进行设置", "banner_settings"},
+          Item{NavigationItem::Help, 3, "", "banner_help"}}) {
         ui::HeadlessSurface surface;
-        ListingMode mode = shop_mode();
+        ListingMode mode = ListingMode::Shop;
         surface.write_text(mw::kAddressCaption, "x");
         surface.write_text(mw::kAddressBox, "y");
         surface.write_text(mw::kHint, "old");
         choose_sidebar_item(surface, mode, item.number);
-        EXPECT_EQ(mode, shop_mode());
+        EXPECT_EQ(mode, ListingMode::Shop);
         EXPECT_EQ(surface.read_number(mw::kPages, ui::NumberProperty::CurrentPage), item.page);
         EXPECT_EQ(utf8_text(surface, mw::kHint), item.hint);
         EXPECT_EQ(surface.read_text(mw::kAddressCaption), "x");
@@ -69,16 +70,24 @@ TEST(ChooseSidebarItem, OtherItemsKeepModeAndCaption) {
     }
 }
 
-TEST(ChooseSidebarItem, ItemSevenOpensTheExitConfirmation) {
+TEST(ChooseSidebarItem, ExitOpensTheExitConfirmation) {
     ui::HeadlessSurface surface;
     int opened = 0;
     surface.on_window_opened(ui::windows::kExitConfirm, [&opened](ui::HeadlessSurface&) { ++opened; });
-    ListingMode mode;
-    choose_sidebar_item(surface, mode, 7);
-    choose_sidebar_item(surface, mode, 8);
-    choose_sidebar_item(surface, mode, 0);
+    ListingMode mode = ListingMode::None;
+    choose_sidebar_item(surface, mode, NavigationItem::Exit);
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(mode.empty());
+    EXPECT_EQ(mode, ListingMode::None);
+    EXPECT_EQ(surface.read_number(mw::kPages, ui::NumberProperty::CurrentPage), 0);
+}
+
+TEST(NavigationItem, TheBarsPositionsOneToSevenAndNothingElse) {
+    EXPECT_EQ(navigation_item(1), NavigationItem::Start);
+    EXPECT_EQ(navigation_item(4), NavigationItem::Shop);
+    EXPECT_EQ(navigation_item(7), NavigationItem::Exit);
+    for (const int number : {0, 8, -1, 1000}) {
+        EXPECT_FALSE(navigation_item(number).has_value()) << number;
+    }
 }
 
 TEST(AddressBox, PressingRemovesAnyPlaceholderAndLosingFocusRestoresTheModes) {
@@ -94,12 +103,12 @@ TEST(AddressBox, PressingRemovesAnyPlaceholderAndLosingFocusRestoresTheModes) {
     EXPECT_EQ(surface.read_text(mw::kAddressBox), "请输入店铺地址 "_gbk);
 
     surface.write_text(mw::kAddressBox, "");
-    address_box_focus_lost(surface, "");
+    address_box_focus_lost(surface, ListingMode::None);
     EXPECT_EQ(surface.read_text(mw::kAddressBox), "");
-    address_box_focus_lost(surface, list_mode());
+    address_box_focus_lost(surface, ListingMode::List);
     EXPECT_EQ(surface.read_text(mw::kAddressBox), "请输入列表地址"_gbk);
     surface.write_text(mw::kAddressBox, " ");
-    address_box_focus_lost(surface, shop_mode());
+    address_box_focus_lost(surface, ListingMode::Shop);
     EXPECT_EQ(surface.read_text(mw::kAddressBox), " ");
 }
 

@@ -75,7 +75,7 @@ TEST_F(OptionsPage, WithoutAFileEveryOptionTakesItsDefault) {
     EXPECT_FALSE(checked(m::kTaobaoSpaceOnlyBox));
     EXPECT_TRUE(surface.read_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled));
     EXPECT_EQ(surface.read_text(m::kPictureFailureCombo), "重新下载 仍失败删除"_gbk);
-    EXPECT_EQ(options.picture_failure_mode, 3);
+    EXPECT_EQ(options.picture_failure_mode, PictureFailureMode::DownloadAgainThenDelete);
     EXPECT_TRUE(checked(m::kRemoveLinksRadio));
     EXPECT_FALSE(checked(m::kKeepLinksRadio));
     EXPECT_EQ(surface.read_text(m::kLinkReplacementBox), "");
@@ -91,15 +91,18 @@ TEST_F(OptionsPage, LoadTable) {
         int mode;  // 0: unchanged (unset)
         bool keep, remove, replace;
         PackageFormat format;
+        LinkHandling links;  // what the close does with the checked button (none checked: Replace)
     };
     using enum PackageFormat;
     const Case cases[] = {
         {"[DL_PIC]\ndownload=真\ntaobao_only=真\nfall=1\nqcl=1\n[SAVE]\ntype=4\n", true, true, false, 1, true,
-         false, false, ListingAssistant},
-        {"[DL_PIC]\ndownload=1\ntaobao_only=true\nfall=2\nqcl=3\n", false, false, true, 2, false, false, true,
-         TaobaoAssistant5},
+         false, false, ListingAssistant, LinkHandling::Keep},
+        {"[DL_PIC]\ndownload=1\ntaobao_only=true\nfall=2\nqcl=3\nqcllr=http://r\n", false, false, true, 2,
+         false, false, true, TaobaoAssistant5, LinkHandling::Replace},
         {"[DL_PIC]\ndownload=true\nfall=9\nqcl=7\n[SAVE]\ntype=x\n", false, false, true, 0, false, false,
-         false, TaobaoAssistant5},
+         false, TaobaoAssistant5, LinkHandling::Replace},
+        {"[DL_PIC]\nqcl=2\n", false, false, true, 3, false, true, false, TaobaoAssistant5,
+         LinkHandling::Remove},
     };
     for (const Case& c : cases) {
         write_file(c.file);
@@ -110,13 +113,18 @@ TEST_F(OptionsPage, LoadTable) {
         EXPECT_EQ(fresh.read_flag(m::kDescriptionPicturesBox, FlagProperty::Checked), c.download);
         EXPECT_EQ(fresh.read_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Checked), c.taobao_only);
         EXPECT_EQ(fresh.read_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled), c.taobao_only_disabled);
-        EXPECT_EQ(loaded.picture_failure_mode, c.mode);
+        EXPECT_EQ(static_cast<int>(loaded.picture_failure_mode.load()), c.mode);
         EXPECT_EQ(fresh.read_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex), c.mode - 1);
-        EXPECT_EQ(loaded.effective_picture_failure_mode(), c.mode == 0 ? 1 : c.mode);
+        EXPECT_EQ(static_cast<int>(loaded.effective_picture_failure_mode()), c.mode == 0 ? 1 : c.mode);
         EXPECT_EQ(fresh.read_flag(m::kKeepLinksRadio, FlagProperty::Checked), c.keep);
         EXPECT_EQ(fresh.read_flag(m::kRemoveLinksRadio, FlagProperty::Checked), c.remove);
         EXPECT_EQ(fresh.read_flag(m::kReplaceLinksRadio, FlagProperty::Checked), c.replace);
         EXPECT_EQ(loaded.package_format, c.format);
+        // The values a run reads as it goes follow the boxes.
+        EXPECT_EQ(loaded.download_description_pictures.load(), c.download);
+        EXPECT_EQ(loaded.picture_space_only.load(), c.taobao_only);
+        EXPECT_EQ(loaded.link_handling.load(), c.links);
+        EXPECT_EQ(loaded.link_replacement(), fresh.read_text(m::kLinkReplacementBox));
     }
 }
 
@@ -139,10 +147,10 @@ TEST_F(OptionsPage, SaveCreatesTheFolderAndKeepsOtherSections) {
     EXPECT_EQ(stored("DL_PIC", "qcllr"), "http://old");  // kept for modes 1 and 2
     EXPECT_EQ(stored("SAVE", "type"), "4");
     EXPECT_EQ(stored("ENDPOINTS", "api_gateway"), "127.0.0.1:9");
-    std::string text;
-    ASSERT_TRUE(common::read_file(path(), text));
-    EXPECT_EQ(text.rfind("; user notes\r\n", 0), 0u);
-    EXPECT_EQ(options.picture_failure_mode, 1);
+    const std::optional<std::string> text = common::read_file(path());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->rfind("; user notes\r\n", 0), 0u);
+    EXPECT_EQ(options.picture_failure_mode, PictureFailureMode::KeepAddress);
     EXPECT_EQ(options.package_format, PackageFormat::ListingAssistant);
 
     // A fresh run directory without the "options" folder: it is created.
@@ -209,9 +217,7 @@ TEST_F(OptionsPage, AFullDiskLeavesTheOldFileWhole) {
     set_page(surface);
     save_options(surface, on_disk, options);
 
-    std::string text;
-    ASSERT_TRUE(common::read_file(on_disk, text));
-    EXPECT_EQ(text, kOldFile);
+    EXPECT_EQ(common::read_file(on_disk), kOldFile);
     ASSERT_EQ(message_texts().size(), 1u);
     EXPECT_EQ(message_texts()[0].rfind("配置文件写入失败：", 0), 0u) << message_texts()[0];
     EXPECT_EQ(options.package_format, PackageFormat::TaobaoAssistant5) << "a failed save changes nothing";
@@ -235,9 +241,7 @@ TEST_F(OptionsPage, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
         testing::FileSizeLimit limit(40);
         save_options(surface, path(), options);
     }
-    std::string text;
-    ASSERT_TRUE(common::read_file(path(), text));
-    EXPECT_EQ(text, kOldFile);
+    EXPECT_EQ(common::read_file(path()), kOldFile);
     ASSERT_EQ(message_texts().size(), 1u);
     EXPECT_EQ(message_texts()[0].rfind("配置文件写入失败：", 0), 0u) << message_texts()[0];
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "options"),

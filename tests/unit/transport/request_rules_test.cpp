@@ -171,43 +171,46 @@ TEST(CookieText, PageFormatNeedsTheExactPrefixSomewhereInTheBlock) {
 }
 
 TEST(SetCookie, AttributesAndDomainRules) {
-    Cookie cookie;
-    ASSERT_TRUE(
-        parse_set_cookie("www.shop.example", "sid=42; Path=/m; Max-Age=60; Secure; HttpOnly", 1000, cookie));
-    EXPECT_EQ(cookie.domain, "www.shop.example");
-    EXPECT_FALSE(cookie.include_subdomains);
-    EXPECT_EQ(cookie.path, "/m");
-    EXPECT_EQ(cookie.expires, 1060);
-    EXPECT_TRUE(cookie.secure);
-    EXPECT_TRUE(cookie.http_only);
+    std::optional<Cookie> cookie =
+        parse_set_cookie("www.shop.example", "sid=42; Path=/m; Max-Age=60; Secure; HttpOnly", 1000);
+    ASSERT_TRUE(cookie);
+    EXPECT_EQ(cookie->domain, "www.shop.example");
+    EXPECT_FALSE(cookie->include_subdomains);
+    EXPECT_EQ(cookie->path, "/m");
+    EXPECT_EQ(cookie->expires, 1060);
+    EXPECT_TRUE(cookie->secure);
+    EXPECT_TRUE(cookie->http_only);
 
-    ASSERT_TRUE(parse_set_cookie("www.shop.example",
-                                 "d=1; domain=.Shop.example; expires=Wed, 01 Jan 2031 00:00:00 GMT", 1000,
-                                 cookie));
-    EXPECT_EQ(cookie.domain, ".shop.example");
-    EXPECT_TRUE(cookie.include_subdomains);
-    EXPECT_EQ(cookie.expires, 1924992000);
+    cookie = parse_set_cookie("www.shop.example",
+                              "d=1; domain=.Shop.example; expires=Wed, 01 Jan 2031 00:00:00 GMT", 1000);
+    ASSERT_TRUE(cookie);
+    EXPECT_EQ(cookie->domain, ".shop.example");
+    EXPECT_TRUE(cookie->include_subdomains);
+    EXPECT_EQ(cookie->expires, 1924992000);
 
-    EXPECT_FALSE(parse_set_cookie("www.shop.example", "e=1; domain=other.example", 1000, cookie));
-    EXPECT_FALSE(parse_set_cookie("www.shop.example", "novalue", 1000, cookie));
-    EXPECT_FALSE(parse_set_cookie("www.shop.example", "t=a\tb", 1000, cookie));
+    EXPECT_FALSE(parse_set_cookie("www.shop.example", "e=1; domain=other.example", 1000));
+    EXPECT_FALSE(parse_set_cookie("www.shop.example", "novalue", 1000));
+    EXPECT_FALSE(parse_set_cookie("www.shop.example", "t=a\tb", 1000));
 }
 
 TEST(SetCookie, NetscapeLineRoundTrip) {
-    Cookie cookie;
-    ASSERT_TRUE(parse_set_cookie("h.example", "n=v=w; domain=h.example; HttpOnly", 0, cookie));
-    std::string line = netscape_line(cookie);
+    std::optional<Cookie> cookie = parse_set_cookie("h.example", "n=v=w; domain=h.example; HttpOnly", 0);
+    ASSERT_TRUE(cookie);
+    std::string line = netscape_line(*cookie);
     EXPECT_EQ(line, "#HttpOnly_.h.example\tTRUE\t/\tFALSE\t0\tn\tv=w");
-    Cookie back;
-    ASSERT_TRUE(parse_netscape_line(line, back));
-    EXPECT_EQ(netscape_line(back), line);
-    EXPECT_FALSE(parse_netscape_line("# Netscape HTTP Cookie File", back));
+    std::optional<Cookie> back = parse_netscape_line(line);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(netscape_line(*back), line);
+    EXPECT_FALSE(parse_netscape_line("# Netscape HTTP Cookie File"));
+    EXPECT_FALSE(parse_netscape_line("h.example\tTRUE\t/\tFALSE\t0\t\tv")) << "a cookie without a name";
 
     // A name that ends in a lone GBK lead byte keeps its tab separators.
-    ASSERT_TRUE(parse_set_cookie("h.example", "\xEB=1; path=/", 0, cookie));
-    ASSERT_TRUE(parse_netscape_line(netscape_line(cookie), back));
-    EXPECT_EQ(back.name, "\xEB");
-    EXPECT_EQ(back.value, "1");
+    cookie = parse_set_cookie("h.example", "\xEB=1; path=/", 0);
+    ASSERT_TRUE(cookie);
+    back = parse_netscape_line(netscape_line(*cookie));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, "\xEB");
+    EXPECT_EQ(back->value, "1");
 }
 
 }  // namespace

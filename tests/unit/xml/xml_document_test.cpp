@@ -74,13 +74,9 @@ TEST_F(ItemsDocument, TextsCountsAndNames) {
     EXPECT_EQ(document.text_at("r/item/v"), "1");
     EXPECT_EQ(document.text_at("r/@2/v"), "2");
 
-    bool found = false;
-    EXPECT_EQ(document.child_count("r", found), 2);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(document.child_count("r/item/v", found), 0);
-    EXPECT_TRUE(found) << "an element with text but no children is found";
-    EXPECT_EQ(document.child_count("r/x", found), 0);
-    EXPECT_FALSE(found);
+    EXPECT_EQ(document.child_count("r"), 2);
+    EXPECT_EQ(document.child_count("r/item/v"), 0) << "an element with text but no children is found";
+    EXPECT_EQ(document.child_count("r/x"), std::nullopt);
 
     std::vector<std::string> names = {"stale"};
     EXPECT_TRUE(document.child_names("r", names));
@@ -94,12 +90,9 @@ TEST_F(ItemsDocument, RemovalWalksTheList) {
     EXPECT_EQ(document.text_at("r/item/v"), "2");
     EXPECT_EQ(document.text_at("@#1"), "") << "released numbers are not reachable";
     EXPECT_TRUE(document.remove_at("r/item"));
-    bool found = true;
-    EXPECT_EQ(document.child_count("r/item", found), 0);
-    EXPECT_FALSE(found);
+    EXPECT_EQ(document.child_count("r/item"), std::nullopt);
     EXPECT_FALSE(document.remove_at("r/item"));
-    EXPECT_EQ(document.child_count("r", found), 0);
-    EXPECT_TRUE(found);
+    EXPECT_EQ(document.child_count("r"), 0);
     EXPECT_EQ(document.tree().node_count(), 5);
 }
 
@@ -148,22 +141,18 @@ TEST(XmlDocument, RemovingAnElementBelowAnUnclosedOneReleasesIt) {
 TEST(XmlDocument, AttributeAtTakesTheFirstOfDuplicates) {
     XmlDocument document;
     ASSERT_TRUE(document.load("<r><item k=\"1\" k=\"2\"/></r>", true, true));
-    std::string value;
-    EXPECT_TRUE(document.attribute_at("r/item", "k", value));
-    EXPECT_EQ(value, "1");
-    value = "kept";
-    EXPECT_FALSE(document.attribute_at("r/item", "K", value));
-    EXPECT_FALSE(document.attribute_at("r/x", "k", value));
-    EXPECT_EQ(value, "kept");
+    EXPECT_EQ(document.attribute_at("r/item", "k"), "1");
+    EXPECT_EQ(document.attribute_at("r/item", "K"), std::nullopt);
+    EXPECT_EQ(document.attribute_at("r/x", "k"), std::nullopt);
+    ASSERT_TRUE(document.load("<r><item k=\"\"/></r>", true, true));
+    EXPECT_EQ(document.attribute_at("r/item", "k"), "") << "an empty value is found";
 }
 
 TEST(XmlDocument, EmptyTreeFindsNothing) {
     XmlDocument document;
     for (const char* path : {"@1", "@#0", "@#1", "r"}) {
-        bool found = true;
         EXPECT_EQ(document.text_at(path), "");
-        EXPECT_EQ(document.child_count(path, found), 0);
-        EXPECT_FALSE(found);
+        EXPECT_EQ(document.child_count(path), std::nullopt);
         EXPECT_FALSE(document.remove_at(path));
     }
 }
@@ -192,15 +181,14 @@ TEST(XmlDocument, WalksALongListByReadingAndRemovingTheFirst) {
     ASSERT_TRUE(document.load(text, true, true));
     ASSERT_TRUE(document.remove_at("rsp/list/@1"));
     std::vector<std::string> seen;
-    bool found = false;
-    while (document.child_count("rsp/list", found) > 0) {
+    while (document.child_count("rsp/list").value_or(0) > 0) {
         seen.push_back(document.text_at("rsp/list/item/v"));
         ASSERT_TRUE(document.remove_at("rsp/list/@1"));
     }
     ASSERT_EQ(seen.size(), 300u);
     EXPECT_EQ(seen.front(), "1");
     EXPECT_EQ(seen.back(), "300");
-    EXPECT_TRUE(found);
+    EXPECT_EQ(document.child_count("rsp/list"), 0) << "the emptied list is still there";
 }
 
 }  // namespace

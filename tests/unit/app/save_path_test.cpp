@@ -1,11 +1,10 @@
-#include "generation/save_path.h"
-
 #include <gtest/gtest.h>
 
+#include "app/generation_handlers.h"
 #include "common/gbk_literal.h"
 #include "ui/headless_surface.h"
 
-namespace quorvane::generation {
+namespace quorvane::app {
 namespace {
 
 using namespace common::literals;
@@ -27,7 +26,7 @@ TEST(ChooseSavePath, Table) {
     };
     for (const Case& c : cases) {
         ui::HeadlessSurface surface;
-        app::AppState state;
+        AppState state;
         surface.write_text(kSavePathBox, "/old/path.csv");
         surface.queue_file_dialog_answer(kSavePathDialog, std::filesystem::path(c.chosen));
         choose_save_path(surface, state);
@@ -44,7 +43,7 @@ TEST(ChooseSavePath, Table) {
 
 TEST(ChooseSavePath, CancelChangesNothing) {
     ui::HeadlessSurface surface;
-    app::AppState state;
+    AppState state;
     state.save_folder = "/old/";
     state.base_name = "path";
     surface.write_text(kSavePathBox, "/old/path.csv");
@@ -55,4 +54,4 @@ TEST(ChooseSavePath, CancelChangesNothing) {
 }
 
 }  // namespace
-}  // namespace quorvane::generation
+}  // namespace quorvane::app

@@ -1,0 +1,86 @@
+#include "app/generation_handlers.h"
+
+#include <string>
+
+#include "common/files.h"
+#include "common/gbk_literal.h"
+#include "common/gbk_text.h"
+#include "generation/package_location.h"
+#include "generation/surface_reporter.h"
+#include "ui/control_names.h"
+
+namespace quorvane::app {
+
+using namespace common::literals;
+using namespace ui::main_window;
+using generation::StartResult;
+
+StartResult start_generation(ui::WindowSurface& surface, AppState& state, generation::RunReporter& reporter,
+                             transport::Transport& transport, const settings::Settings& settings) {
+    generation::RunInputs inputs;
+    inputs.credentials = state.credentials;
+    inputs.api_gateway = settings.endpoints.api_gateway;
+    inputs.api_timeout_seconds = settings.network.api_timeout_seconds;
+    inputs.save_path = surface.read_text(kSavePathBox);
+    inputs.save_folder = state.save_folder;
+    inputs.base_name = state.base_name;
+    inputs.options = &state.options;
+    inputs.busy = &state.busy;
+    std::shared_ptr<generation::GenerationRun> run;
+    const StartResult result = generation::start_run(inputs, state.items, reporter, transport, run);
+    if (result != StartResult::Started) {
+        return result;
+    }
+    surface.write_text(kCountLabel, std::to_string(run->total()));
+    state.run = std::move(run);
+    // A new run is never paused, whatever the last one was when it was stopped.
+    surface.write_text(kPauseButton, "暂停"_gbk, ui::TextProperty::Caption);
+    generation::disable_controls_for_run(surface);
+    return StartResult::Started;
+}
+
+void toggle_pause(ui::WindowSurface& surface, AppState& state) {
+    // The run holds the pause state; the caption only shows it. Without a run there is nothing to hold.
+    bool paused = false;
+    if (state.run) {
+        if (state.run->requests().paused()) {
+            state.run->requests().resume();
+        } else {
+            state.run->requests().pause();
+        }
+        paused = state.run->requests().paused();
+    }
+    surface.write_text(kPauseButton, paused ? "继续"_gbk : "暂停"_gbk, ui::TextProperty::Caption);
+}
+
+void stop_generation(ui::WindowSurface& surface, AppState& state) {
+    // A run whose close is writing the package is not stopped any more; the close gives the controls
+    // back when it ends (a new run must not start while it still removes rows).
+    if (state.run && !state.run->stop() && state.run->package_write_begun()) {
+        return;
+    }
+    // The run is over; "添加到列表" and the list's controls stay disabled until a later run closes.
+    state.busy.generation_running = false;
+    generation::enable_controls_after_stop(surface);
+}
+
+void choose_save_path(ui::WindowSurface& surface, AppState& state) {
+    const auto chosen = surface.file_dialog(ui::main_window::kSavePathDialog, ui::FileDialogMode::Save);
+    if (!chosen) {
+        return;
+    }
+    std::string path = common::path_as_gbk(*chosen).value_or(std::string());
+    if (!path.empty() && !common::contains_text(path, ".")) {
+        path += ".csv";
+    }
+    surface.write_text(ui::main_window::kSavePathBox, path);
+    const generation::PackageLocation location = generation::derive_location(path);
+    state.save_folder = location.save_folder;
+    state.base_name = location.base_name;
+    if (location.base_name.empty()) {
+        surface.message_box("请检查文件名是否正确！"_gbk, "提示"_gbk);
+        surface.write_text(ui::main_window::kSavePathBox, "");
+    }
+}
+
+}  // namespace quorvane::app

@@ -1,0 +1,44 @@
+// The window's handlers of a generation run and of the save path: they join the program's state
+// (AppState) with the generation subsystem, which knows nothing of it.
+#pragma once
+
+#include "app/app_state.h"
+#include "generation/controller.h"
+#include "generation/run_reporter.h"
+#include "settings/settings.h"
+#include "transport/transport.h"
+#include "ui/window_surface.h"
+
+namespace quorvane::app {
+
+// Handler of 开始: generation::start_run with the program's values (the save path is the text of 编辑框3),
+// then the count written into 透明标签4, state.run set (replacing the previous run; a stopped run's workers
+// may still be unwinding and keep their own), the caption of 暂停按钮 set to "暂停" (a new run is not paused)
+// and the controls set for a run.
+generation::StartResult start_generation(ui::WindowSurface& surface, AppState& state,
+                                         generation::RunReporter& reporter, transport::Transport& transport,
+                                         const settings::Settings& settings);
+
+// Handler of 暂停按钮: pauses the current run when it goes, resumes it when it is paused. Paused, the run's
+// requests are held (one in flight finishes; held time does not count toward its time-out, and workers
+// also wait between stages). The caption shows the run's state: "继续" while paused, else "暂停".
+void toggle_pause(ui::WindowSurface& surface, AppState& state);
+
+// Handler of 停止按钮. Stops the current run (its transfers in flight end within 100 ms; once the handler
+// has returned no report of its workers takes effect and none of them writes a file: no package, no row
+// removed, no completion window), enables 开始 and disables 暂停按钮 and 停止按钮. The other controls the
+// run disabled stay disabled. A run whose close has started writing the package is not stopped any more:
+// it closes as usual and the handler changes nothing. Returns without waiting for a worker (at most for a
+// picture file being written); a new run may start right away.
+void stop_generation(ui::WindowSurface& surface, AppState& state);
+
+// The save path's "更改" button (添加到列表2). // On the window thread. Shows the save dialog 通用对话框1; a
+// cancelled dialog changes nothing. The chosen path goes into 编辑框3, with ".csv" appended when it holds no
+// "." at all, and the package location (state.save_folder, state.base_name) is derived from it. When the base
+// name comes out empty (a file name starting with ".", or a "." only in a folder name, as in "out.d/pack"),
+// the message box "请检查文件名是否正确！" (title "提示") is shown and 编辑框3 emptied. A path whose name GBK
+// cannot hold is treated the same way. A running run is never affected: it keeps its own copy of the
+// location.
+void choose_save_path(ui::WindowSurface& surface, AppState& state);
+
+}  // namespace quorvane::app

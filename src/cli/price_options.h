@@ -1,0 +1,28 @@
+// The price-rule options of `quorvane-cli generate`: `--price-factor F` and `--price-add A` replace the
+// run directory's 乘以 and 再加 for one run and switch the rule on; the rounding stays the saved one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "cli/command.h"
+#include "settings/price_rule.h"
+
+namespace quorvane::cli {
+
+inline constexpr std::string_view kPriceFactorOption = "--price-factor";
+inline constexpr std::string_view kPriceAddOption = "--price-add";
+
+struct PriceOverride {
+    std::optional<std::int64_t> factor;  // ten-thousandths, greater than zero
+    std::optional<std::int64_t> addend;
+};
+
+// The options' values; nothing after a usage message (a factor that is not a number greater than zero,
+// an addend that is not a number).
+std::optional<PriceOverride> parse_price_options(const Command& command, const CommandArguments& arguments);
+
+// Puts the given values into `rule` and switches it on when any was given.
+void apply_price_override(const PriceOverride& override_values, settings::PriceRule& rule);
+
+}  // namespace quorvane::cli

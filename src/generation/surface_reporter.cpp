@@ -1,0 +1,93 @@
+#include "generation/surface_reporter.h"
+
+#include <string>
+
+#include "generation/generation_run.h"
+
+namespace quorvane::generation {
+
+using namespace ui::main_window;
+
+namespace {
+
+// The controls a run disables at its start and enables again when it closes ("添加到列表" too, through the
+// busy rule).
+constexpr ui::ControlId kRunLockedControls[] = {kImportButton, kChangeSavePathButton, kItemList,
+                                                kDeleteButton, kClearButton};
+
+void set_enabled(ui::WindowSurface& surface, ui::ControlId control, bool enabled) {
+    surface.write_flag(control, ui::FlagProperty::Disabled, !enabled);
+}
+
+}  // namespace
+
+void SurfaceRunReporter::log_line(std::string_view line) {
+    surface_.append_text(kLogBox, line);
+}
+
+void SurfaceRunReporter::progress(int, int) {}
+
+void SurfaceRunReporter::offer_finished(itemlist::RowKey key, bool success) {
+    if (!success) {
+        return;
+    }
+    if (const auto index = items_.index_of(key)) {
+        surface_.select_row(kItemList, *index);
+    }
+}
+
+void SurfaceRunReporter::message_box(std::string_view text, std::string_view title) {
+    surface_.message_box(text, title);
+}
+
+void SurfaceRunReporter::run_closed(const GenerationRun& run) {
+    if (run.outcome() == RunOutcome::Written) {
+        surface_.write_text(kCountLabel, std::to_string(items_.row_count()));
+        surface_.click(kCompletionButton);
+    } else {
+        for (const itemlist::RowKey key : run.succeeded_rows()) {
+            if (const auto index = items_.index_of(key)) {
+                surface_.deselect_row(kItemList, *index);
+            }
+        }
+    }
+    enable_controls_after_close(surface_, run.settings().busy);
+}
+
+void SurfaceRunReporter::run_on_report_thread(const std::function<void()>& job) {
+    surface_.run_on_window_thread(job);
+}
+
+void SurfaceRunReporter::queue_on_report_thread(std::function<void()> job) {
+    surface_.queue_on_window_thread(std::move(job));
+}
+
+void disable_controls_for_run(ui::WindowSurface& surface) {
+    set_enabled(surface, kStartButton, false);
+    set_enabled(surface, kPauseButton, true);
+    set_enabled(surface, kStopButton, true);
+    set_enabled(surface, kAddButton, false);
+    for (const ui::ControlId control : kRunLockedControls) {
+        set_enabled(surface, control, false);
+    }
+}
+
+void enable_controls_after_stop(ui::WindowSurface& surface) {
+    set_enabled(surface, kStartButton, true);
+    set_enabled(surface, kPauseButton, false);
+    set_enabled(surface, kStopButton, false);
+}
+
+void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState* busy) {
+    enable_controls_after_stop(surface);
+    if (busy != nullptr) {
+        listing::refresh_add_button(surface, *busy);
+    } else {
+        set_enabled(surface, kAddButton, true);
+    }
+    for (const ui::ControlId control : kRunLockedControls) {
+        set_enabled(surface, control, true);
+    }
+}
+
+}  // namespace quorvane::generation

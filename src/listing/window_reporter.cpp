@@ -1,0 +1,34 @@
+#include "listing/window_reporter.h"
+
+#include <string>
+
+#include "listing/page_range.h"
+#include "ui/operation_log.h"
+
+namespace quorvane::listing {
+
+void WindowCollectionReporter::log_line(std::string_view text) {
+    ui::OperationLog(surface_).log_line(text);
+}
+
+void WindowCollectionReporter::rows_added(int row_count) {
+    surface_.write_text(ui::main_window::kCountLabel, std::to_string(row_count));
+}
+
+void WindowCollectionReporter::add_button_enabled(bool enabled) {
+    surface_.write_flag(ui::main_window::kAddButton, ui::FlagProperty::Disabled, !enabled);
+}
+
+bool WindowCollectionReporter::ask_page_range(ListingPlan& plan) {
+    return prompt_page_range(surface_, plan);
+}
+
+void WindowCollectionReporter::keep_responsive() {
+    surface_.process_events();
+}
+
+void WindowCollectionReporter::pause(int milliseconds) {
+    surface_.process_events_for(milliseconds);
+}
+
+}  // namespace quorvane::listing

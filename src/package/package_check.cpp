@@ -1,0 +1,445 @@
+#include "package/package_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+
+#include "common/encoding.h"
+#include "common/file_descriptor.h"
+#include "common/files.h"
+#include "common/gbk_literal.h"
+#include "common/gbk_text.h"
+#include "common/json_text.h"
+#include "generation/package_writer.h"
+#include "package/package_reader.h"
+#include "package/picture_signature.h"
+
+namespace quorvane::package {
+
+using namespace common::literals;
+namespace fs = std::filesystem;
+using settings::PackageFormat;
+
+namespace {
+
+std::string decimal(std::size_t value) {
+    return std::to_string(value);
+}
+
+std::string format_name(PackageFormat format) {
+    return format == PackageFormat::ListingAssistant ? "阿里巴巴商机助理数据包"_gbk : "淘宝助理5.X数据包"_gbk;
+}
+
+// What a look at one picture file found: nothing wrong, or a problem and its text.
+struct PictureFinding {
+    bool fine = true;
+    ProblemKind kind = ProblemKind::PictureMissing;
+    std::string text;
+};
+
+PictureFinding problem(ProblemKind kind, std::string text) {
+    return {false, kind, std::move(text)};
+}
+
+std::string hex_bytes(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!out.empty()) {
+            out.push_back(' ');
+        }
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0x0F]);
+    }
+    return out;
+}
+
+// Opens the file and reads its first bytes only. `extension` is the name's extension without the dot;
+// `any_kind`: the name promises no kind (a main picture), any picture will do.
+PictureFinding inspect_picture(const fs::path& path, std::string_view extension, bool any_kind) {
+    common::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) {
+        return errno == ENOENT || errno == ENOTDIR
+                   ? problem(ProblemKind::PictureMissing, "图片不存在"_gbk)
+                   : problem(ProblemKind::PictureUnreadable, "图片无法读取"_gbk);
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return problem(ProblemKind::PictureUnreadable, "图片无法读取（不是普通文件）"_gbk);
+    }
+    if (status.st_size == 0) {
+        return problem(ProblemKind::PictureEmpty, "图片是空文件"_gbk);
+    }
+    char buffer[kSignatureBytes];
+    std::size_t got = 0;
+    while (got < sizeof buffer) {
+        const ssize_t n = ::read(file.get(), buffer + got, sizeof buffer - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return problem(ProblemKind::PictureUnreadable, "图片无法读取"_gbk);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    const std::string_view head(buffer, got);
+    const auto kind = picture_kind_of(head);
+    if (!kind) {
+        return problem(ProblemKind::NotAPicture,
+                       "不是图片（文件开头为 "_gbk + hex_bytes(head.substr(0, 8)) + "）"_gbk);
+    }
+    if (any_kind) {
+        return {};
+    }
+    const auto promised = picture_kind_named(extension);
+    if (promised == kind) {
+        return {};
+    }
+    return problem(ProblemKind::PictureKindMismatch, "图片内容是 "_gbk +
+                                                         std::string(picture_kind_name(*kind)) +
+                                                         "，文件名却是 ."_gbk + std::string(extension));
+}
+
+// The package folder beside the file: its folder followed by the file name up to the first ".", as the
+// writer derives it (a name without "." or starting with one leaves the folder itself).
+fs::path package_folder_of(const fs::path& file) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(file, error);
+    const fs::path folder = (error ? file : absolute).parent_path();
+    const std::string name = file.filename().string();
+    const std::size_t dot = name.find('.');
+    const std::string base = dot == std::string::npos ? std::string() : name.substr(0, dot);
+    return (base.empty() ? folder : folder / base).lexically_normal();
+}
+
+std::string extension_of(std::string_view name) {
+    const std::size_t slash = name.find_last_of('/');
+    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(file.substr(dot + 1));
+}
+
+// The "file://" addresses of a description, as path texts (GBK): each runs to the next double quote or
+// angle bracket (an offer folder's name may hold an apostrophe).
+std::vector<std::string> local_addresses(std::string_view description) {
+    static constexpr std::string_view kScheme = "file://";
+    std::vector<std::string> paths;
+    std::size_t from = 0;
+    for (std::size_t at;
+         (at = common::find_text_from_char_start(description, kScheme, from)) != common::npos;) {
+        const std::size_t start = at + kScheme.size();
+        const std::size_t to = std::min(description.find_first_of("\"<>", start), description.size());
+        if (to > start) {
+            paths.emplace_back(description.substr(start, to - start));
+        }
+        from = to;
+    }
+    return paths;
+}
+
+class Checker {
+  public:
+    explicit Checker(PackageCheck& check, const fs::path& file)
+        : check_(check), folder_(package_folder_of(file)) {}
+
+    void run(const PackageContent& content) {
+        check_.format = content.format;
+        check_.rows = static_cast<int>(content.rows.size());
+        columns_ = generation::package_columns(content.format);
+        for (const int line : content.wrong_header_lines) {
+            PackageProblem header;
+            header.kind = ProblemKind::HeaderLine;
+            header.line = line;
+            header.text = "与"_gbk + format_name(content.format) + "的表头不一致"_gbk;
+            check_.problems.push_back(std::move(header));
+        }
+        const bool last_row_cut = !content.rows.empty() && content.rows.back().cut;
+        if (content.end_missing && !last_row_cut) {
+            add_file_problem("文件结尾缺少结束符（文件可能不完整）"_gbk);
+        }
+        if (content.bytes_after_end) {
+            add_file_problem("文件的结束符之后还有内容"_gbk);
+        }
+        for (const PackageRow& row : content.rows) {
+            check_row(row);
+        }
+        count_unreferenced();
+    }
+
+  private:
+    void add_file_problem(std::string text) {
+        PackageProblem problem;
+        problem.kind = ProblemKind::FileEnd;
+        problem.text = std::move(text);
+        check_.problems.push_back(std::move(problem));
+    }
+
+    void add(const PackageRow& row, ProblemKind kind, std::string text, int column = 0,
+             std::string path = {}) {
+        PackageProblem problem;
+        problem.kind = kind;
+        problem.row = row.number;
+        problem.line = row.line;
+        problem.column = column;
+        problem.offer_id = offer_id_;
+        problem.text = std::move(text);
+        problem.path = std::move(path);
+        check_.problems.push_back(std::move(problem));
+    }
+
+    void check_row(const PackageRow& row) {
+        offer_id_.clear();
+        if (row.cut) {
+            add(row, ProblemKind::CutRow, "文件在此行中途结束（文件不完整）"_gbk);
+            return;
+        }
+        if (row.quote_error) {
+            add(row, ProblemKind::QuoteError, "引号不配对（有引号没有闭合，或引号外还有内容）"_gbk);
+            return;
+        }
+        if (row.fields.size() != columns_.count) {
+            add(row, ProblemKind::ColumnCount,
+                "有 "_gbk + decimal(row.fields.size()) + " 列，应为 "_gbk + decimal(columns_.count) +
+                    " 列"_gbk);
+            return;
+        }
+        if (columns_.has_offer_id) {
+            offer_id_ = row.fields[columns_.offer_id];
+        }
+        const std::string encoding = check_.format == PackageFormat::ListingAssistant ? "UTF-16"_gbk : "GBK";
+        for (const std::size_t column : row.undecodable_columns) {
+            add(row, ProblemKind::Undecodable,
+                "第 "_gbk + decimal(column) + " 列含有无法按 "_gbk + encoding + " 解码的内容"_gbk,
+                static_cast<int>(column));
+        }
+        if (columns_.has_offer_id && offer_id_.empty()) {
+            add(row, ProblemKind::MissingOfferId, "没有宝贝ID"_gbk, static_cast<int>(columns_.offer_id + 1));
+        }
+        check_main_pictures(row);
+        check_description_pictures(row);
+    }
+
+    void check_main_pictures(const PackageRow& row) {
+        const std::string& field = row.fields[columns_.picture];
+        const int column = static_cast<int>(columns_.picture + 1);
+        const std::string extension(generation::main_picture_extension(check_.format));
+        static constexpr std::string_view kEntryEnd = ":|;";
+        for (std::size_t at = 0; at < field.size();) {
+            const std::size_t end = field.find(kEntryEnd, at);
+            const std::string_view entry =
+                std::string_view(field).substr(at, end == std::string::npos ? npos : end - at);
+            const std::size_t colon = entry.find(':');
+            const std::string_view name = entry.substr(0, colon);
+            if (end == std::string::npos || colon == std::string_view::npos || name.empty() || name == "." ||
+                name == ".." || name.find_first_of("/\\") != std::string_view::npos) {
+                add(row, ProblemKind::PictureField, "图片栏格式不正确"_gbk, column);
+                return;
+            }
+            check_picture(row, column, folder_ / common::native_path(std::string(name) + extension), {},
+                          true);
+            at = end + kEntryEnd.size();
+        }
+    }
+
+    void check_description_pictures(const PackageRow& row) {
+        const int column = static_cast<int>(columns_.description + 1);
+        std::set<std::string> seen;  // a picture shown twice in one description is looked at once
+        for (const std::string& address : local_addresses(row.fields[columns_.description])) {
+            if (!seen.insert(address).second) {
+                continue;
+            }
+            check_picture(row, column, common::native_path(address), extension_of(address), false);
+        }
+    }
+
+    void check_picture(const PackageRow& row, int column, const fs::path& path, const std::string& extension,
+                       bool any_kind) {
+        ++check_.pictures;
+        const std::string key = path.lexically_normal().string();
+        referenced_.insert(key);
+        auto found = findings_.find(key);
+        if (found == findings_.end()) {
+            found = findings_.emplace(key, inspect_picture(path, extension, any_kind)).first;
+        }
+        if (!found->second.fine) {
+            add(row, found->second.kind, found->second.text, column, common::gbk_path_text(path));
+        }
+    }
+
+    void count_unreferenced() {
+        std::error_code error;
+        fs::recursive_directory_iterator walk(folder_, error);
+        if (error) {
+            return;  // no package folder: nothing left over
+        }
+        for (auto it = fs::begin(walk); it != fs::end(walk); it.increment(error)) {
+            if (error) {
+                break;
+            }
+            std::error_code type_error;
+            if (it->is_regular_file(type_error) &&
+                !referenced_.contains(it->path().lexically_normal().string())) {
+                ++check_.unreferenced_files;
+            }
+        }
+    }
+
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    PackageCheck& check_;
+    fs::path folder_;
+    generation::PackageColumns columns_{};
+    std::string offer_id_;
+    std::set<std::string> referenced_;
+    std::unordered_map<std::string, PictureFinding> findings_;
+};
+
+std::string_view kind_key(ProblemKind kind) {
+    switch (kind) {
+        case ProblemKind::HeaderLine:
+            return "header-line";
+        case ProblemKind::FileEnd:
+            return "file-end";
+        case ProblemKind::CutRow:
+            return "cut-row";
+        case ProblemKind::QuoteError:
+            return "quote-error";
+        case ProblemKind::ColumnCount:
+            return "column-count";
+        case ProblemKind::Undecodable:
+            return "undecodable";
+        case ProblemKind::MissingOfferId:
+            return "missing-offer-id";
+        case ProblemKind::PictureField:
+            return "picture-field";
+        case ProblemKind::PictureMissing:
+            return "picture-missing";
+        case ProblemKind::PictureUnreadable:
+            return "picture-unreadable";
+        case ProblemKind::PictureEmpty:
+            return "picture-empty";
+        case ProblemKind::NotAPicture:
+            return "not-a-picture";
+        case ProblemKind::PictureKindMismatch:
+            return "picture-kind-mismatch";
+    }
+    return "unknown";
+}
+
+std::string json_text(std::string_view gbk) {
+    return common::json_string(common::gbk_to_utf8(gbk));
+}
+
+}  // namespace
+
+PackageCheck check_package(const fs::path& package_file) {
+    PackageCheck check;
+    check.file = common::gbk_path_text(package_file);
+    std::error_code error;
+    const std::optional<std::string> bytes =
+        fs::is_directory(package_file, error) ? std::nullopt : common::read_native_file(package_file);
+    if (!bytes) {
+        check.status = CheckStatus::Unreadable;
+        check.error = "无法读取文件："_gbk + check.file;
+        return check;
+    }
+    const auto content = read_package(*bytes);
+    if (!content) {
+        check.status = CheckStatus::NotAPackage;
+        check.error =
+            "不是数据包文件（既不是淘宝助理5.X数据包，也不是阿里巴巴商机助理数据包）："_gbk + check.file;
+        return check;
+    }
+    Checker(check, package_file).run(*content);
+    return check;
+}
+
+int check_exit_code(const PackageCheck& check) {
+    if (check.status != CheckStatus::Checked) {
+        return 2;
+    }
+    return check.problems.empty() ? 0 : 1;
+}
+
+std::string problem_line(const PackageProblem& problem) {
+    std::string line;
+    if (problem.kind == ProblemKind::HeaderLine) {
+        line = "表头第 "_gbk + decimal(static_cast<std::size_t>(problem.line)) + " 行"_gbk;
+    } else if (problem.row == 0) {
+        line = "文件"_gbk;
+    } else {
+        line = "第 "_gbk + decimal(static_cast<std::size_t>(problem.row)) + " 行"_gbk;
+        if (!problem.offer_id.empty()) {
+            line += "（宝贝ID "_gbk + problem.offer_id + "）"_gbk;
+        }
+    }
+    line += "："_gbk + problem.text;
+    if (!problem.path.empty()) {
+        line += "："_gbk + problem.path;
+    }
+    return line;
+}
+
+std::string summary_line(const PackageCheck& check) {
+    if (check.status != CheckStatus::Checked) {
+        return "数据包检查："_gbk + check.error;
+    }
+    return "数据包检查："_gbk + decimal(static_cast<std::size_t>(check.rows)) + " 行，"_gbk +
+           decimal(check.problems.size()) + " 个问题，"_gbk +
+           decimal(static_cast<std::size_t>(check.unreferenced_files)) + " 个多余文件"_gbk;
+}
+
+std::string report_text(const PackageCheck& check) {
+    std::string text;
+    for (const PackageProblem& problem : check.problems) {
+        text += problem_line(problem) + "\n";
+    }
+    return text + summary_line(check) + "\n";
+}
+
+std::string report_json(const PackageCheck& check) {
+    const auto number = [](long long value) { return std::to_string(value); };
+    std::string json = "{\n  \"file\": " + json_text(check.file) + ",\n  \"status\": ";
+    switch (check.status) {
+        case CheckStatus::Checked:
+            json += "\"checked\"";
+            break;
+        case CheckStatus::Unreadable:
+            json += "\"unreadable\"";
+            break;
+        case CheckStatus::NotAPackage:
+            json += "\"not-a-package\"";
+            break;
+    }
+    if (check.status != CheckStatus::Checked) {
+        return json + ",\n  \"error\": " + json_text(check.error) +
+               ",\n  \"summary\": " + json_text(summary_line(check)) + "\n}\n";
+    }
+    json += ",\n  \"format\": ";
+    json +=
+        check.format == PackageFormat::ListingAssistant ? "\"listing-assistant\"" : "\"taobao-assistant-5\"";
+    json += ",\n  \"rows\": " + number(check.rows) + ",\n  \"pictures\": " + number(check.pictures) +
+            ",\n  \"problem_count\": " + number(static_cast<long long>(check.problems.size())) +
+            ",\n  \"unreferenced_files\": " + number(check.unreferenced_files) + ",\n  \"problems\": [";
+    for (std::size_t i = 0; i < check.problems.size(); ++i) {
+        const PackageProblem& p = check.problems[i];
+        json += i == 0 ? "\n    {" : ",\n    {";
+        json += "\"row\": " + number(p.row) + ", \"line\": " + number(p.line) +
+                ", \"column\": " + number(p.column) + ", \"offer_id\": " + json_text(p.offer_id) +
+                ", \"kind\": \"" + std::string(kind_key(p.kind)) + "\", \"message\": " + json_text(p.text) +
+                ", \"path\": " + json_text(p.path) + ", \"line_text\": " + json_text(problem_line(p)) + "}";
+    }
+    json += check.problems.empty() ? "]" : "\n  ]";
+    return json + ",\n  \"summary\": " + json_text(summary_line(check)) + "\n}\n";
+}
+
+}  // namespace quorvane::package
