@@ -302,11 +302,18 @@ TEST(WebEngineBrowser, APageThatNeverAnswersIsReadAfterTheLastCycleAndFallsBackT
         const std::string markup = listing::fetch_via_browser(
             context, "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_TRUE(c.browser->busy());
         // Not the old page: the plain request's own time-out text, after its 3 s and no page time-out before.
         EXPECT_EQ(markup, transport::page_timeout_message());
         EXPECT_GE(took, std::chrono::seconds(3));
         EXPECT_LT(took, std::chrono::seconds(20));
+        if (engine == Engine::web) {
+            EXPECT_TRUE(c.browser->busy());
+        } else {
+            // The headless load is under the same page time-out, begun before the plain request: it has
+            // ended (or ends at once) with no document.
+            ASSERT_TRUE(wait_until([&] { return c.browser->ready(); }, 5000));
+            EXPECT_EQ(c.browser->document_markup(), "");
+        }
     }
 }
 

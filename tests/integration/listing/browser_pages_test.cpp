@@ -82,7 +82,8 @@ TEST(HeadlessBrowserPages, EachPageGivesTheRowsAndLinesABrowserGives) {
 }
 
 // A server that never answers: the browser's own load runs on while the cycles pass, the page is read after
-// the last of them, finds no document and falls back to the plain request, whose time-out (3 s) ends it.
+// the last of them, finds no document and falls back to the plain request, whose time-out (3 s) ends it;
+// the browser's load ends at its own page time-out with no document.
 TEST(HeadlessBrowserPages, ASilentServerFallsBackToThePlainRequestAfterTheLastCycle) {
     SimProcess sim(kFlags);
     ASSERT_TRUE(sim.running());
@@ -97,11 +98,16 @@ TEST(HeadlessBrowserPages, ASilentServerFallsBackToThePlainRequestAfterTheLastCy
         c.context(), "http://127.0.0.1:" + std::to_string(silent.port()) + "/p.htm");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(markup, transport::page_timeout_message());
-    EXPECT_TRUE(c.browser.busy());
-    EXPECT_FALSE(c.browser.ready());
     // 16 cycles of 25 ms, then the 3 s of the plain request; no page time-out of the browser before them.
     EXPECT_GE(took, std::chrono::seconds(3));
     EXPECT_LT(took, std::chrono::seconds(20));
+    // The browser's own load runs under the same page time-out and began before the plain request: it ends
+    // timed out, with no document, and the browser is idle again.
+    c.browser.wait_until_loaded();
+    EXPECT_TRUE(c.browser.ready());
+    EXPECT_FALSE(c.browser.busy());
+    EXPECT_EQ(c.browser.document_markup(), "");
+    EXPECT_EQ(c.browser.title(), "http://127.0.0.1:" + std::to_string(silent.port()) + "/p.htm");
 }
 
 }  // namespace
