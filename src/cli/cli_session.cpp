@@ -40,6 +40,14 @@ void CliSession::flush_log_lines() {
     std::fflush(stdout);
 }
 
+void CliSession::write_cookie_file() {
+    transport::Transport* transport = startup_.transport();
+    if (transport != nullptr && !transport->cookies().flush()) {
+        std::fprintf(stderr, "quorvane-cli: cannot write the cookie file '%s'\n",
+                     common::gbk_to_utf8(transport->cookies().file()).c_str());
+    }
+}
+
 int CliSession::start() {
     if (const int code = open(); code != kExitOk) {
         return code;

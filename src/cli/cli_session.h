@@ -53,6 +53,9 @@ class CliSession {
     void batch_log_lines() { flush_each_line_ = false; }
     // Writes out the log lines still in standard output's buffer.
     static void flush_log_lines();
+    // Writes the cookie file's unsaved changes now, at the end of the command; a write that fails is
+    // reported in one line on standard error (the exit code stays the command's).
+    void write_cookie_file();
 
     app::AppState& state() { return state_; }
     const settings::Settings& settings() const { return startup_.settings(); }

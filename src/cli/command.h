@@ -21,6 +21,9 @@ struct Command {
     std::string_view usage;
     // Runs the command with the words after its name; returns the process's exit code.
     int (*run)(CliSession& session, std::span<const std::string_view> arguments);
+    // True for a command that takes SIGINT, SIGTERM and SIGUSR1 itself (sigtimedwait): main() blocks them
+    // before the command runs. The others get the default action of SIGINT and SIGTERM.
+    bool waits_for_signals = false;
 };
 
 // Every command, in the order the usage text lists them.

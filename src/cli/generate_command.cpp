@@ -233,6 +233,7 @@ const Command& generate_command() {
         "Exit codes: 0 package written, 1 package not written, 2 usage error, empty list or more than\n"
         "1000 rows, 3 credentials not loaded, 130 stopped.\n",
         run_generate,
+        true,
     };
     return command;
 }

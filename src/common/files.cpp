@@ -1,11 +1,16 @@
 #include "common/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <memory>
 #include <system_error>
 
 #include "common/encoding.h"
@@ -30,7 +35,92 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp.";
+// How long a stray temporary file must have stood still before it is removed.
+constexpr std::time_t kStrayAge = 60;
+// Links followed before a chain is taken for a loop (the system's own limit).
+constexpr int kMostLinks = 40;
+
+// The process id of a temporary file's name "<name>.tmp.<pid>.<counter>"; 0 when the name has another form.
+pid_t temporary_file_process(std::string_view name) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) {
+        return 0;
+    }
+    const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) {
+        return 0;
+    }
+    const auto all_digits = [](std::string_view digits) {
+        return digits.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::string_view pid_text = rest.substr(0, dot);
+    if (!all_digits(pid_text) || !all_digits(rest.substr(dot + 1))) {
+        return 0;
+    }
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
+    return error == std::errc() && end == pid_text.data() + pid_text.size() ? pid : 0;
+}
+
+// The file a path names once its symbolic links are followed; nothing for a chain that does not end.
+std::optional<std::filesystem::path> without_links(std::filesystem::path path) {
+    for (int hops = 0; hops <= kMostLinks; ++hops) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return path;
+        }
+        std::error_code error;
+        const std::filesystem::path link = std::filesystem::read_symlink(path, error);
+        if (error) {
+            return std::nullopt;
+        }
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return std::nullopt;
+}
+
+// About when this process began: no file of its own was written before.
+const std::time_t loaded_at = std::time(nullptr);
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
 }  // namespace
+
+std::size_t remove_stray_temporary_files(const std::filesystem::path& folder) {
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(where.c_str()));
+    if (!directory) {
+        return 0;
+    }
+    const pid_t own = ::getpid();
+    const uid_t user = ::geteuid();
+    const std::time_t now = std::time(nullptr);
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const pid_t pid = temporary_file_process(entry->d_name);
+        if (pid <= 0 || (pid != own && (::kill(pid, 0) == 0 || errno != ESRCH))) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(::dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != user || now - status.st_mtime <= kStrayAge) {
+            continue;
+        }
+        // A name with our own id is one of our writes in flight unless it was last written before this
+        // process began (an earlier process had our id: common in a container, where ids start afresh).
+        if (pid == own && status.st_mtime + 2 >= loaded_at) {
+            continue;
+        }
+        if (::unlinkat(::dirfd(directory.get()), entry->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
 
 std::filesystem::path native_path(std::string_view gbk_path) {
     return std::filesystem::path(gbk_to_utf8(gbk_path));
@@ -87,24 +177,44 @@ bool write_file(std::string_view gbk_path, std::string_view bytes) {
     return write_all(file.get(), bytes) && file.close();
 }
 
-bool write_file_atomically(std::string_view gbk_path, std::string_view bytes, unsigned mode) {
+bool write_file_atomically(std::string_view gbk_path, std::string_view bytes, std::optional<unsigned> mode) {
     return write_native_file_atomically(native_path(gbk_path), bytes, mode);
 }
 
-bool write_native_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                  unsigned mode) {
+bool write_native_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                  std::optional<unsigned> mode) {
+    // Through a link, the file it leads to is replaced, in its own folder.
+    const std::optional<std::filesystem::path> resolved = without_links(path);
+    if (!resolved) {
+        return false;
+    }
+    const std::filesystem::path& target = *resolved;
     const std::string target_name = target.string();
+    const std::filesystem::path folder_path = target.has_parent_path() ? target.parent_path() : ".";
+    remove_stray_temporary_files(folder_path);
+    if (!mode) {
+        struct stat status {};
+        mode = ::stat(target_name.c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
+    }
     // The temporary name carries the process id and a counter, so concurrent writers of one process or of
-    // several never pick the same name; O_EXCL refuses a stale file or a link planted under that name.
+    // several never pick the same name; O_EXCL refuses a stale file or a link planted under that name. A
+    // name taken by a dead process that had our id is passed over.
     static std::atomic<unsigned> counter{0};
-    const std::string temporary = target_name + ".tmp." + std::to_string(::getpid()) + "." +
-                                  std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
-    FileDescriptor file(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = target_name + ".tmp." + std::to_string(::getpid()) + "." +
+                    std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    FileDescriptor file(fd);
     if (file.get() < 0) {
         return false;
     }
-    const bool written = ::fchmod(file.get(), static_cast<mode_t>(mode)) == 0 &&
+    const bool written = ::fchmod(file.get(), static_cast<mode_t>(*mode)) == 0 &&
                          write_all(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close();
     if (!written || ::rename(temporary.c_str(), target_name.c_str()) != 0) {
         file.close();
@@ -112,8 +222,7 @@ bool write_native_file_atomically(const std::filesystem::path& target, std::stri
         return false;
     }
     // Make the rename itself durable; a folder that cannot be synced does not undo the write.
-    const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor directory(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0) {
         ::fsync(directory.get());
     }

@@ -28,7 +28,7 @@ std::string gbk_path_text(const std::filesystem::path& path);
 // Native forms of the file functions below: the same contracts, with the path used as it is.
 std::optional<std::string> read_native_file(const std::filesystem::path& path);
 bool write_native_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                  unsigned mode = 0644);
+                                  std::optional<unsigned> mode = std::nullopt);
 
 // The whole file's bytes; nothing when it cannot be opened or read.
 std::optional<std::string> read_file(std::string_view gbk_path);
@@ -38,10 +38,25 @@ std::optional<std::string> read_file(std::string_view gbk_path);
 bool write_file(std::string_view gbk_path, std::string_view bytes);
 
 // Replaces the file with `bytes` so that a reader sees either the old file whole or the new one whole: the
-// bytes go to a temporary file created exclusively in the same folder (links are not followed), which is
-// given `mode`, flushed to disk and then renamed over the target. On any failure the temporary file is
-// removed, the old file is left untouched, and the call returns false. No folder is created.
-bool write_file_atomically(std::string_view gbk_path, std::string_view bytes, unsigned mode = 0644);
+// bytes go to a temporary file "<name>.tmp.<process id>.<counter>" created exclusively in the same folder
+// (a link planted under that name is not followed), flushed to disk and then renamed over the target. On
+// any failure the temporary file is removed, the old file is left untouched, and the call returns false.
+// No folder is created.
+// - Permissions: `mode` when given; otherwise a file that exists keeps its own and a new one gets 0644.
+// - A target that is a symbolic link (or a chain of them) is written through: the file the link leads to
+//   is replaced in its own folder and the link stays. A link that leads nowhere gets its file created
+//   where it points; a chain of more than 40 links fails.
+// - Temporary files of this pattern that a killed process left in the target's folder are removed first:
+//   only regular files of this user, last written more than a minute ago, whose process id belongs to no
+//   running process (or is this process's own id and the file is older than this process). The age rule
+//   keeps a write in flight safe from a writer whose id this process cannot see (another namespace); an
+//   id already reused by another process only delays the removal.
+bool write_file_atomically(std::string_view gbk_path, std::string_view bytes,
+                           std::optional<unsigned> mode = std::nullopt);
+
+// Removes the temporary files described above from `folder`; returns how many it removed. Called by the
+// atomic writes; public for the tests.
+std::size_t remove_stray_temporary_files(const std::filesystem::path& folder);
 
 // Creates the folder and any missing parents. An existing folder is no error.
 bool make_directories(std::string_view gbk_path);

@@ -124,6 +124,19 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     return result;
 }
 
+std::size_t count_text(std::string_view text, std::string_view from, bool ignore_case) {
+    if (from.empty()) {
+        return 0;
+    }
+    std::size_t count = 0;
+    for (std::size_t pos = find_text_from_char_start(text, from, 0, ignore_case); pos != npos;
+         pos = find_text_from_char_start(text, from, next_char_start(text, pos, pos + from.size()),
+                                         ignore_case)) {
+        ++count;
+    }
+    return count;
+}
+
 std::string replace_listed(std::string_view text, std::span<const TextReplacement> replacements,
                            bool ignore_case, std::vector<ReplacementMade>* made) {
     // The `from` texts as folded keys, sorted; of keys that fold alike only the one listed first is kept.

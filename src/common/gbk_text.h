@@ -27,6 +27,13 @@ constexpr bool is_lead_byte(unsigned char byte) {
 // one followed by anything else.
 bool is_well_formed_gbk(std::string_view text);
 
+// True for a byte that can close a double-byte GBK character (0x40 to 0x7E, 0x80 to 0xFE). The text
+// helpers here pair a lead byte with whatever follows it; the conversion to Unicode (encoding.h) does so
+// only with such a byte and reads any other as a character of its own.
+constexpr bool is_trail_byte(unsigned char byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
+}
+
 // Returns the position of the first occurrence of `needle` in `text` at or after `from`, or npos.
 // Candidate positions step over double-byte characters, starting from the beginning of `text` (so a
 // `from` that lands on a trailing byte moves on to the next character start). An empty needle is found
@@ -62,6 +69,9 @@ inline bool contains_text(std::string_view text, std::string_view needle, bool i
 // An empty `from` leaves the text unchanged. One pass over the text.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to,
                         bool ignore_case = false);
+
+// How many places replace_all(text, from, ...) would replace. 0 for an empty `from`.
+std::size_t count_text(std::string_view text, std::string_view from, bool ignore_case = false);
 
 // One text to replace and what replaces it, for replace_listed.
 struct TextReplacement {

@@ -160,37 +160,83 @@ std::optional<std::string> in_one_scan(std::string_view text,
     return result;
 }
 
+// The most bytes the text may reach: what it reaches when every replaced place is a piece of the original
+// text (each at least as long as the shortest address), and so when no replacement is replaced again.
+struct SizeLimit {
+    std::size_t bytes = 0;
+
+    SizeLimit(std::size_t text_size, std::span<const common::TextReplacement> decisions) {
+        const auto [shortest, longest] = from_and_to_sizes(decisions);
+        bytes = text_size + (text_size / shortest + 1) * longest;
+    }
+
+    // The shortest non-empty address (at least 1) and the longest replacement.
+    static std::pair<std::size_t, std::size_t> from_and_to_sizes(
+        std::span<const common::TextReplacement> decisions) {
+        std::size_t shortest = 0;
+        std::size_t longest = 0;
+        for (const auto& decision : decisions) {
+            if (!decision.from.empty() && (shortest == 0 || decision.from.size() < shortest)) {
+                shortest = decision.from.size();
+            }
+            longest = std::max(longest, decision.to.size());
+        }
+        return {std::max<std::size_t>(shortest, 1), longest};
+    }
+
+    // True when one scan of these decisions over a text of `size` bytes cannot pass the limit.
+    bool holds_one_scan(std::size_t size, std::span<const common::TextReplacement> decisions) const {
+        const auto [shortest, longest] = from_and_to_sizes(decisions);
+        return size + (size / shortest + 1) * longest <= bytes;
+    }
+};
+
+// One decision by replace_all, left out when its text would pass the limit.
+std::string apply_one(std::string text, const common::TextReplacement& decision, const SizeLimit& limit) {
+    const std::size_t places = common::count_text(text, decision.from, true);
+    if (decision.to.size() > decision.from.size() &&
+        places > (limit.bytes - std::min(limit.bytes, text.size())) /
+                     (decision.to.size() - decision.from.size())) {
+        return text;
+    }
+    return common::replace_all(text, decision.from, decision.to, true);
+}
+
 // Decisions that all stand alone, made one after another: in one scan where no join lets them meet, else
-// in two halves, each applied the same way in turn, down to a single decision (one replace_all).
+// in two halves, each applied the same way in turn, down to a single decision (one replace_all). One scan
+// is tried only when it cannot pass the size limit.
 std::string apply_in_halves(std::string text, std::span<const common::TextReplacement> decisions,
-                            bool& one_scan) {
-    if (std::optional<std::string> scanned = in_one_scan(text, decisions)) {
-        return std::move(*scanned);
+                            const SizeLimit& limit, bool& one_scan) {
+    if (limit.holds_one_scan(text.size(), decisions)) {
+        if (std::optional<std::string> scanned = in_one_scan(text, decisions)) {
+            return std::move(*scanned);
+        }
     }
     one_scan = false;
     if (decisions.size() == 1) {
-        return common::replace_all(text, decisions.front().from, decisions.front().to, true);
+        return apply_one(std::move(text), decisions.front(), limit);
     }
     const std::size_t half = decisions.size() / 2;
-    text = apply_in_halves(std::move(text), decisions.first(half), one_scan);
-    return apply_in_halves(std::move(text), decisions.subspan(half), one_scan);
+    text = apply_in_halves(std::move(text), decisions.first(half), limit, one_scan);
+    return apply_in_halves(std::move(text), decisions.subspan(half), limit, one_scan);
 }
 
 // The decisions made one after another: each run of decisions that stand alone as above, each other one
 // by replace_all.
 std::string apply_in_runs(std::string text, std::span<const common::TextReplacement> decisions,
                           bool& one_scan) {
+    const SizeLimit limit(text.size(), decisions);
     std::size_t run = 0;
     for (std::size_t i = 0; i <= decisions.size(); ++i) {
         if (i < decisions.size() && stands_alone(decisions[i])) {
             continue;
         }
         if (i > run) {
-            text = apply_in_halves(std::move(text), decisions.subspan(run, i - run), one_scan);
+            text = apply_in_halves(std::move(text), decisions.subspan(run, i - run), limit, one_scan);
         }
         if (i < decisions.size()) {
             one_scan = false;
-            text = common::replace_all(text, decisions[i].from, decisions[i].to, true);
+            text = apply_one(std::move(text), decisions[i], limit);
         }
         run = i + 1;
     }

@@ -22,6 +22,12 @@ namespace quorvane::generation {
 // applied the same way in turn, down to single decisions. So a few decisions that meet cost a few more
 // scans, and only a text where most of them meet costs one scan per decision. `one_scan`, when given,
 // tells whether all of it was one scan.
+//
+// Size bound: a decision whose replace_all would make the text longer than L = n + (n / s + 1) * t bytes
+// (n the text's length, s the shortest address, t the longest replacement) is left out. While every place
+// replaced is a piece of the original text, no text gets longer than L, so the bound changes nothing
+// then; it stops only replacements that hold their own address (a save folder whose path holds a picture
+// address) from being replaced again and again, which would multiply the text with every decision.
 std::string apply_address_replacements(std::string_view text,
                                        const std::vector<common::TextReplacement>& decisions,
                                        bool* one_scan = nullptr);

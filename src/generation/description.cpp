@@ -154,9 +154,22 @@ void clean_description(const xml::XmlDocument& document, OfferRecord& record) {
 }
 
 std::string offer_folder_name(std::string_view subject) {
-    std::string name(subject);
-    for (const std::string_view removed : {"/", "\\", ".", "%", " ", ":"}) {
-        name = common::remove_all(name, removed);
+    // The characters are walked as the conversion to the file system's name reads them: a lead byte
+    // followed by a byte that cannot close a double-byte character stands alone, so that byte ("/" after
+    // 0x81, say) is seen and removed here rather than becoming a separator in the converted name. For a
+    // valid text this is the character walk of the text helpers.
+    constexpr std::string_view kRemoved = "/\\.% :";
+    std::string name;
+    name.reserve(subject.size());
+    for (std::size_t pos = 0; pos < subject.size(); ++pos) {
+        const auto byte = static_cast<unsigned char>(subject[pos]);
+        if (common::is_lead_byte(byte) && pos + 1 < subject.size() &&
+            common::is_trail_byte(static_cast<unsigned char>(subject[pos + 1]))) {
+            name.append(subject.substr(pos, 2));
+            ++pos;
+        } else if (kRemoved.find(subject[pos]) == std::string_view::npos) {
+            name.push_back(subject[pos]);
+        }
     }
     return name;
 }

@@ -29,10 +29,12 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "app/generation_handlers.h"
 #include "app/process_control.h"
 #include "app/startup.h"
+#include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "generation/controller.h"
@@ -60,6 +62,7 @@
 #include "listing/window_reporter.h"
 #include "settings/options_page.h"
 #include "transport/transport.h"
+#include "ui/operation_log.h"
 
 namespace quorvane::gui {
 
@@ -377,8 +380,11 @@ void DesktopApp::show_package_check(const std::string& summary, const std::strin
 
 void DesktopApp::confirm_exit() {
     auto flush = [this] {
-        if (transport_) {
-            transport_->cookies().flush();
+        if (transport_ && !transport_->cookies().flush()) {
+            // The window goes away with the process: the line goes to standard error as well.
+            const std::string text = cookie_write_failure_text(transport_->cookies().file());
+            ui::OperationLog(*surface_).log_line(text + "\r\n");
+            std::fprintf(stderr, "%s\n", common::gbk_to_utf8(text).c_str());
         }
     };
     if (options_.end_process) {
@@ -387,6 +393,10 @@ void DesktopApp::confirm_exit() {
         return;
     }
     app::end_process_now(flush);
+}
+
+std::string DesktopApp::cookie_write_failure_text(std::string_view path) {
+    return "Cookie文件写入失败："_gbk + std::string(path);
 }
 
 void DesktopApp::install_tray_icon() {
@@ -448,6 +458,14 @@ bool DesktopApp::start() {
     }
     s.set_dialog_directory(run_directory_);
     transport_ = startup_.transport();
+    // Called on the network thread at every failed write (the store retries): one log line per session.
+    // The surface outlives the transport.
+    transport_->cookies().set_write_failure_listener(
+        [this, line = cookie_write_failure_text(transport_->cookies().file()) + "\r\n"] {
+            if (!cookie_failure_logged_.exchange(true)) {
+                ui::OperationLog(*surface_).log_line(line);
+            }
+        });
 
     // The splash, its texts and progress.
     s.open_window(ui::windows::kSplash, false);

@@ -8,11 +8,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QProgressBar>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/startup.h"
@@ -109,6 +111,8 @@ class DesktopApp : public QObject {
     void confirm_exit();
     void show_package_check(const std::string& summary, const std::string& problems);
     void tell_once_about_tray();
+    // The operation log's line for a cookie file that cannot be written.
+    static std::string cookie_write_failure_text(std::string_view path);
 
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
@@ -137,6 +141,7 @@ class DesktopApp : public QObject {
     std::jthread package_check_;
     bool package_check_running_ = false;  // GUI thread only
     int tray_notices_shown_ = 0;
+    std::atomic<bool> cookie_failure_logged_{false};
 };
 
 }  // namespace quorvane::gui

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <set>
 #include <system_error>
@@ -345,14 +346,17 @@ PackageCheck check_package(const fs::path& package_file) {
     PackageCheck check;
     check.file = common::gbk_path_text(package_file);
     std::error_code error;
-    const std::optional<std::string> bytes =
-        fs::is_directory(package_file, error) ? std::nullopt : common::read_native_file(package_file);
-    if (!bytes) {
+    std::optional<std::string> read = std::nullopt;
+    if (!fs::is_directory(package_file, error)) {
+        read = common::read_native_file(package_file);
+    }
+    if (!read) {
         check.status = CheckStatus::Unreadable;
         check.error = "无法读取文件："_gbk + check.file;
         return check;
     }
-    const auto content = read_package(*bytes);
+    const std::string& bytes = *read;
+    const auto content = read_package(bytes);
     if (!content) {
         check.status = CheckStatus::NotAPackage;
         check.error =

@@ -497,6 +497,10 @@ bool CookieStore::flush() {
     return saved;
 }
 
+const std::string& CookieStore::file() const {
+    return state_->file;  // set once, before the store is shared
+}
+
 void* CookieStore::share_handle() const {
     return state_->share;
 }

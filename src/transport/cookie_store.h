@@ -72,8 +72,11 @@ class CookieStore {
     // rules as the change listener.
     void set_write_failure_listener(std::function<void()> listener);
     // Writes the cookie file now when the cookies changed since it was last written (or a write is
-    // pending). False when that write failed.
+    // pending). False when that write failed: the front ends report it (a line on standard error, or in
+    // the operation log), as the write at the store's end reports nothing.
     bool flush();
+    // The cookie file's GBK path; empty for a store in memory only.
+    const std::string& file() const;
 
     // For the transport: the network library's share object holding the cookies, and a note that a
     // transfer may have changed them.

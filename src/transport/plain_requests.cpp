@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/gbk_text.h"
+#include "transport/address_guard.h"
 #include "transport/cookie_text.h"
 #include "transport/flight.h"
 #include "transport/header_text.h"
@@ -58,6 +59,7 @@ std::string Transport::read_web_file(std::string_view address, RequestGroup* gro
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kWebFileConnectSeconds);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT, kWebFileTotalSeconds);
+        refuse_link_local_connections(easy);
     }
     Flight flight(*callers_, transfer, group);
     bool timed_out = !flight.wait_for(std::chrono::seconds(kWebFileTotalSeconds) + kSafetyMargin);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "common/gbk_literal.h"
+#include "transport/address_guard.h"
 #include "transport/caller_loop.h"
 #include "transport/cookie_text.h"
 #include "transport/flight.h"
@@ -77,6 +78,7 @@ std::shared_ptr<Transfer> Transport::make_transfer(const PreparedRequest& reques
     }
     std::vector<std::string> lines = request.header_lines;
     if (request.profile == Profile::Api) {
+        refuse_link_local_connections(easy);
         std::string cookie = request.api_cookies;
         if (request.api_sends_stored_cookies) {
             std::string stored = cookies_->cookie_header_for(

@@ -327,6 +327,44 @@ TEST_F(CliGenerate, InterruptStopsWithoutPackageAndKeepsTheList) {
     EXPECT_EQ(cli.out().find("文件写"), std::string::npos);
 }
 
+// True once the process catches SIGUSR1 (its handler is set), read from the kernel's status of it.
+bool catches_pause_signal(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigCgt:")) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (SIGUSR1 - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+TEST_F(CliGenerate, SignalsRightAfterTheStartNeitherKillNorGetLost) {
+    start_sim({"--latency-ms", "30", "--gallery-pictures", "1", "--description-pictures", "0"});
+    const std::string list = fetch_list(*sim, 40);
+    write_list(list);
+    write_options(work.path() / "home", *sim, "");
+    for (int round = 0; round < 3; ++round) {
+        CliProcess cli(work.path() / "home",
+                       {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                       work.path());
+        bool caught = false;
+        for (int i = 0; i < 2000 && !caught; ++i) {
+            caught = catches_pause_signal(cli.pid());
+            if (!caught) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        ASSERT_TRUE(caught) << "the signal handling is set up at the start";
+        // As soon as the handling is there: a pause signal must not kill, a stop must end with 130.
+        cli.signal(SIGUSR1);
+        cli.signal(SIGINT);
+        EXPECT_EQ(cli.wait(), 130) << cli.err();
+        EXPECT_FALSE(fs::exists(package_path()));
+        EXPECT_EQ(read_bytes(list_path()), list);
+    }
+}
+
 TEST_F(CliGenerate, APackageThatCannotBeWrittenKeepsEveryRow) {
     start_sim({"--gallery-pictures", "1", "--description-pictures", "0"});
     const std::string list = fetch_list(*sim, 6);

@@ -19,6 +19,7 @@ class CliProcess {
                const std::filesystem::path& output_folder);
     ~CliProcess();
     void signal(int number) const;
+    pid_t pid() const { return pid_; }
     // Waits for the exit and returns the exit code (-1 when killed by a signal or not started).
     int wait();
     std::string out() const;  // UTF-8

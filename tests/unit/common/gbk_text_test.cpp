@@ -107,6 +107,32 @@ TEST(ReplaceAll, ReplacesLeftToRightWithoutOverlapAndLiterally) {
     EXPECT_EQ(replace_all("abc", "", "x"), "abc");
 }
 
+TEST(CountText, CountsThePlacesReplaceAllReplaces) {
+    struct Case {
+        std::string text, from;
+        bool ignore_case;
+        std::size_t places;
+    };
+    const Case cases[] = {
+        {"aaaa", "aa", false, 2},
+        {"aaa", "aa", false, 1},
+        {"HttP://x http://y", "http://", true, 2},
+        {"HttP://x http://y", "http://", false, 1},
+        {kLeadThenA + "A", "A", false, 1},  // not the second byte of the character
+        {"\x81"
+         "a\x81",
+         "\x81", false, 2},
+        {"abc", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(count_text(c.text, c.from, c.ignore_case), c.places) << c.text;
+        // Replacing by one byte more makes the text longer by one per place.
+        EXPECT_EQ(replace_all(c.text, c.from, c.from + "+", c.ignore_case).size(),
+                  c.text.size() + (c.from.empty() ? 0 : c.places))
+            << c.text;
+    }
+}
+
 TEST(ReplaceListed, FirstListedWinsAtEachCharacterStart) {
     struct Case {
         std::string text;

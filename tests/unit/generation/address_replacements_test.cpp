@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 
 namespace quorvane::generation {
 namespace {
@@ -127,6 +128,46 @@ TEST(AddressReplacements, AgreeWithReplacementsOneAfterAnother) {
     // Both ways are taken often enough to be compared.
     EXPECT_GT(in_one_scan, rounds / 3);
     EXPECT_LT(in_one_scan, rounds - rounds / 20);
+}
+
+// A save folder whose path holds the picture's address: each local address holds the web address again,
+// and replacing one after another would replace it inside what the decision before put in, multiplying
+// the text with every decision (a 126-byte description and five decisions made 32 MB). The size bound
+// leaves out every decision that would re-replace, so the text is that of the first one.
+TEST(AddressReplacements, AReplacementHoldingItsOwnAddressDoesNotMultiplyTheText) {
+    const std::string address = "http://h/a.jpg";
+    const std::string folder = "file:///save/" + address + "/" + address + "/" + address + "/" + address;
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        text += "<IMG src=\"" + address + "\">";
+    }
+    std::vector<TextReplacement> decisions;
+    for (int i = 0; i < 6; ++i) {
+        // The same picture met again (the address in other letter case makes another local name).
+        std::string from = i % 2 == 0 ? address : common::ascii_upper(address);
+        decisions.push_back({from, folder + "/" + std::to_string(i) + ".jpg"});
+    }
+    const std::string result = apply_address_replacements(text, decisions);
+    EXPECT_EQ(result, common::replace_all(text, address, decisions.front().to, true));
+    // Made one after another, the text would be about 4^5 times as long.
+    EXPECT_GT(one_by_one(text, decisions).size(), 500 * result.size());
+}
+
+// The bound leaves every text alone whose replaced places are pieces of the original text, however
+// many of them there are and however long the replacements.
+TEST(AddressReplacements, TheSizeBoundChangesNothingElse) {
+    std::string text;
+    std::vector<TextReplacement> decisions;
+    for (int i = 0; i < 300; ++i) {
+        const std::string address = "http://h/" + std::to_string(i) + ".jpg";
+        text += "<IMG src=\"" + address + "\"><IMG src=\"" + address + "\">";
+        decisions.push_back(
+            {address, "file:///" + std::string(2000, 'p') + "/" + std::to_string(i) + ".jpg"});
+    }
+    decisions.push_back({"http://h/1", ""});  // removes what is left of addresses 1 and 1x after them
+    const std::string result = apply_address_replacements(text, decisions);
+    EXPECT_EQ(result, one_by_one(text, decisions));
+    EXPECT_GT(result.size(), 600u * 2000u);
 }
 
 }  // namespace

@@ -50,6 +50,29 @@ TEST(CleanDescription, ReadsTheDetailsElement) {
 TEST(OfferFolderName, RemovesSeparatorsAndDots) {
     EXPECT_EQ(offer_folder_name("../a/b\\c.d%e f:g"), "abcdefg");
     EXPECT_EQ(offer_folder_name(".."), "");
+    // A "\\" that closes a double-byte character is part of it, and stays.
+    EXPECT_EQ(offer_folder_name("\x81\\/\xB0\xA1."), "\x81\\\xB0\xA1");
+    // A lead byte before a byte that cannot close a character stands alone, as the conversion reads it.
+    EXPECT_EQ(offer_folder_name("a\x81/..\x81/etc"), "a\x81\x81" "etc");
+}
+
+TEST(OfferFolderName, TheConvertedNameNeverGainsASeparator) {
+    // Every lead byte before every byte, followed by more text: the file system's name of the folder is
+    // one name inside the package folder.
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int next = 0; next <= 0xFF; ++next) {
+            if (next == 0) {
+                continue;  // no path can carry a zero byte
+            }
+            const std::string subject = {
+                static_cast<char>(lead), static_cast<char>(next), '/', '.', '.', 'x'};
+            const std::string name = offer_folder_name(subject);
+            const std::string native = common::native_path(name).native();
+            ASSERT_EQ(native.find('/'), std::string::npos)
+                << std::hex << lead << " " << next << " gives " << native;
+            ASSERT_NE(native, "..");
+        }
+    }
 }
 
 // A description-picture stage over a scripted picture host, recording every line it logs.

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "generation/package_writer.h"
-#include "ui/headless_surface.h"
+#include "support/recording_reporter.h"
 
 namespace quorvane::generation {
 namespace {
@@ -141,12 +142,13 @@ TEST(PriceAdjustment, TheRuleOffChangesNoByteOfAnyRow) {
 }
 
 TEST(PriceAdjustment, TheLogSaysOnceWhichRuleIsInForce) {
-    ui::HeadlessSurface surface;
+    testing::RecordingReporter reporter;
     settings::PriceRule off;
-    log_price_rule(surface, off);
-    EXPECT_EQ(surface.read_text(ui::main_window::kLogBox), "");
-    log_price_rule(surface, rule(12000, -5000, PriceRounding::EndInNine));
-    const std::string log = common::gbk_to_utf8(surface.read_text(ui::main_window::kLogBox));
+    log_price_rule(reporter, off);
+    EXPECT_TRUE(reporter.lines().empty());
+    log_price_rule(reporter, rule(12000, -5000, PriceRounding::EndInNine));
+    ASSERT_EQ(reporter.lines().size(), 1u);
+    const std::string log = common::gbk_to_utf8(reporter.lines().front());
     EXPECT_NE(log.find("  价格调整：乘以 1.20，再加 -0.50 元，尾数改为 .9\r\n"), std::string::npos) << log;
 }
 

@@ -31,9 +31,7 @@ void write(const fs::path& path, const std::string& bytes) {
 }
 
 std::string read(const fs::path& path) {
-    std::string bytes;
-    common::read_native_file(path, bytes);
-    return bytes;
+    return common::read_native_file(path).value_or(std::string());
 }
 
 // A package of three offers written by the package writer, with its pictures: two main pictures per
