@@ -4,8 +4,8 @@
 
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
-#include "ui/form_defaults.h"
 #include "generation/run_reporter.h"
+#include "ui/form_defaults.h"
 
 namespace quorvane::generation {
 
@@ -143,9 +143,9 @@ void log_price_rule(RunReporter& reporter, const settings::PriceRule& rule) {
     }
     const auto& roundings = ui::price_rounding_items();
     const auto index = static_cast<std::size_t>(static_cast<int>(rule.rounding) - 1);
-    log_now(reporter, "  价格调整：乘以 "_gbk + settings::rule_number_text(rule.factor) +
-                                       "，再加 "_gbk + settings::rule_number_text(rule.addend) + " 元，"_gbk +
-                                       common::utf8_to_gbk(roundings.at(index)) + "\r\n");
+    log_now(reporter, "  价格调整：乘以 "_gbk + settings::rule_number_text(rule.factor) + "，再加 "_gbk +
+                          settings::rule_number_text(rule.addend) + " 元，"_gbk +
+                          common::utf8_to_gbk(roundings.at(index)) + "\r\n");
 }
 
 void apply_price_rule(const settings::PriceRule& rule, settings::PackageFormat format, OfferRecord& record) {

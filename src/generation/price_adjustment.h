@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "generation/offer_record.h"
+#include "generation/run_reporter.h"
 #include "settings/options.h"
 #include "settings/price_rule.h"
-#include "generation/run_reporter.h"
 
 namespace quorvane::generation {
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/startup.h"

@@ -53,7 +53,9 @@ TEST(OfferFolderName, RemovesSeparatorsAndDots) {
     // A "\\" that closes a double-byte character is part of it, and stays.
     EXPECT_EQ(offer_folder_name("\x81\\/\xB0\xA1."), "\x81\\\xB0\xA1");
     // A lead byte before a byte that cannot close a character stands alone, as the conversion reads it.
-    EXPECT_EQ(offer_folder_name("a\x81/..\x81/etc"), "a\x81\x81" "etc");
+    EXPECT_EQ(offer_folder_name("a\x81/..\x81/etc"),
+              "a\x81\x81"
+              "etc");
 }
 
 TEST(OfferFolderName, TheConvertedNameNeverGainsASeparator) {
