@@ -39,6 +39,7 @@ void BM_HeadlessBrowserPage(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         browser.navigate(address);
+        browser.wait_until_loaded();
         bytes = browser.document_markup().size();
     }
     state.counters["markup_bytes"] = static_cast<double>(bytes);

@@ -40,16 +40,34 @@ const char* converter_name(const std::string& label) {
     return label.c_str();
 }
 
-}  // namespace
-
-std::optional<std::string> decode_to_utf8(std::string_view bytes, std::string_view label) {
+ConverterPtr open_for_label(std::string_view label) {
     const std::string name = ascii_lower(trim_whitespace(label));
     if (name.empty()) {
-        return std::nullopt;
+        return nullptr;
     }
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr converter(ucnv_open(converter_name(name), &status));
-    if (U_FAILURE(status) || converter == nullptr) {
+    return U_FAILURE(status) ? nullptr : std::move(converter);
+}
+
+}  // namespace
+
+std::optional<std::string> charset_identity(std::string_view label) {
+    const ConverterPtr converter = open_for_label(label);
+    if (converter == nullptr) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const char* name = ucnv_getName(converter.get(), &status);
+    if (U_FAILURE(status) || name == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(name);
+}
+
+std::optional<std::string> decode_to_utf8(std::string_view bytes, std::string_view label) {
+    const ConverterPtr converter = open_for_label(label);
+    if (converter == nullptr) {
         return std::nullopt;
     }
     if (bytes.empty()) {
@@ -58,7 +76,7 @@ std::optional<std::string> decode_to_utf8(std::string_view bytes, std::string_vi
     // UTF-16 first: every charset's characters fit in at most as many UTF-16 units as input bytes, plus one
     // unit per byte for a surrogate pair at worst.
     std::u16string utf16(bytes.size() * 2 + 2, u'\0');
-    status = U_ZERO_ERROR;
+    UErrorCode status = U_ZERO_ERROR;
     const int32_t units = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(utf16.data()),
                                         static_cast<int32_t>(utf16.size()), bytes.data(),
                                         static_cast<int32_t>(bytes.size()), &status);

@@ -14,4 +14,8 @@ namespace quorvane::common {
 // Nothing when the label names no known charset.
 std::optional<std::string> decode_to_utf8(std::string_view bytes, std::string_view label);
 
+// The name of the charset `label` selects, the same for every label of one charset ("gb2312" and "GBK"
+// give the same name); nothing when the label names no known charset.
+std::optional<std::string> charset_identity(std::string_view label);
+
 }  // namespace quorvane::common

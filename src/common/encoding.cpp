@@ -6,7 +6,10 @@
 #include <unicode/utrans.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace quorvane::common {
 namespace {
@@ -142,16 +145,157 @@ std::string from_utf16(UConverter* target, std::u16string_view input) {
     return output;
 }
 
+// The GBK bytes the converter writes for every BMP code point from U+0080, so that the common case of
+// the conversion is a table look-up instead of a trip through ICU per character. An entry below 0x100 is
+// one byte ("?" for a character GBK lacks); above, the low byte is the lead byte and the high byte the
+// trail byte (never 0), in the order they are written; 0 (the surrogates) means: leave it to ICU.
+class GbkTable {
+  public:
+    GbkTable() : entries_(0x10000, 0) {
+        // One conversion of every code point, each followed by a line feed: GBK's trail bytes start at
+        // 0x40, so every line feed in the output ends one code point's bytes.
+        std::string all;
+        all.reserve(0x10000 * 4);
+        for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                continue;
+            }
+            append_utf8(all, cp);
+            all += '\n';
+        }
+        auto& c = converters();
+        const std::string gbk = convert(c.gbk.get(), c.utf8.get(), all, all.size() + 16);
+        std::size_t at = 0;
+        for (char32_t cp = 0x80; cp <= 0xFFFF && at < gbk.size(); ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                continue;
+            }
+            const std::size_t end = gbk.find('\n', at);
+            if (end == std::string::npos) {
+                break;
+            }
+            const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(gbk[i]); };
+            if (end - at == 1) {
+                entries_[cp] = byte(at);
+            } else if (end - at == 2) {
+                entries_[cp] = static_cast<std::uint16_t>(byte(at) | byte(at + 1) << 8);
+            }
+            at = end + 1;
+        }
+    }
+
+    std::uint16_t operator[](char32_t cp) const { return entries_[cp]; }
+
+  private:
+    static void append_utf8(std::string& out, char32_t cp) {
+        if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+
+    std::vector<std::uint16_t> entries_;
+};
+
+const GbkTable& gbk_table() {
+    static const GbkTable table;
+    return table;
+}
+
+bool is_continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 std::string utf8_to_gbk(std::string_view utf8) {
     if (is_ascii(utf8)) {
         return std::string(utf8);
     }
-    auto& c = converters();
-    // GBK never takes more bytes than UTF-8 for the same text (and an invalid byte becomes one "?"), so
-    // the output fits in the input's size: no oversized buffer to clear for a large document.
-    return convert(c.gbk.get(), c.utf8.get(), utf8, utf8.size() + 16);
+    const GbkTable& table = gbk_table();
+    // GBK never takes more bytes than UTF-8 for the same text (and an invalid sequence becomes one "?"),
+    // so the output fits in the input's size (and two bytes more, as a character is always written as two
+    // bytes of which the second may be overwritten): no oversized buffer for a large document.
+    std::string out(utf8.size() + 2, '\0');
+    char* const buffer = out.data();
+    const std::size_t capacity = out.size();
+    {
+        char* o = buffer;
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+        const auto* const end = p + utf8.size();
+        while (p < end) {
+            if (*p < 0x80) {
+                const unsigned char* run = p++;
+                for (std::uint64_t word; end - p >= 8; p += 8) {
+                    std::memcpy(&word, p, 8);
+                    if ((word & 0x8080808080808080ULL) != 0) {
+                        break;
+                    }
+                }
+                while (p < end && *p < 0x80) {
+                    ++p;
+                }
+                std::memcpy(o, run, static_cast<std::size_t>(p - run));
+                o += p - run;
+                continue;
+            }
+            // Runs of three-byte characters (CJK text) without going back through the checks above.
+            while (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && is_continuation(p[1]) && is_continuation(p[2])) {
+                const char32_t cp3 =
+                    static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+                const std::uint16_t gbk3 = cp3 >= 0x800 ? table[cp3] : 0;  // surrogates are 0 in the table
+                if (gbk3 == 0) {
+                    break;
+                }
+                std::memcpy(o, &gbk3, 2);
+                o += gbk3 > 0xFF ? 2 : 1;
+                p += 3;
+            }
+            if (p >= end || *p < 0x80) {
+                continue;
+            }
+            char32_t cp = 0;
+            std::size_t length = 0;
+            if ((*p & 0xF0) == 0xE0 && end - p >= 3 && is_continuation(p[1]) && is_continuation(p[2])) {
+                cp = static_cast<char32_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+                length = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+            } else if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && is_continuation(p[1])) {
+                cp = static_cast<char32_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+                length = 2;
+            }
+            const std::uint16_t gbk = length != 0 ? table[cp] : 0;
+            if (gbk != 0) {
+                std::memcpy(o, &gbk, 2);  // little-endian: the lead byte first
+                o += gbk > 0xFF ? 2 : 1;
+                p += length;
+                continue;
+            }
+            // Anything else (ill-formed bytes, characters beyond the BMP) goes through ICU up to the next
+            // ASCII byte, which always starts afresh in UTF-8, so the result is what one conversion of the
+            // whole text would give.
+            const unsigned char* stop = p + 1;
+            while (stop < end && *stop >= 0x80) {
+                ++stop;
+            }
+            auto& c = converters();
+            const std::string part = convert(
+                c.gbk.get(), c.utf8.get(),
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p)),
+                static_cast<std::size_t>(stop - p) + 16);
+            // ICU writes one byte per ill-formed sequence and at most two per character: never more than
+            // it was given.
+            const std::size_t room = capacity - static_cast<std::size_t>(o - buffer);
+            const std::size_t n = std::min(part.size(), room);
+            std::memcpy(o, part.data(), n);
+            o += n;
+            p = stop;
+        }
+        out.resize(static_cast<std::size_t>(o - buffer));
+    }
+    return out;
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {

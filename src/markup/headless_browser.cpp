@@ -1,43 +1,171 @@
 #include "markup/headless_browser.h"
 
-#include "common/charset_decoder.h"
+#include <mutex>
+#include <thread>
+
 #include "common/encoding.h"
-#include "markup/html_page.h"
-#include "markup/page_charset.h"
+#include "common/gbk_text.h"
+#include "markup/page_load.h"
+#include "transport/request_group.h"
 #include "transport/transport.h"
 
 namespace quorvane::markup {
 
-std::string decode_page(std::string_view bytes, std::string_view header_block) {
-    for (const std::string& label : {charset_from_headers(header_block), charset_from_meta(bytes)}) {
-        if (auto decoded = common::decode_to_utf8(bytes, label)) {
-            return std::move(*decoded);
+// One page load on a thread of its own: the request (cancellable through its group), then the decoding,
+// parsing and rendering, so that a large page never holds the window either.
+class HeadlessBrowser::Load {
+  public:
+    struct Result {
+        std::string address;             // after redirects
+        std::optional<LoadedPage> page;  // none: no document
+    };
+
+    Load(transport::Transport& transport, std::string address)
+        : thread_([this, &transport, address = std::move(address)](std::stop_token stop) {
+              run(transport, address, stop);
+          }) {}
+
+    ~Load() {
+        thread_.request_stop();
+        group_.cancel();
+    }  // the thread is joined here, after its request was cancelled
+
+    // The result once the load has ended.
+    std::optional<Result> finished() {
+        std::lock_guard lock(mutex_);
+        return result_;
+    }
+
+    void wait() {
+        while (!finished()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    return common::gbk_to_utf8(bytes);
-}
 
-HeadlessBrowser::HeadlessBrowser(transport::Transport& transport, transport::WaitHook wait_hook)
-    : transport_(transport), wait_hook_(std::move(wait_hook)) {}
+  private:
+    void run(transport::Transport& transport, const std::string& address, const std::stop_token& stop) {
+        Result result{address, std::nullopt};
+        std::string next = address;
+        // A refresh without delay is followed at once, as a browser follows it while the page finishes;
+        // a page that keeps refreshing itself stays shown after a number of them.
+        for (int hop = 0; hop <= kImmediateRefreshes && !next.empty() && !stop.stop_requested(); ++hop) {
+            // The transport's page time-out applies: a silent server ends the load as timed out, with no
+            // document.
+            transport::PageFetchOptions options;
+            options.group = &group_;
+            const std::string target = std::move(next);
+            transport::HttpResult reply = transport.fetch_page(target, options);
+            next.clear();
+            result.address = reply.final_address.empty() ? transport::page_request_address(target)
+                                                         : std::move(reply.final_address);
+            result.page.reset();
+            if (reply.status != transport::RequestStatus::Completed || reply.body.empty() ||
+                stop.stop_requested()) {
+                break;
+            }
+            result.page = load_page(reply.body, reply.header_block);
+            if (result.page->refresh && result.page->refresh->delay_seconds == 0 &&
+                hop < kImmediateRefreshes) {
+                next = resolve_address(result.address, common::utf8_to_gbk(result.page->refresh->address));
+                result.page->refresh.reset();
+            }
+        }
+        std::lock_guard lock(mutex_);
+        result_ = std::move(result);
+    }
+
+    static constexpr int kImmediateRefreshes = 20;
+
+    transport::RequestGroup group_;
+    std::mutex mutex_;
+    std::optional<Result> result_;
+    std::jthread thread_;  // last: it starts once everything it uses exists, and is joined first
+};
+
+HeadlessBrowser::HeadlessBrowser(transport::Transport& transport, transport::WaitHook)
+    : transport_(transport) {}
+
+HeadlessBrowser::~HeadlessBrowser() = default;
 
 void HeadlessBrowser::navigate(std::string_view address) {
-    address_ = std::string(address);
-    title_.clear();
     markup_.clear();
-    transport::PageFetchOptions options;
-    options.wait_hook = wait_hook_;
-    transport::HttpResult fetched = transport_.fetch_page(address_, options);
-    const std::string& headers = fetched.header_block;
-    const std::string& bytes = fetched.body;
-    address_ =
-        fetched.final_address.empty() ? transport::page_request_address(address_) : fetched.final_address;
-    if (bytes.empty()) {
-        title_ = address_;
+    refresh_address_.reset();
+    std::string target(address);
+    title_ = target;
+    start(std::move(target));
+}
+
+void HeadlessBrowser::start(std::string address) {
+    load_.reset();
+    address_ = address;
+    if (common::trim_blanks(address).empty()) {
+        loading_ = false;
         return;
     }
-    RenderedPage page = render_html(decode_page(bytes, headers));
-    markup_ = std::move(page.markup);
-    title_ = page.title.empty() ? address_ : std::move(page.title);
+    loading_ = true;
+    load_ = std::make_unique<Load>(transport_, transport::page_request_address(address));
+}
+
+void HeadlessBrowser::update() {
+    if (loading_) {
+        std::optional<Load::Result> result = load_->finished();
+        if (!result) {
+            return;
+        }
+        loading_ = false;
+        load_.reset();
+        address_ = std::move(result->address);
+        if (!result->page) {
+            markup_.clear();
+            title_ = address_;
+            return;
+        }
+        markup_ = std::move(result->page->markup);
+        title_ = result->page->title.empty() ? address_ : std::move(result->page->title);
+        if (result->page->refresh) {
+            const MetaRefresh& refresh = *result->page->refresh;
+            refresh_address_ = resolve_address(address_, common::utf8_to_gbk(refresh.address));
+            refresh_due_ = std::chrono::steady_clock::now() + std::chrono::seconds(refresh.delay_seconds);
+        }
+    }
+    if (refresh_address_ && std::chrono::steady_clock::now() >= refresh_due_) {
+        // The refreshing page stays shown until the next one has loaded.
+        std::string target = std::move(*refresh_address_);
+        refresh_address_.reset();
+        start(std::move(target));
+    }
+}
+
+std::string HeadlessBrowser::title() {
+    update();
+    return title_;
+}
+
+bool HeadlessBrowser::ready() {
+    update();
+    return !loading_;
+}
+
+bool HeadlessBrowser::busy() {
+    update();
+    return loading_;
+}
+
+std::string HeadlessBrowser::document_markup() {
+    update();
+    return markup_;
+}
+
+std::string HeadlessBrowser::current_address() {
+    update();
+    return address_;
+}
+
+void HeadlessBrowser::wait_until_loaded() {
+    while (loading_) {
+        load_->wait();
+        update();
+    }
 }
 
 }  // namespace quorvane::markup

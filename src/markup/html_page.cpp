@@ -3,12 +3,14 @@
 #include <gumbo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/encoding.h"
 #include "common/gbk_text.h"
+#include "markup/depth_cap.h"
 #include "markup/render_markup.h"
 
 namespace quorvane::markup {
@@ -54,9 +56,12 @@ std::string tag_name(const GumboElement& element) {
 }
 
 // Like a browser's parser, the tree is at most this deep: elements nested deeper become children of the
-// element at the limit, in document order, without children of their own. This bounds the recursion of
-// everything that walks the tree, whatever the page.
+// element at the limit, in document order, keeping their own text but no elements (those follow them as
+// siblings). This bounds the recursion of everything that walks the tree, whatever the page.
 constexpr int kMaxDepth = 512;
+// The depth pre-pass flattens a little deeper than the tree's limit, so that a page it judges slightly too
+// deep (it follows the tree builder's rules only as far as depth goes) still gets its exact shape here.
+constexpr std::size_t kPrePassDepth = kMaxDepth + 16;
 
 MarkupNode convert_node(const GumboNode& node, int depth);
 
@@ -78,23 +83,32 @@ const GumboNode& child_at(const GumboVector& children, unsigned int i) {
     return *static_cast<const GumboNode*>(children.data[i]);
 }
 
-// Appends every descendant in `children` to `out`, in document order, as a flat list.
+// Appends every descendant in `children` to `out`, in document order, as a flat list: elements without
+// element children, each with the text directly inside it; comments and the text directly in `children`
+// as they are.
 void flatten_into(std::vector<MarkupNode>& out, const GumboVector& children) {
-    std::vector<std::pair<const GumboVector*, unsigned int>> pending{{&children, 0}};
+    constexpr std::size_t kTop = static_cast<std::size_t>(-1);
+    struct Pending {
+        const GumboVector* siblings;
+        unsigned int index;
+        std::size_t owner;  // the flattened element in `out` that their text goes into; kTop for `out`
+    };
+    std::vector<Pending> pending{{&children, 0, kTop}};
     while (!pending.empty()) {
-        const GumboVector* siblings = pending.back().first;
-        const unsigned int index = pending.back().second;
-        if (index >= siblings->length) {
+        Pending& top = pending.back();
+        if (top.index >= top.siblings->length) {
             pending.pop_back();
             continue;
         }
-        ++pending.back().second;
-        const GumboNode& child = child_at(*siblings, index);
+        const GumboNode& child = child_at(*top.siblings, top.index++);
+        const std::size_t owner = top.owner;
         if (is_element(child)) {
             out.push_back(element_without_children(child.v.element));
-            pending.emplace_back(&child.v.element.children, 0);
-        } else {
+            pending.push_back({&child.v.element.children, 0, out.size() - 1});
+        } else if (child.type == GUMBO_NODE_COMMENT || owner == kTop) {
             out.push_back(convert_node(child, kMaxDepth));
+        } else {
+            out[owner].children.push_back(convert_node(child, kMaxDepth));
         }
     }
 }
@@ -139,7 +153,8 @@ std::optional<std::string> identifier(const char* text) {
 
 MarkupDocument parse_html(std::string_view html_utf8) {
     MarkupDocument document;
-    GumboTree tree(html_utf8);
+    const std::optional<std::string> capped = cap_nesting_depth(html_utf8, kPrePassDepth);
+    GumboTree tree(capped ? std::string_view(*capped) : html_utf8);
     if (tree.get() == nullptr) {
         document.root = MarkupNode::element("html");
         return document;

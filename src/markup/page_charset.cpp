@@ -1,6 +1,7 @@
 #include "markup/page_charset.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/gbk_text.h"
 
@@ -58,6 +59,26 @@ std::string charset_parameter(std::string_view content_type) {
         return {};
     }
     return charset_after(content_type.substr(semicolon + 1));
+}
+
+std::string charset_from_byte_order_mark(std::string_view page, std::size_t& mark_bytes) {
+    static constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
+        {"\xEF\xBB\xBF", "utf-8"},
+        {"\xFE\xFF", "utf-16be"},
+        {"\xFF\xFE", "utf-16le"},
+    };
+    for (const auto& [mark, charset] : kMarks) {
+        if (page.starts_with(mark)) {
+            mark_bytes = mark.size();
+            return std::string(charset);
+        }
+    }
+    mark_bytes = 0;
+    return {};
+}
+
+std::string charset_from_meta_content(std::string_view content) {
+    return charset_after(content);
 }
 
 std::string charset_from_headers(std::string_view header_block) {

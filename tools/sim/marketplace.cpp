@@ -437,6 +437,15 @@ void Marketplace::serve_shop(const Shop& shop, const httplib::Request& request, 
         serve_list(bulk_list_page(catalogue_, shop, offers, padding), request, response);
         return;
     }
+    if (starts_with(path, "/page/offerlist_browser-") && ends_with(path, ".htm")) {
+        if (auto page =
+                browser_case_page(catalogue_, shop, std::string_view(path).substr(24, path.size() - 28),
+                                          page_number)) {
+            count(Kind::ListPage);
+            response.set_content(page->body, page->content_type.c_str());
+            return;
+        }
+    }
     if (path == "/search.htm") {
         if (request.has_param("scid")) {
             category = find_category(request.get_param_value("scid"), {CategoryKind::Scid});

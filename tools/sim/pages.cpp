@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "common/encoding.h"
+#include "common/gbk_text.h"
 #include "markup.h"
 
 namespace quorvane::sim {
@@ -210,6 +211,73 @@ std::string bulk_list_page(const Catalogue& catalogue, const Shop& shop, std::si
     }
     html += pager("?pageNum=", 1, 1) + "</body>\n</html>\n";
     return common::utf8_to_gbk(html);
+}
+
+std::optional<CasePage> browser_case_page(const Catalogue& catalogue, const Shop& shop,
+                                          std::string_view kind, int page_number) {
+    const std::string shop_host = "http://" + catalogue.host("shop" + std::to_string(shop.number));
+    // The page in UTF-8, without the meta element that names its charset unless asked for.
+    const auto utf8_page = [&](bool keep_meta) {
+        std::string page = common::gbk_to_utf8(shop_list_page(catalogue, shop, page_number));
+        if (!keep_meta) {
+            for (const std::string_view meta :
+                 {std::string_view("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n"),
+                  std::string_view("<meta charset=\"gbk\">\n")}) {
+                if (const std::size_t at = page.find(meta); at != std::string::npos) {
+                    page.erase(at, meta.size());
+                }
+            }
+        }
+        return page;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    if (kind == "bom-header") {
+        return CasePage{mark + utf8_page(false), "text/html; charset=gbk"};
+    }
+    if (kind == "bom-meta") {
+        return CasePage{mark + utf8_page(true), "text/html"};
+    }
+    if (kind == "bom-none") {
+        return CasePage{mark + utf8_page(false), "text/html"};
+    }
+    if (kind == "late-charset") {
+        std::string page = utf8_page(false);
+        std::string description;
+        while (description.size() < 1100) {
+            description += "Cotton and linen, factory prices, shipped the same day. ";
+        }
+        const std::size_t head = page.find("<head>\n");
+        if (head != std::string::npos) {
+            page.insert(head + 7, "<meta name=\"description\" content=\"" + description +
+                                      "\">\n<meta charset=\"utf-8\">\n");
+        }
+        return CasePage{page, "text/html"};
+    }
+    if (kind.starts_with("deep-")) {
+        const std::int64_t tags = common::text_to_int(kind.substr(5));
+        if (tags < 0 || tags > 1000000) {
+            return std::nullopt;
+        }
+        const std::vector<std::size_t> three(
+            shop.offers.begin(),
+            shop.offers.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, shop.offers.size())));
+        std::string page = list_page(catalogue, shop, ListKind::Shop, "供应产品", three, 1,
+                                     shop_host + "/page/offerlist.htm?&pageNum=");
+        std::string divs;
+        divs.reserve(static_cast<std::size_t>(tags) * 5);
+        for (std::int64_t i = 0; i < tags; ++i) {
+            divs += "<div>";
+        }
+        page.insert(page.find("</ul>\n"), divs);
+        return CasePage{page, "text/html"};
+    }
+    if (kind == "refresh-lock") {
+        return CasePage{simple_page("<meta http-equiv=\"refresh\" content=\"0;url=http://" +
+                                        catalogue.host("sec") + "/checkcode.htm?from=refresh\">\n",
+                                    "<p>正在跳转……</p>\n"),
+                        "text/html"};
+    }
+    return std::nullopt;
 }
 
 std::string security_check_page() {

@@ -3,7 +3,9 @@
 // template, standards-mode pages for the shop-street and mall templates.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "catalogue.h"
 
@@ -24,6 +26,21 @@ std::string category_page(const Catalogue& catalogue, const Shop& shop, const Ca
 // the crawler's scale test.
 std::string bulk_list_page(const Catalogue& catalogue, const Shop& shop, std::size_t offer_count,
                            std::size_t padding_bytes);
+
+// A page that a browser reads differently from a naive reader ("/page/offerlist_browser-KIND.htm" on a shop
+// host), made from the shop's list page 1, with the Content-Type it is sent with:
+//  - "bom-header", "bom-meta", "bom-none": UTF-8 with a byte-order mark; the header names gbk, or a meta
+//    element names gbk, or nothing names a charset;
+//  - "late-charset": UTF-8, declared only by a meta element after the first 1024 bytes of the head;
+//  - "deep-N": the shop's first three offers, then N (at most 1,000,000) unclosed <div> in the list;
+//  - "refresh-lock": a meta refresh (delay 0) to the security check.
+// Nothing for any other kind.
+struct CasePage {
+    std::string body;
+    std::string content_type;
+};
+std::optional<CasePage> browser_case_page(const Catalogue& catalogue, const Shop& shop,
+                                          std::string_view kind, int page_number);
 
 // The security check that locked clients are sent to. It has no title.
 std::string security_check_page();

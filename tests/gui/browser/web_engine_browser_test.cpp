@@ -2,9 +2,7 @@
 // for every list-page kind, the lock line and the login, the login kept over a restart, and the ways a
 // page can fail (a renderer that ends, a script that never returns, a server that never answers).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QEventLoop>
@@ -13,6 +11,7 @@
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -23,6 +22,8 @@
 #include "itemlist/list_view.h"
 #include "listing/browser_fetch.h"
 #include "listing/sidebar.h"
+#include "support/browser_pages.h"
+#include "support/silent_server.h"
 #include "support/temp_dir.h"
 #include "ui/control_names.h"
 
@@ -48,8 +49,9 @@ struct Outcome {
 };
 
 Outcome collect_with(const SimProcess& sim, Engine engine, listing::ListingMode mode,
-                     const std::string& address) {
+                     const std::string& address, int pause_ms = 20) {
     Collection c(sim, engine);
+    c.settings.network.browser_pause_ms = pause_ms;
     c.collect(mode, address);
     return {c.items.rows(), c.surface.read_text(mw::kCountLabel), c.log};
 }
@@ -89,10 +91,62 @@ TEST(WebEngineBrowser, RendersTheLiveDocumentInTheFormOfItsMode) {
         const std::string address = "http://" + sim.host(shop) + "/page/offerlist.htm?&pageNum=1";
         headless.browser->navigate(address);
         web.browser->navigate(address);
-        ASSERT_TRUE(wait_until([&] { return web.browser->ready(); }, 10000));
+        ASSERT_TRUE(wait_until([&] { return web.browser->ready() && headless.browser->ready(); }, 10000));
         EXPECT_FALSE(web.browser->busy());
         EXPECT_EQ(web.browser->title(), headless.browser->title());
         EXPECT_EQ(web.browser->document_markup(), headless.browser->document_markup());
+    }
+}
+
+// The pages that trip a naive reader: both engines give the same rows, counter and log lines (the lock
+// lines included), and the same rendered markup.
+TEST(WebEngineBrowser, PagesThatTripANaiveReaderGiveWhatTheHeadlessBrowserGives) {
+    SimProcess sim(kFlags);
+    ASSERT_TRUE(sim.running());
+    Collection headless(sim, Engine::headless);
+    Collection web(sim, Engine::web);
+    for (const BrowserPageCase& c : browser_page_cases()) {
+        // Chromium lays out 200,000 nested elements slowly on the offscreen platform (more than the 16
+        // cycles); 20,000 reach far below the depth limit all the same.
+        const std::string kind = c.kind == "deep-200000" ? "deep-20000" : c.kind;
+        SCOPED_TRACE(kind);
+        const std::string address = browser_page_address(sim.host(c.shop), kind);
+        // Pauses long enough for every page to load within the first cycle; Chromium follows a refresh only
+        // once the refreshing page has finished, so that one gets the program's own pause.
+        const int pause_ms = kind == "refresh-lock" ? 200 : 50;
+        const Outcome from_headless =
+            collect_with(sim, Engine::headless, listing::ListingMode::List, address, pause_ms);
+        const Outcome from_web =
+            collect_with(sim, Engine::web, listing::ListingMode::List, address, pause_ms);
+        EXPECT_EQ(from_headless.rows.size(), c.rows);
+        EXPECT_EQ(std::count(from_headless.log.begin(), from_headless.log.end(), kLockLine),
+                  static_cast<std::ptrdiff_t>(c.lock_lines));
+        EXPECT_EQ(from_web.rows, from_headless.rows);
+        EXPECT_EQ(from_web.counter, from_headless.counter);
+        EXPECT_EQ(from_web.log, from_headless.log);
+
+        headless.browser->navigate(address);
+        web.browser->navigate(address);
+        ASSERT_TRUE(wait_until([&] { return web.browser->ready() && headless.browser->ready(); }, 20000));
+        if (c.kind == "refresh-lock") {
+            // The refresh has led both to the security check.
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    return web.browser->title().find(web.settings.endpoints.security_check_host) !=
+                           std::string::npos;
+                },
+                10000));
+        }
+        EXPECT_EQ(web.browser->title(), headless.browser->title());
+        const std::string web_markup = web.browser->document_markup();
+        const std::string headless_markup = headless.browser->document_markup();
+        EXPECT_EQ(web_markup.size(), headless_markup.size());
+        EXPECT_TRUE(web_markup == headless_markup)
+            << "first difference at byte "
+            << std::mismatch(web_markup.begin(), web_markup.end(), headless_markup.begin(),
+                             headless_markup.end())
+                       .first -
+                   web_markup.begin();
     }
 }
 
@@ -228,46 +282,39 @@ TEST(WebEngineBrowser, CookiesOfPageRequestsReachTheBrowserAndItsRemovalsReachTh
     EXPECT_EQ(c.transport.cookies().list_cookies().size(), 1u);
 }
 
-// A listening socket that never accepts: a browser connecting to it waits for an answer forever.
-class SilentServer {
-  public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd_, 16) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port_ = ntohs(address.sin_port);
-        }
-    }
-    ~SilentServer() { ::close(fd_); }
-    int port() const { return port_; }
-
-  private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
+// A server that never answers: each engine's load runs on while the cycles pass, the page is read after the
+// last of them, finds no document and falls back to the plain request, whose own time-out (3 s) ends it.
 TEST(WebEngineBrowser, APageThatNeverAnswersIsReadAfterTheLastCycleAndFallsBackToAPlainRequest) {
     SimProcess sim(kFlags);
     ASSERT_TRUE(sim.running());
     SilentServer silent;
     ASSERT_NE(silent.port(), 0);
-    Collection c(sim, Engine::web, {}, 1);
-    c.settings.network.browser_pause_ms = 5;
-    const auto start = std::chrono::steady_clock::now();
-    // First a page that loads, so that an old document is there to be mistaken for the new one.
-    EXPECT_FALSE(listing::fetch_via_browser(c.context(),
-                                            "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
-                     .empty());
-    const std::string markup = listing::fetch_via_browser(
-        c.context(), "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
-    EXPECT_TRUE(c.browser->busy());
-    // Not the old page: the plain request's own time-out text.
-    EXPECT_EQ(markup, transport::page_timeout_message());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    for (const Engine engine : {Engine::headless, Engine::web}) {
+        SCOPED_TRACE(engine == Engine::web ? "web" : "headless");
+        Collection c(sim, engine, {}, 3);
+        c.settings.network.browser_pause_ms = 5;
+        const listing::CollectionContext context = c.context();
+        // First a page that loads, so that an old document is there to be mistaken for the new one.
+        EXPECT_FALSE(listing::fetch_via_browser(
+                         context, "http://" + sim.host("shop1") + "/page/offerlist.htm?&pageNum=1")
+                         .empty());
+        const auto start = std::chrono::steady_clock::now();
+        const std::string markup = listing::fetch_via_browser(
+            context, "http://127.0.0.1:" + std::to_string(silent.port()) + "/page/offerlist.htm");
+        const auto took = std::chrono::steady_clock::now() - start;
+        // Not the old page: the plain request's own time-out text, after its 3 s and no page time-out before.
+        EXPECT_EQ(markup, transport::page_timeout_message());
+        EXPECT_GE(took, std::chrono::seconds(3));
+        EXPECT_LT(took, std::chrono::seconds(20));
+        if (engine == Engine::web) {
+            EXPECT_TRUE(c.browser->busy());
+        } else {
+            // The headless load is under the same page time-out, begun before the plain request: it has
+            // ended (or ends at once) with no document.
+            ASSERT_TRUE(wait_until([&] { return c.browser->ready(); }, 5000));
+            EXPECT_EQ(c.browser->document_markup(), "");
+        }
+    }
 }
 
 TEST(WebEngineBrowser, ARendererThatEndsOrAScriptThatNeverReturnsLeavesNoDocument) {

@@ -57,7 +57,7 @@ TEST(CollectCommand, CollectsIntoTheListFileAndAsksForARangeAboveThirtyFivePages
     TempDir home;
     std::filesystem::create_directories(home.path() / "options");
     std::ofstream(home.path() / "options" / "options.ini")
-        << sim.endpoints_section() << "\n[NETWORK]\nbrowser_pause_ms=1\n";
+        << sim.endpoints_section() << "\n[NETWORK]\nbrowser_pause_ms=10\n";
     const std::filesystem::path list = home.path() / "list.txt";
     const std::string list_option = "--list '" + list.string() + "' ";
 

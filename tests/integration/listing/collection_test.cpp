@@ -59,7 +59,9 @@ struct SimCollection {
     explicit SimCollection(const SimProcess& sim) : browser(transport) {
         settings.endpoints.offer_detail_host = sim.host("detail");
         settings.endpoints.security_check_host = sim.host("sec");
-        settings.network.browser_pause_ms = 1;
+        // Each cycle pauses this long, so that a page loading on the browser's thread is read within the
+        // cycles a page may take.
+        settings.network.browser_pause_ms = 20;
     }
 
     void collect(listing::ListingMode mode, const std::string& address) {
@@ -175,9 +177,11 @@ TEST(SimCollection, AHugeListPageGivesAllItsOffers) {
     SimProcess sim(kFlags);
     ASSERT_TRUE(sim.running());
     SimCollection c(sim);
+    // The program's own pause: the page must load within the 16 cycles a page may take.
+    c.settings.network.browser_pause_ms = 200;
     c.collect(listing::ListingMode::List,
               "http://" + sim.host("shop1") + "/page/offerlist_bulk-10000-5000000.htm");
-    EXPECT_EQ(c.items.row_count(), 10000);
+    ASSERT_EQ(c.items.row_count(), 10000);
     EXPECT_EQ(c.plan.key_kind, listing::KeyKind::WholeAddress);
     EXPECT_EQ(c.log.back(), "  宝贝下载完成 【共提取了：  10000  个宝贝】\r\n");
     const auto rows = c.items.rows();

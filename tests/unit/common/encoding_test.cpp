@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,6 +32,52 @@ TEST(Encoding, CodePage936Details) {
     EXPECT_TRUE(gbk_can_encode(U'€'));
     EXPECT_FALSE(gbk_can_encode(U'¥'));  // U+00A5 has no GBK form
     EXPECT_FALSE(gbk_can_encode(U'😀'));
+}
+
+// utf8_to_gbk looks characters up in a table and leaves the rest to ICU; the same text through ICU's
+// UTF-8 and GBK converters one after the other is the reference, byte for byte, for every BMP character
+// and for text with ill-formed sequences of every kind mixed in.
+TEST(Encoding, Utf8ToGbkGivesWhatTheConvertersGive) {
+    const auto reference = [](std::string_view utf8) { return utf16_to_gbk(utf8_to_utf16(utf8)); };
+    std::string every;
+    for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            continue;
+        }
+        every += utf16_to_utf8(std::u16string(1, static_cast<char16_t>(cp)));
+        every += ' ';
+    }
+    ASSERT_EQ(utf8_to_gbk(every), reference(every));
+
+    const std::string pieces[] = {"a",
+                                  "<rsp>",
+                                  "中",
+                                  "\xC2\xA5",
+                                  "\xE2\x82\xAC",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xEF\xBB\xBF",
+                                  "\x80",
+                                  "\xC0\xAF",
+                                  "\xE0\x80\xAF",
+                                  "\xED\xA0\x80",
+                                  "\xE4\xB8",
+                                  "\xF0\x9F\x98",
+                                  "\xFF",
+                                  "\xC3",
+                                  "\xF4\x90\x80\x80",
+                                  "\xE4",
+                                  "\xB8\xAD",
+                                  "\xF8\x88\x80\x80\x80"};
+    std::uint32_t state = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int count = 1 + round % 12;
+        for (int i = 0; i < count; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += pieces[(state >> 16) % std::size(pieces)];
+        }
+        ASSERT_EQ(utf8_to_gbk(text), reference(text)) << ::testing::PrintToString(text);
+    }
 }
 
 TEST(Encoding, Utf16) {

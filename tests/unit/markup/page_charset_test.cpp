@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/charset_decoder.h"
-#include "markup/headless_browser.h"
+#include "markup/page_load.h"
 
 namespace quorvane::markup {
 namespace {

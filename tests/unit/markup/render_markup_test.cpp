@@ -6,6 +6,7 @@
 
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
+#include "markup/depth_cap.h"
 #include "markup/html_page.h"
 
 namespace quorvane::markup {
@@ -170,22 +171,56 @@ TEST(RenderHtmlTest, PagerMarkerAppearsInBothForms) {
     }
 }
 
-// Like a browser, the parser's tree stops growing deeper at a limit: deeper elements become siblings under
-// the element at the limit, so a page of thousands of nested tags neither exhausts the stack nor vanishes.
-TEST(RenderHtmlTest, DeeplyNestedPageIsFlattenedBelowTheDepthLimit) {
-    std::string html;
-    for (int i = 0; i < 5000; ++i) {
-        html += "<div>";
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
     }
-    html += "end";
-    const std::string markup = render_html(html).markup;
-    std::size_t opened = 0;
-    for (std::size_t at = markup.find("<DIV>"); at != std::string::npos; at = markup.find("<DIV>", at + 1)) {
-        ++opened;
+    return out;
+}
+
+// Like a browser's, the tree stops growing deeper at 512 levels (html is the first): an element that would
+// open deeper becomes a sibling under the element at the limit, keeping the text that follows it but no
+// elements. The parser sees the deepest part already flattened by the depth pre-pass, and the shape must
+// be the same on both sides of where it starts.
+TEST(RenderHtmlTest, DeeplyNestedPageTakesTheBrowsersShape) {
+    std::string html = "<!DOCTYPE html>";
+    std::string nested;
+    std::string flat;
+    for (int i = 1; i <= 2000; ++i) {
+        const std::string text = "t" + std::to_string(i);
+        html += "<div>" + text;
+        (i <= 510 ? nested : flat) += "<div>" + text + (i <= 510 ? "" : "</div>");
     }
-    EXPECT_EQ(opened, 5000u);
-    EXPECT_NE(markup.find("<DIV></DIV>\r\n<DIV></DIV>"), std::string::npos);
-    EXPECT_NE(markup.find("<DIV></DIV>end</DIV>"), std::string::npos);
+    EXPECT_EQ(render_html(html).markup,
+              "<html><head></head><body>" + nested + flat + repeated("</div>", 510) + "</body></html>");
+
+    // End tags of the flattened elements close nothing above the limit; those of the nested ones close them.
+    html = "<!DOCTYPE html>" + repeated("<span>", 1000) + "x" + repeated("</span>", 1000) + "<b>after</b>";
+    EXPECT_EQ(render_html(html).markup, "<html><head></head><body>" + repeated("<span>", 510) +
+                                            repeated("<span></span>", 489) + "<span>x</span>" +
+                                            repeated("</span>", 510) + "<b>after</b></body></html>");
+}
+
+// Pages whose elements close, explicitly or implicitly, never reach the limit, however many elements they
+// have: the pre-pass must leave them to the parser as they are.
+TEST(RenderHtmlTest, TheDepthPrePassLeavesPagesOfOrdinaryDepthAlone) {
+    const std::string pages[] = {
+        repeated(repeated("<div>", 400) + repeated("</div>", 400), 3),
+        "<ul>" + repeated("<li>item<p>para", 2000) + "</ul>",
+        "<dl>" + repeated("<dt>a<dd>b", 2000) + "</dl>",
+        "<table>" + repeated("<tr><td>a<td>b", 2000) + "</table>",
+        "<select>" + repeated("<option>o", 2000) + "</select>",
+        repeated("<h2>a<h3>b", 2000),
+        repeated("<p>a", 2000) + repeated("<a href=x>a", 2000),
+        repeated("<br/><img src=x/><input><hr>", 2000),
+        "<script>" + repeated("<div>", 2000) + "</script>" + "<textarea>" + repeated("<div>", 2000) +
+            "</textarea>",
+        "<!--" + repeated("<div>", 2000) + "-->" + repeated("<div title='a>b' class=\"<div>\">x</div>", 2000),
+    };
+    for (const std::string& page : pages) {
+        EXPECT_FALSE(cap_nesting_depth(page, 528).has_value()) << page.substr(0, 60);
+    }
 }
 
 }  // namespace
