@@ -438,9 +438,8 @@ void Marketplace::serve_shop(const Shop& shop, const httplib::Request& request, 
         return;
     }
     if (starts_with(path, "/page/offerlist_browser-") && ends_with(path, ".htm")) {
-        if (auto page =
-                browser_case_page(catalogue_, shop, std::string_view(path).substr(24, path.size() - 28),
-                                          page_number)) {
+        if (auto page = browser_case_page(catalogue_, shop,
+                                          std::string_view(path).substr(24, path.size() - 28), page_number)) {
             count(Kind::ListPage);
             response.set_content(page->body, page->content_type.c_str());
             return;

@@ -213,8 +213,8 @@ std::string bulk_list_page(const Catalogue& catalogue, const Shop& shop, std::si
     return common::utf8_to_gbk(html);
 }
 
-std::optional<CasePage> browser_case_page(const Catalogue& catalogue, const Shop& shop,
-                                          std::string_view kind, int page_number) {
+std::optional<CasePage> browser_case_page(const Catalogue& catalogue, const Shop& shop, std::string_view kind,
+                                          int page_number) {
     const std::string shop_host = "http://" + catalogue.host("shop" + std::to_string(shop.number));
     // The page in UTF-8, without the meta element that names its charset unless asked for.
     const auto utf8_page = [&](bool keep_meta) {

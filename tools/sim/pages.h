@@ -39,8 +39,8 @@ struct CasePage {
     std::string body;
     std::string content_type;
 };
-std::optional<CasePage> browser_case_page(const Catalogue& catalogue, const Shop& shop,
-                                          std::string_view kind, int page_number);
+std::optional<CasePage> browser_case_page(const Catalogue& catalogue, const Shop& shop, std::string_view kind,
+                                          int page_number);
 
 // The security check that locked clients are sent to. It has no title.
 std::string security_check_page();
