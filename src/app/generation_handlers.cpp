@@ -15,6 +15,28 @@ using namespace common::literals;
 using namespace ui::main_window;
 using generation::StartResult;
 
+namespace {
+
+// The start meets the journal an unfinished run of the same package left: the question whether to
+// continue it ("是": its offers are not fetched again; "否": the journal is replaced and the run starts
+// afresh).
+void ask_about_unfinished_run(ui::WindowSurface& surface, const AppState& state,
+                              generation::RunInputs& inputs) {
+    if (state.items.row_count() == 0) {
+        return;
+    }
+    const auto unfinished = generation::find_unfinished_run(inputs);
+    if (!unfinished) {
+        return;
+    }
+    inputs.resume =
+        surface.question_box("上次的运行没有完成，已完成 "_gbk + std::to_string(unfinished->offers) +
+                                 " 个宝贝。是否继续上次的运行？"_gbk,
+                             "提示"_gbk);
+}
+
+}  // namespace
+
 StartResult start_generation(ui::WindowSurface& surface, AppState& state, generation::RunReporter& reporter,
                              transport::Transport& transport, const settings::Settings& settings) {
     generation::RunInputs inputs;
@@ -26,6 +48,7 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     inputs.base_name = state.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
+    ask_about_unfinished_run(surface, state, inputs);
     std::shared_ptr<generation::GenerationRun> run;
     const StartResult result = generation::start_run(inputs, state.items, reporter, transport, run);
     if (result != StartResult::Started) {
@@ -56,8 +79,14 @@ void toggle_pause(ui::WindowSurface& surface, AppState& state) {
 void stop_generation(ui::WindowSurface& surface, AppState& state) {
     // A run whose close is writing the package is not stopped any more; the close gives the controls
     // back when it ends (a new run must not start while it still removes rows).
-    if (state.run && !state.run->stop() && state.run->package_write_begun()) {
-        return;
+    if (state.run) {
+        if (state.run->stop()) {
+            // The stopped run's journal stays for the next start.
+            generation::SurfaceRunReporter reporter(surface, state.items);
+            generation::log_now(reporter, generation::stopped_run_line(*state.run));
+        } else if (state.run->package_write_begun()) {
+            return;
+        }
     }
     // The run is over; the add button (kAddButton) and the list's controls stay disabled until a later run
     // closes.

@@ -84,11 +84,34 @@ class TerminalReporter : public generation::RunReporter {
     std::atomic<int> processed_{0};
 };
 
+// The start of a run meets the journal of an unfinished run of the same package: --resume continues it,
+// --discard starts afresh (the journal is replaced), neither refuses with kExitUsage and names both.
+int choose_unfinished_run(generation::RunInputs& inputs, const CommandArguments& arguments) {
+    const auto unfinished = generation::find_unfinished_run(inputs);
+    if (!unfinished) {
+        return kExitOk;
+    }
+    if (arguments.has_flag("--resume")) {
+        inputs.resume = true;
+        return kExitOk;
+    }
+    if (arguments.has_flag("--discard")) {
+        return kExitOk;
+    }
+    std::fprintf(
+        stderr,
+        "quorvane-cli generate: an unfinished run of this package left its journal '%s' with %d offers "
+        "done; run again with --resume to continue it, or with --discard to start afresh\n",
+        common::gbk_to_utf8(unfinished->journal_path).c_str(), unfinished->offers);
+    return kExitUsage;
+}
+
 int run_generate(CliSession& session, std::span<const std::string_view> arguments) {
     const Command& self = generate_command();
     static constexpr std::string_view kValues[] = {"--list", "--out", kPriceFactorOption, kPriceAddOption};
     std::string error;
-    const auto parsed = parse_command_arguments(arguments, kValues, {}, error);
+    static constexpr std::string_view kFlags[] = {"--resume", "--discard"};
+    const auto parsed = parse_command_arguments(arguments, kValues, kFlags, error);
     if (!parsed) {
         return command_usage_error(self, error);
     }
@@ -99,6 +122,9 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     if (!parsed->positional.empty()) {
         return command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
+    }
+    if (parsed->has_flag("--resume") && parsed->has_flag("--discard")) {
+        return command_usage_error(self, "--resume and --discard exclude each other");
     }
     const auto price_override = parse_price_options(self, *parsed);
     if (!price_override) {
@@ -151,6 +177,9 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     inputs.base_name = location.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
+    if (const int refused = choose_unfinished_run(inputs, *parsed); refused != kExitOk) {
+        return refused;
+    }
     std::shared_ptr<generation::GenerationRun> run;
     session.batch_log_lines();
     const StartResult started = generation::start_run(inputs, items, reporter, session.transport(), run);
@@ -163,6 +192,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
             return kExitUsage;
         case StartResult::NoCredentials:
             return kExitNoCredentials;
+        case StartResult::JournalNotWritable:
+            return kExitFailure;  // the message box is on stderr
         default:
             return kExitUsage;  // the message box is on stderr
     }
@@ -197,7 +228,11 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     // A stop that came once the close was writing the package has no effect: the run closed.
     if (outcome == RunOutcome::Stopped) {
-        std::fprintf(stderr, "quorvane-cli generate: stopped; no package written, %s left as it was\n",
+        generation::log_now(reporter, generation::stopped_run_line(*run));
+        CliSession::flush_log_lines();
+        std::fprintf(stderr,
+                     "quorvane-cli generate: stopped; no package written, %s left as it was (generate "
+                     "--resume continues the run)\n",
                      list_path->c_str());
         return kExitInterrupted;
     }
@@ -220,6 +255,7 @@ const Command& generate_command() {
         "generate a package from a list file (exit 1: package not written, 3: no credentials, 130: stopped)",
         "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--price-factor F] [--price-add "
         "A]\n"
+        "                                  [--resume | --discard]\n"
         "\n"
         "Fetches every offer of the list file through the open API, saves its pictures below the package\n"
         "folder and writes the package file PACKAGE in the format of the run directory's settings. Log "
@@ -227,12 +263,18 @@ const Command& generate_command() {
         "go to stdout; the last three lines are the totals. FILE is rewritten with the rows that failed.\n"
         "Ctrl-C stops the run (no package, FILE untouched, exit 130); SIGUSR1 pauses and resumes it.\n"
         "\n"
+        "Each offer that succeeds is kept in a journal in the package folder (\".NAME.journal\") until the\n"
+        "package is written. When a run was stopped or killed, the next generate of the same PACKAGE\n"
+        "refuses to start (exit 2) until told: --resume continues the run (the offers in the journal are\n"
+        "not fetched again, the journal's format and price settings are used), --discard starts afresh.\n"
+        "\n"
         "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
         "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
         "becomes price x F + A, rounded as saved (two decimals by default), at least 0.01.\n"
         "\n"
-        "Exit codes: 0 package written, 1 package not written, 2 usage error, empty list or more than\n"
-        "1000 rows, 3 credentials not loaded, 130 stopped.\n",
+        "Exit codes: 0 package written, 1 package not written, 2 usage error, empty list, more than\n"
+        "1000 rows or an unfinished run's journal without --resume or --discard, 3 credentials not\n"
+        "loaded, 130 stopped.\n",
         run_generate,
         true,
     };

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "credentials/credential_pool.h"
@@ -34,10 +35,11 @@ inline constexpr int kMaximumRows = 1000;
 
 enum class StartResult {
     Started,
-    EmptyList,      // nothing happened
-    NoSavePath,     // empty save path: message box "请检查保存的文件名是否正确！"
-    TooManyRows,    // more than 1000 rows: the limit message box
-    NoCredentials,  // the credential pool is empty (start-up would have ended the program)
+    EmptyList,           // nothing happened
+    NoSavePath,          // empty save path: message box "请检查保存的文件名是否正确！"
+    TooManyRows,         // more than 1000 rows: the limit message box
+    NoCredentials,       // the credential pool is empty (start-up would have ended the program)
+    JournalNotWritable,  // the run journal could not be created: message box "文件写入失败：" + its path
 };
 
 // What a run starts from besides the list: the program's values at the moment of the start.
@@ -52,11 +54,26 @@ struct RunInputs {
     // busy->generation_running when it closes. Either may be null (tests).
     const settings::Options* options = nullptr;
     listing::BusyState* busy = nullptr;
+    // Continue the unfinished run whose journal is at the package (find_unfinished_run): its offers are
+    // taken off the list as succeeded, its settings are used. False: any such journal is replaced.
+    bool resume = false;
 };
+
+// The journal an unfinished run of the same package left (a kill, a crash, a stop): where it is and how
+// many offers it holds. Nothing when there is none (or no save path).
+struct UnfinishedRun {
+    std::string journal_path;  // GBK
+    int offers = 0;
+};
+std::optional<UnfinishedRun> find_unfinished_run(const RunInputs& inputs);
+
+// The log line of a stopped run: its journal stays for the next start, with this many offers.
+std::string stopped_run_line(const GenerationRun& run);
 
 // The start of a run without a window: checks the list and the save path (message boxes through the
 // reporter), removes the rows without an offer id, logs the count, builds the run's snapshot, creates the
-// package folder and starts five workers. On Started, `run` is the new run.
+// package folder and the run journal (or reopens the unfinished run's, with inputs.resume) and starts five
+// workers. On Started, `run` is the new run.
 StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
                       transport::Transport& transport, std::shared_ptr<GenerationRun>& run);
 
@@ -70,10 +87,11 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReport
                 transport::Transport& transport);
 
 // The close of a run, on the thread of the worker that finished fifth (`row`: the last row it
-// processed): hyperlink pass, package file, removal of the successful rows from the list, then
-// reporter.run_closed. A package that cannot be written is logged and shown in a message box, and the
-// rows stay. `reporter` must be guarded by the run's stop flag (the worker's own). Stops before the
-// package write when the run was stopped; from the write on, the close is no longer stopped.
+// processed): the package file written from the journal through the hyperlink pass, the journal removed
+// once the package is durable, the successful rows removed from the list, then reporter.run_closed. A package
+// that cannot be written is logged and shown in a message box, and the rows stay. `reporter` must be guarded
+// by the run's stop flag (the worker's own). Stops before the package write when the run was stopped; from
+// the write on, the close is no longer stopped.
 void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter);
 
 }  // namespace quorvane::generation

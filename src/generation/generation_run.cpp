@@ -1,22 +1,50 @@
 #include "generation/generation_run.h"
 
+#include "common/gbk_text.h"
 #include "generation/package_writer.h"
 
 namespace quorvane::generation {
 
+GenerationRun::GenerationRun(Settings settings)
+    : settings_(std::move(settings)),
+      next_row_(settings_.resumed),
+      processed_(settings_.resumed),
+      any_link_(settings_.resumed_links),
+      success_count_(settings_.resumed),
+      succeeded_rows_(settings_.resumed_rows) {}
+
 itemlist::RowKey GenerationRun::row_key(int row) const {
-    if (row < 1 || static_cast<std::size_t>(row) > settings_.rows.size()) {
+    const int index = row - settings_.resumed;
+    if (index < 1 || static_cast<std::size_t>(index) > settings_.rows.size()) {
         return 0;
     }
-    return settings_.rows[static_cast<std::size_t>(row - 1)];
+    return settings_.rows[static_cast<std::size_t>(index - 1)];
 }
 
-void GenerationRun::add_success(const OfferRecord& record, itemlist::RowKey key) {
-    std::string row = package_row(settings_.format, record, settings_.price_rule);
+GenerationRun::AddResult GenerationRun::add_success(const OfferRecord& record, itemlist::RowKey key,
+                                                    const std::string& list_row,
+                                                    std::vector<std::string> pictures) {
+    JournalEntry entry;
+    entry.row = package_row(settings_.format, record, settings_.price_rule);
+    if (entry.row.size() > kMaximumRowBytes) {
+        return AddResult::TooLarge;
+    }
+    if (!settings_.journal) {
+        return AddResult::JournalFailed;
+    }
+    const bool link = common::contains_text(entry.row, "href");
+    entry.list_row = list_row;
+    entry.pictures = std::move(pictures);
+    if (!write_unless_stopped([&] { return settings_.journal->append(entry); })) {
+        return stopped() ? AddResult::Stopped : AddResult::JournalFailed;
+    }
+    if (link) {
+        any_link_ = true;
+    }
     std::lock_guard lock(package_mutex_);
-    package_text_ += row;
     ++success_count_;
     succeeded_rows_.push_back(key);
+    return AddResult::Added;
 }
 
 int GenerationRun::success_count() const {
@@ -37,11 +65,6 @@ void GenerationRun::count_failures() {
 std::vector<itemlist::RowKey> GenerationRun::succeeded_rows() const {
     std::lock_guard lock(package_mutex_);
     return succeeded_rows_;
-}
-
-std::string GenerationRun::take_package_text() {
-    std::lock_guard lock(package_mutex_);
-    return std::move(package_text_);
 }
 
 bool GenerationRun::stop() {

@@ -345,6 +345,25 @@ void QtSurface::message_box(std::string_view text, std::string_view title, ui::M
     });
 }
 
+bool QtSurface::question_box(std::string_view text, std::string_view title) {
+    const QString body = from_gbk(text);
+    const QString caption = title.empty() ? QStringLiteral("信息：") : from_gbk(title);
+    bool yes = false;
+    run_on_gui([&] {
+        QWidget* parent = dialog_parent();
+        QMessageBox box(QMessageBox::Question, caption, body, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setObjectName(QStringLiteral("quorvaneMessageBox"));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        box.setDefaultButton(QMessageBox::Yes);
+        if (parent != nullptr && parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        }
+        yes = box.exec() == QMessageBox::Yes;
+    });
+    return yes;
+}
+
 void QtSurface::process_events() {
     if (!on_gui_thread()) {
         return;  // only the window thread has window events to handle

@@ -314,6 +314,22 @@ void HeadlessSurface::on_window_opened(std::string_view window, WindowScript scr
     window_scripts_[std::string(window)] = std::move(script);
 }
 
+bool HeadlessSurface::question_box(std::string_view text, std::string_view title) {
+    message_box(text, title);
+    std::lock_guard lock(mutex_);
+    if (question_answers_.empty()) {
+        return true;
+    }
+    const bool yes = question_answers_.front();
+    question_answers_.pop_front();
+    return yes;
+}
+
+void HeadlessSurface::queue_question_answer(bool yes) {
+    std::lock_guard lock(mutex_);
+    question_answers_.push_back(yes);
+}
+
 void HeadlessSurface::queue_file_dialog_answer(ControlId dialog, std::optional<std::filesystem::path> path) {
     std::lock_guard lock(mutex_);
     dialog_answers_[key_of(dialog)].push_back(std::move(path));
