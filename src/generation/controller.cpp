@@ -1,5 +1,8 @@
 #include "generation/controller.h"
 
+#include <malloc.h>
+
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -134,6 +137,8 @@ class Worker {
     int credential_index_ = 0;
     int row_ = 0;
     std::string body_;
+    // Whether this worker holds the run's large-answer slot (until its offer ends).
+    bool holds_large_slot_ = false;
     // The last offer request's status: a cancelled request (the run was stopped) is never taken for a
     // failed offer, so the worker leaves instead of retrying or carrying on.
     transport::RequestStatus status_ = transport::RequestStatus::NotSent;
@@ -150,6 +155,12 @@ void Worker::fetch_offer(const std::string& offer_id) {
         options);
     status_ = result.status;
     body_ = std::move(result.body);
+    if (body_.size() > kLargeAnswerBytes && !holds_large_slot_) {
+        holds_large_slot_ = run_->take_large_answer_slot();
+        if (!holds_large_slot_) {
+            body_.clear();  // stopped while waiting: the worker leaves
+        }
+    }
     document_.load(body_, true, true);
 }
 
@@ -192,6 +203,7 @@ void Worker::process_offer() {
     }
     log(worker_row_total("  开始获取 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
     extract_offer(document_, body_, settings.format, record);
+    std::string().swap(body_);  // not needed past the extraction; a large answer is not held longer
     log(worker_row_total("  获取成功 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
     if (!gate()) {
         return;
@@ -232,6 +244,7 @@ void Worker::process_offer() {
         }
     }
     download_main_pictures(document_, record, context);
+    document_ = xml::XmlDocument();  // nor its tree
     if (!gate()) {
         return;
     }
@@ -239,7 +252,7 @@ void Worker::process_offer() {
     if (success) {
         const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
                                   decimal(run_->total()) + " 个宝贝 "_gbk;
-        switch (run_->add_success(record, key, list_row, std::move(written))) {
+        switch (run_->add_success(std::move(record), key, list_row, std::move(written))) {
             case GenerationRun::AddResult::Added:
                 break;
             case GenerationRun::AddResult::Stopped:
@@ -272,6 +285,12 @@ void Worker::run() {
         row_ = claim;
         last_row = claim;
         process_offer();
+        if (holds_large_slot_) {
+            document_ = xml::XmlDocument();
+            std::string().swap(body_);
+            holds_large_slot_ = false;
+            run_->give_back_large_answer_slot();
+        }
     }
     if (run_->finish_worker() && !stopped()) {
         finish_run(*run_, number_, last_row, reporter_);
@@ -367,6 +386,11 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     // before it started (and keeps ThreadSanitizer, which cannot see inside the library, from mistaking
     // the first worker's set-up for a race).
     pattern::ScriptRegex().create("a");
+    // Blocks of a megabyte and more (a large answer, its texts and rows) are mapped on their own and go back
+    // to the system when freed. Left to itself the allocator raises that bound after the first large block
+    // is freed and keeps the later ones in its heap, where five workers' answers add up.
+    static std::once_flag large_blocks_mapped;
+    std::call_once(large_blocks_mapped, [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswerBytes)); });
     if (inputs.busy != nullptr) {
         inputs.busy->generation_running = true;
     }

@@ -21,11 +21,12 @@ itemlist::RowKey GenerationRun::row_key(int row) const {
     return settings_.rows[static_cast<std::size_t>(index - 1)];
 }
 
-GenerationRun::AddResult GenerationRun::add_success(const OfferRecord& record, itemlist::RowKey key,
+GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist::RowKey key,
                                                     const std::string& list_row,
                                                     std::vector<std::string> pictures) {
     JournalEntry entry;
     entry.row = package_row(settings_.format, record, settings_.price_rule);
+    record = OfferRecord();  // a large answer's texts are not held twice while the row is written
     if (entry.row.size() > kMaximumRowBytes) {
         return AddResult::TooLarge;
     }
@@ -80,7 +81,29 @@ bool GenerationRun::stop() {
     }
     requests_.cancel();
     state_changed_.notify_all();
+    {
+        std::lock_guard lock(large_answer_mutex_);
+    }
+    large_answer_free_.notify_all();
     return true;
+}
+
+bool GenerationRun::take_large_answer_slot() {
+    std::unique_lock lock(large_answer_mutex_);
+    large_answer_free_.wait(lock, [&] { return !large_answer_taken_ || stopped_.load(); });
+    if (stopped_.load()) {
+        return false;
+    }
+    large_answer_taken_ = true;
+    return true;
+}
+
+void GenerationRun::give_back_large_answer_slot() {
+    {
+        std::lock_guard lock(large_answer_mutex_);
+        large_answer_taken_ = false;
+    }
+    large_answer_free_.notify_one();
 }
 
 bool GenerationRun::write_unless_stopped(const std::function<bool()>& write) {

@@ -44,6 +44,9 @@
 namespace quorvane::generation {
 
 inline constexpr int kWorkerCount = 5;
+// An API answer larger than this is turned into its row while its worker holds the run's large-answer
+// slot: one such answer at a time, so a run's memory stays bounded whatever the answers hold.
+inline constexpr std::size_t kLargeAnswerBytes = std::size_t{1} << 20;
 
 enum class RunOutcome {
     Running,
@@ -109,7 +112,7 @@ class GenerationRun {
 
     // Builds the offer's package row, appends it to the journal with its list row and pictures (durable
     // on return) unless the run was stopped, then counts the success and remembers its list row.
-    AddResult add_success(const OfferRecord& record, itemlist::RowKey key, const std::string& list_row,
+    AddResult add_success(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
                           std::vector<std::string> pictures);
     int success_count() const;
     int failure_count() const;
@@ -139,6 +142,11 @@ class GenerationRun {
     bool begin_package_write();
     // True once the close has passed begin_package_write.
     bool package_write_begun() const;
+
+    // The large-answer slot (kLargeAnswerBytes): waits until no other worker holds it; false, and not held,
+    // once the run is stopped.
+    bool take_large_answer_slot();
+    void give_back_large_answer_slot();
 
     // Worker bookkeeping: a worker is counted live from before its thread starts until its last access to
     // the transport and the surface is over.
@@ -172,6 +180,10 @@ class GenerationRun {
     int success_count_ = 0;
     int failure_count_ = 0;
     std::vector<itemlist::RowKey> succeeded_rows_;
+
+    std::mutex large_answer_mutex_;
+    std::condition_variable large_answer_free_;
+    bool large_answer_taken_ = false;
 
     mutable std::mutex state_mutex_;
     std::condition_variable state_changed_;

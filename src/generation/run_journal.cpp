@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -24,7 +26,7 @@ constexpr std::uint32_t kMaximumPayload =
     static_cast<std::uint32_t>(kMaximumRowBytes + (std::size_t{16} << 20));
 constexpr std::size_t kReadBlock = std::size_t{1} << 20;
 
-std::uint32_t crc32(std::string_view bytes) {
+std::uint32_t crc32_update(std::uint32_t crc, std::string_view bytes) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
@@ -36,11 +38,15 @@ std::uint32_t crc32(std::string_view bytes) {
         }
         return t;
     }();
-    std::uint32_t c = 0xFFFFFFFFU;
+    std::uint32_t c = crc ^ 0xFFFFFFFFU;
     for (const char byte : bytes) {
         c = table[(c ^ static_cast<unsigned char>(byte)) & 0xFFU] ^ (c >> 8);
     }
     return c ^ 0xFFFFFFFFU;
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+    return crc32_update(0, bytes);
 }
 
 void put_u32(std::string& out, std::uint32_t value) {
@@ -176,16 +182,63 @@ bool is_journal_name(std::string_view file_name) {
     return file_name.size() > 9 && file_name.front() == '.' && file_name.ends_with(".journal");
 }
 
-std::string journal_record(const JournalEntry& entry) {
-    std::string payload = "O";
-    payload.reserve(1 + 12 + entry.row.size() + entry.list_row.size());
-    put_text(payload, entry.row);
-    put_text(payload, entry.list_row);
-    put_u32(payload, static_cast<std::uint32_t>(entry.pictures.size()));
+namespace {
+
+// An offer record in three pieces, so the row (the bulk) is written from where it lies: the frame and
+// the row's length, the row, the rest.
+struct RecordPieces {
+    std::string head;
+    std::string_view row;
+    std::string tail;
+};
+
+RecordPieces record_pieces(const JournalEntry& entry) {
+    RecordPieces pieces;
+    pieces.row = entry.row;
+    pieces.tail.reserve(8 + entry.list_row.size());
+    put_text(pieces.tail, entry.list_row);
+    put_u32(pieces.tail, static_cast<std::uint32_t>(entry.pictures.size()));
     for (const std::string& picture : entry.pictures) {
-        put_text(payload, picture);
+        put_text(pieces.tail, picture);
     }
-    return frame(payload);
+    std::string prefix = "O";
+    put_u32(prefix, static_cast<std::uint32_t>(entry.row.size()));
+    const std::uint32_t checksum = crc32_update(crc32_update(crc32(prefix), pieces.row), pieces.tail);
+    put_u32(pieces.head, static_cast<std::uint32_t>(prefix.size() + pieces.row.size() + pieces.tail.size()));
+    put_u32(pieces.head, checksum);
+    pieces.head += prefix;
+    return pieces;
+}
+
+// Writes the pieces with one writev, finishing a short write piece by piece.
+bool write_pieces(int fd, const RecordPieces& pieces) {
+    iovec parts[3] = {{const_cast<char*>(pieces.head.data()), pieces.head.size()},
+                      {const_cast<char*>(pieces.row.data()), pieces.row.size()},
+                      {const_cast<char*>(pieces.tail.data()), pieces.tail.size()}};
+    ssize_t put = 0;
+    do {
+        put = ::writev(fd, parts, 3);
+    } while (put < 0 && errno == EINTR);
+    if (put < 0) {
+        return false;
+    }
+    auto done = static_cast<std::size_t>(put);
+    for (const iovec& part : parts) {
+        const std::size_t skip = std::min(done, part.iov_len);
+        done -= skip;
+        if (!common::write_all(fd, std::string_view(static_cast<const char*>(part.iov_base) + skip,
+                                                    part.iov_len - skip))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string journal_record(const JournalEntry& entry) {
+    const RecordPieces pieces = record_pieces(entry);
+    return pieces.head + std::string(pieces.row) + pieces.tail;
 }
 
 bool JournalReader::open(std::string_view gbk_path) {
@@ -336,17 +389,17 @@ std::unique_ptr<RunJournal> RunJournal::reopen(std::string_view gbk_path, std::u
 }
 
 bool RunJournal::append(const JournalEntry& entry) {
-    const std::string record = journal_record(entry);
+    const RecordPieces record = record_pieces(entry);
     {
         std::lock_guard lock(mutex_);
-        if (!common::write_all(file_.get(), record)) {
+        if (!write_pieces(file_.get(), record)) {
             // A record cut short by a full disk is taken back, so the records after it stay readable.
             if (::ftruncate(file_.get(), static_cast<off_t>(length_)) == 0) {
                 ::lseek(file_.get(), static_cast<off_t>(length_), SEEK_SET);
             }
             return false;
         }
-        length_ += record.size();
+        length_ += record.head.size() + record.row.size() + record.tail.size();
     }
     // Outside the lock: workers that append at the same time share the disk's flush.
     if (::fdatasync(file_.get()) != 0) {
