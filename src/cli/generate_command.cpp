@@ -177,6 +177,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     inputs.base_name = location.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
+    inputs.close_removes_journal = false;  // removed below, once the list file is rewritten
     if (const int refused = choose_unfinished_run(inputs, *parsed); refused != kExitOk) {
         return refused;
     }
@@ -240,6 +241,9 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (!common::write_native_file_atomically(list_file, itemlist::format_list_file(items.rows()))) {
         std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file '%s'\n",
                      list_path->c_str());
+    } else if (outcome == RunOutcome::Written) {
+        // Only now: a kill before this point leaves the journal, and --resume gives the same package.
+        generation::remove_journal(run->settings().journal->path());
     }
     print_utf8(stdout, "下载总数： "_gbk + std::to_string(run->total()) + "\n");
     print_utf8(stdout, "成功下载： "_gbk + std::to_string(run->success_count()) + "\n");

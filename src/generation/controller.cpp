@@ -379,6 +379,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     run_settings.items = &items;
     run_settings.options = inputs.options;
     run_settings.busy = inputs.busy;
+    run_settings.close_removes_journal = inputs.close_removes_journal;
     run = std::make_shared<GenerationRun>(std::move(run_settings));
 
     // The regular-expression engine sets up its shared tables on first use, guarded by its own
@@ -390,7 +391,8 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     // to the system when freed. Left to itself the allocator raises that bound after the first large block
     // is freed and keeps the later ones in its heap, where five workers' answers add up.
     static std::once_flag large_blocks_mapped;
-    std::call_once(large_blocks_mapped, [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswerBytes)); });
+    std::call_once(large_blocks_mapped,
+                   [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswerBytes)); });
     if (inputs.busy != nullptr) {
         inputs.busy->generation_running = true;
     }
@@ -496,7 +498,9 @@ void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& rep
         reporter.message_box("文件写入失败："_gbk + path, "提示"_gbk);
     } else {
         // The journal goes only now that the package is durable.
-        remove_journal(settings.journal->path());
+        if (settings.close_removes_journal) {
+            remove_journal(settings.journal->path());
+        }
         run.set_outcome(RunOutcome::Written);
         log(" 文件写成功！\r\n"_gbk);
         if (settings.items != nullptr) {

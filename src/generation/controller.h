@@ -57,6 +57,10 @@ struct RunInputs {
     // Continue the unfinished run whose journal is at the package (find_unfinished_run): its offers are
     // taken off the list as succeeded, its settings are used. False: any such journal is replaced.
     bool resume = false;
+    // The close removes the journal once the package is durable. A front end that has more to do after the
+    // close (the command-line program rewrites the list file) keeps it and removes it itself afterwards,
+    // so a kill in between leaves a journal that continues to the same package.
+    bool close_removes_journal = true;
 };
 
 // The journal an unfinished run of the same package left (a kill, a crash, a stop): where it is and how

@@ -81,9 +81,7 @@ bool GenerationRun::stop() {
     }
     requests_.cancel();
     state_changed_.notify_all();
-    {
-        std::lock_guard lock(large_answer_mutex_);
-    }
+    { std::lock_guard lock(large_answer_mutex_); }
     large_answer_free_.notify_all();
     return true;
 }

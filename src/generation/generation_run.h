@@ -85,6 +85,8 @@ class GenerationRun {
         std::vector<itemlist::RowKey> resumed_rows;
         // Whether a row of the journal holds "href" (the close's hyperlink pass then has work).
         bool resumed_links = false;
+        // Whether the close removes the journal (RunInputs::close_removes_journal).
+        bool close_removes_journal = true;
     };
 
     enum class AddResult {

@@ -226,8 +226,8 @@ bool write_pieces(int fd, const RecordPieces& pieces) {
     for (const iovec& part : parts) {
         const std::size_t skip = std::min(done, part.iov_len);
         done -= skip;
-        if (!common::write_all(fd, std::string_view(static_cast<const char*>(part.iov_base) + skip,
-                                                    part.iov_len - skip))) {
+        if (!common::write_all(
+                fd, std::string_view(static_cast<const char*>(part.iov_base) + skip, part.iov_len - skip))) {
             return false;
         }
     }

@@ -23,6 +23,10 @@ void ModalAnswerer::queue_file(std::optional<QString> path) {
     files_.push_back(std::move(path));
 }
 
+void ModalAnswerer::queue_answer(bool yes) {
+    answers_.push_back(yes);
+}
+
 void ModalAnswerer::queue_window(std::function<void(QWidget&)> answer) {
     windows_.push_back(std::move(answer));
 }
@@ -59,7 +63,13 @@ void ModalAnswerer::poll() {
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();
         } else if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-            yes->click();  // a file dialog's question whether to replace a file
+            // A question (a file dialog's whether to replace a file is answered yes unless told).
+            QAbstractButton* no = box->button(QMessageBox::No);
+            const bool answer = answers_.empty() || answers_.front();
+            if (!answers_.empty()) {
+                answers_.pop_front();
+            }
+            (answer || no == nullptr ? yes : no)->click();
         } else {
             box->accept();
         }
