@@ -82,8 +82,10 @@ void stop_generation(ui::WindowSurface& surface, AppState& state) {
     if (state.run) {
         if (state.run->stop()) {
             // The stopped run's journal stays for the next start.
-            generation::SurfaceRunReporter reporter(surface, state.items);
-            generation::log_now(reporter, generation::stopped_run_line(*state.run));
+            if (const auto line = generation::keep_stopped_run_journal(*state.run)) {
+                generation::SurfaceRunReporter reporter(surface, state.items);
+                generation::log_now(reporter, *line);
+            }
         } else if (state.run->package_write_begun()) {
             return;
         }

@@ -229,8 +229,10 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     // A stop that came once the close was writing the package has no effect: the run closed.
     if (outcome == RunOutcome::Stopped) {
-        generation::log_now(reporter, generation::stopped_run_line(*run));
-        CliSession::flush_log_lines();
+        if (const auto line = generation::keep_stopped_run_journal(*run)) {
+            generation::log_now(reporter, *line);
+            CliSession::flush_log_lines();
+        }
         std::fprintf(stderr,
                      "quorvane-cli generate: stopped; no package written, %s left as it was (generate "
                      "--resume continues the run)\n",

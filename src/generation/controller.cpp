@@ -455,17 +455,23 @@ std::optional<UnfinishedRun> find_unfinished_run(const RunInputs& inputs) {
     }
     const std::string path = journal_path(inputs_package_folder(inputs), inputs.save_path);
     std::optional<JournalSummary> summary = read_journal_summary(path);
-    if (!summary) {
-        return std::nullopt;
+    if (!summary || summary->offers == 0) {
+        return std::nullopt;  // a run that had done nothing is no run to continue
     }
     return UnfinishedRun{path, summary->offers};
 }
 
-std::string stopped_run_line(const GenerationRun& run) {
-    const int kept = run.settings().journal ? run.settings().journal->offers() : 0;
-    return "  运行已停止：已完成的 "_gbk + decimal(kept) + " 个宝贝保存在续传记录 "_gbk +
-           (run.settings().journal ? run.settings().journal->path() : std::string()) +
-           " 中，下次开始时可以继续\r\n"_gbk;
+std::optional<std::string> keep_stopped_run_journal(const GenerationRun& run) {
+    const auto& journal = run.settings().journal;
+    if (!journal) {
+        return std::nullopt;
+    }
+    if (journal->offers() == 0) {
+        remove_journal(journal->path());  // nothing to continue
+        return std::nullopt;
+    }
+    return "  运行已停止：已完成的 "_gbk + decimal(journal->offers()) + " 个宝贝保存在续传记录 "_gbk +
+           journal->path() + " 中，下次开始时可以继续\r\n"_gbk;
 }
 
 void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter) {

@@ -64,15 +64,17 @@ struct RunInputs {
 };
 
 // The journal an unfinished run of the same package left (a kill, a crash, a stop): where it is and how
-// many offers it holds. Nothing when there is none (or no save path).
+// many offers it holds. Nothing when there is none, it holds no offer, or there is no save path.
 struct UnfinishedRun {
     std::string journal_path;  // GBK
     int offers = 0;
 };
 std::optional<UnfinishedRun> find_unfinished_run(const RunInputs& inputs);
 
-// The log line of a stopped run: its journal stays for the next start, with this many offers.
-std::string stopped_run_line(const GenerationRun& run);
+// After a stop (no offer is added to the journal any more): the log line saying that the stopped run's
+// journal stays for the next start, with how many offers; nothing, and the journal removed, when it holds
+// none.
+std::optional<std::string> keep_stopped_run_journal(const GenerationRun& run);
 
 // The start of a run without a window: checks the list and the save path (message boxes through the
 // reporter), removes the rows without an offer id, logs the count, builds the run's snapshot, creates the
