@@ -110,6 +110,14 @@ class RunJournalCli : public ::testing::Test {
         }
     }
 
+    // A first run killed once it has logged `finished` offers as done.
+    void kill_after_done_offers(int finished) const {
+        const auto process = start();
+        wait_for_done_offers(*process, finished);
+        process->signal(SIGKILL);
+        process->wait();
+    }
+
     static constexpr int kOffers = 100;
     TempDir work;
     std::unique_ptr<SimProcess> sim;
@@ -160,13 +168,7 @@ TEST_F(RunJournalCli, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage
 
 TEST_F(RunJournalCli, ATornJournalTailIsDroppedOnResume) {
     const std::vector<std::string> reference = reference_rows();
-    {
-        const auto process = start();
-        CliProcess& cli = *process;
-        wait_for_done_offers(cli, 8);
-        cli.signal(SIGKILL);
-        cli.wait();
-    }
+    kill_after_done_offers(8);
     ASSERT_TRUE(fs::exists(journal()));
     // A power cut in the middle of a record: its frame promises more than the file holds.
     const std::string torn = std::string("\x40\x00\x00\x00\x12\x34\x56\x78O\x30\x00\x00\x00half a row", 23);
@@ -178,13 +180,7 @@ TEST_F(RunJournalCli, ATornJournalTailIsDroppedOnResume) {
 }
 
 TEST_F(RunJournalCli, AJournalRefusesAStartUntilResumeOrDiscardIsGiven) {
-    {
-        const auto process = start();
-        CliProcess& cli = *process;
-        wait_for_done_offers(cli, 4);
-        cli.signal(SIGKILL);
-        cli.wait();
-    }
+    kill_after_done_offers(4);
     ASSERT_TRUE(fs::exists(journal()));
     const auto before = fetches();
     CliProcess refused(home(), arguments(), work.path());
