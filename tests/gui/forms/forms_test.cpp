@@ -247,6 +247,11 @@ TEST_F(FormsTest, PropertiesRoundTripThroughTheWidgets) {
     EXPECT_TRUE(view->selectionModel()->isRowSelected(0, {}));
     selection.deselect(keys[1]);
     EXPECT_TRUE(selection.selected_keys().empty());
+    // A row the user selects in the view is selected by its key.
+    const itemlist::RowKey added = items.append(itemlist::ItemRow{"b", "", "", "2"});
+    view->selectionModel()->select(view->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(selection.selected_keys(), std::vector<itemlist::RowKey>{added});
 }
 
 }  // namespace
