@@ -8,6 +8,7 @@
 #include "generation/package_location.h"
 #include "generation/surface_reporter.h"
 #include "ui/control_names.h"
+#include "ui/operation_log.h"
 
 namespace quorvane::app {
 
@@ -83,8 +84,7 @@ void stop_generation(ui::WindowSurface& surface, AppState& state) {
         if (state.run->stop()) {
             // The stopped run's journal stays for the next start.
             if (const auto line = generation::keep_stopped_run_journal(*state.run)) {
-                generation::SurfaceRunReporter reporter(surface, state.items);
-                generation::log_now(reporter, *line);
+                surface.append_text(kLogBox, ui::log_time_now() + *line);
             }
         } else if (state.run->package_write_begun()) {
             return;

@@ -269,7 +269,7 @@ TEST_F(GenerationTest, TheStartAsksWhetherToContinueAStoppedRun) {
             EXPECT_EQ(testing::counter(after, offer), testing::counter(before, offer) + (answer ? 0 : 1))
                 << offer;
         }
-        EXPECT_EQ(s.row_count(m::kItemList), 1);
+        EXPECT_EQ(app->state().items.row_count(), 1);
         EXPECT_FALSE(std::filesystem::exists(journal));
         const std::string package = *common::read_file(package_path_);
         EXPECT_EQ(std::count(package.begin(), package.end(), '\n'), 3 + 10);
