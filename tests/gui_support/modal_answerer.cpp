@@ -59,6 +59,9 @@ void ModalAnswerer::poll() {
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             shown.ok_text = ok->text();
         }
+        for (QAbstractButton* button : box->buttons()) {
+            shown.button_texts.push_back(button->text());
+        }
         messages_.push_back(shown);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();

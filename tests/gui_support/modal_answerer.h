@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -20,7 +21,8 @@ struct ShownMessage {
     QString parent_window;  // object name of the window the box belongs to; empty for none
     bool active = false;    // the box was the active window, with the keyboard focus
     bool stays_on_top = false;
-    QString ok_text;  // the text of its OK button
+    QString ok_text;           // the text of its OK button
+    QStringList button_texts;  // the texts of all its buttons, in the box's order
 };
 
 struct ShownFileDialog {

@@ -383,11 +383,6 @@ TEST_F(CliGenerate, APackageThatCannotBeWrittenKeepsEveryRow) {
     EXPECT_EQ(run.out.find("成功下载"), std::string::npos);
 }
 
-std::uint64_t requests_made(const SimProcess& sim) {
-    const std::string stats = sim_get(sim, sim.main_host(), "/__stats").body;
-    return counter(stats, "api") + counter(stats, "picture");
-}
-
 TEST_F(CliGenerate, AnExistingPackageIsReplacedOnlyWithOverwrite) {
     start_sim({"--gallery-pictures", "1", "--description-pictures", "0"});
     const std::string list = fetch_list(*sim, 3);
