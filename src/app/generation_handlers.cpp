@@ -28,15 +28,11 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     inputs.options = &state.options;
     inputs.busy = &state.busy;
     inputs.start_checks = [&] {
-        const StartResult folders = generation::check_package_folders(
-            generation::PackageLocation{inputs.save_folder, inputs.base_name}, reporter);
-        if (folders != StartResult::Started) {
-            return folders;
-        }
-        return generation::confirm_overwrite(inputs.save_path,
-                                             [&](std::string_view question, std::string_view title) {
-                                                 return surface.ask_yes_no(question, title);
-                                             });
+        return generation::check_run_start(inputs.save_path,
+                                           generation::PackageLocation{inputs.save_folder, inputs.base_name},
+                                           reporter, [&](std::string_view question, std::string_view title) {
+                                               return surface.ask_yes_no(question, title);
+                                           });
     };
     std::shared_ptr<generation::GenerationRun> run;
     const StartResult result = generation::start_run(inputs, state.items, reporter, transport, run);

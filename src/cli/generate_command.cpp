@@ -181,19 +181,16 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     inputs.options = &state.options;
     inputs.busy = &state.busy;
     inputs.start_checks = [&] {
-        const StartResult folders = generation::check_package_folders(location, reporter);
-        if (folders != StartResult::Started) {
-            return folders;
-        }
-        return generation::confirm_overwrite(inputs.save_path, [&](std::string_view, std::string_view) {
-            if (!overwrite) {
-                std::fprintf(stderr,
-                             "quorvane-cli generate: the package '%s' already exists; give --overwrite to "
-                             "replace it\n",
-                             out_path->c_str());
-            }
-            return overwrite;
-        });
+        return generation::check_run_start(
+            inputs.save_path, location, reporter, [&](std::string_view, std::string_view) {
+                if (!overwrite) {
+                    std::fprintf(stderr,
+                                 "quorvane-cli generate: the package '%s' already "
+                                 "exists; give --overwrite to replace it\n",
+                                 out_path->c_str());
+                }
+                return overwrite;
+            });
     };
     std::shared_ptr<generation::GenerationRun> run;
     session.batch_log_lines();

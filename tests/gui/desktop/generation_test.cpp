@@ -240,6 +240,7 @@ TEST_F(GenerationTest, AnExistingPackageIsReplacedOnlyAfterYes) {
     EXPECT_TRUE(enabled(*app, m::kStartButton));
     EXPECT_EQ(app->surface().row_count(m::kItemList), 4);
     EXPECT_EQ(common::read_native_file(package_path_).value_or(""), "the first run's package");
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / "pack"));
     EXPECT_EQ(testing::requests_made(*own_sim_), 0u);
 
     answerer_.queue_question_answer(true);

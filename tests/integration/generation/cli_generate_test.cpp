@@ -286,6 +286,19 @@ bool wait_for_progress(const CliProcess& cli, int lines) {
     return false;
 }
 
+// Pauses the run by signal and waits until the program took the signal (two signals of one kind sent
+// before the first is taken would count as one).
+bool pause(const CliProcess& cli) {
+    cli.signal(SIGUSR1);
+    for (int i = 0; i < 500; ++i) {
+        if (cli.err().find("paused (SIGUSR1 resumes)") != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 TEST_F(CliGenerate, PauseHoldsRequestsAndResumeFinishes) {
     start_sim({"--latency-ms", "30", "--gallery-pictures", "1", "--description-pictures", "0"});
     write_list(fetch_list(*sim, 40));
@@ -387,12 +400,13 @@ TEST_F(CliGenerate, AnExistingPackageIsReplacedOnlyWithOverwrite) {
     start_sim({"--gallery-pictures", "1", "--description-pictures", "0"});
     const std::string list = fetch_list(*sim, 3);
     write_list(list);
-    fs::create_directories(package_folder());
+    fs::create_directories(package_path().parent_path());
     std::ofstream(package_path(), std::ios::binary) << "the first run's package";
     CliResult run = generate("");
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.err.find("already exists; give --overwrite"), std::string::npos) << run.err;
     EXPECT_EQ(read_bytes(package_path()), "the first run's package");
+    EXPECT_FALSE(fs::exists(package_folder())) << "the probe's folder goes again";
     EXPECT_EQ(read_bytes(list_path()), list);
     EXPECT_EQ(requests_made(*sim), 0u);
 
@@ -514,7 +528,7 @@ TEST_F(CliGenerate, RowsCollectedDuringTheRunStay) {
                    {"generate", "--list", list_path().string(), "--out", package_path().string()},
                    work.path());
     ASSERT_TRUE(wait_for_progress(cli, 2));
-    cli.signal(SIGUSR1);  // held while the collect goes
+    ASSERT_TRUE(pause(cli));  // held while the collect goes
     fs::create_directories(work.path() / "collect");
     CliProcess collect(
         work.path() / "home",
@@ -546,7 +560,7 @@ TEST_F(CliGenerate, AListThatCannotBeRewrittenEndsWithExitOne) {
     CliProcess cli(work.path() / "home",
                    {"generate", "--list", list.string(), "--out", package_path().string()}, work.path());
     ASSERT_TRUE(wait_for_progress(cli, 1));
-    cli.signal(SIGUSR1);
+    ASSERT_TRUE(pause(cli));
     ASSERT_TRUE(disk.fill());
     cli.signal(SIGUSR1);
     EXPECT_EQ(cli.wait(), 1) << cli.err();
@@ -570,7 +584,7 @@ TEST_F(CliGenerate, AFullDiskDuringTheRunReportsNoSuccess) {
     CliProcess cli(work.path() / "home",
                    {"generate", "--list", list_path().string(), "--out", package.string()}, work.path());
     ASSERT_TRUE(wait_for_progress(cli, 3));
-    cli.signal(SIGUSR1);
+    ASSERT_TRUE(pause(cli));
     ASSERT_TRUE(disk.fill());
     cli.signal(SIGUSR1);
     EXPECT_EQ(cli.wait(), 1) << cli.err();

@@ -35,7 +35,7 @@ TEST(RunStart, PackageFoldersAreProbed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.save_path);
         testing::RecordingReporter reporter;
-        const StartResult result = check_package_folders(derive_location(c.save_path), reporter);
+        const StartResult result = check_package_folders(derive_location(c.save_path), reporter).result;
         if (c.refused.empty()) {
             EXPECT_EQ(result, StartResult::Started);
             EXPECT_TRUE(reporter.messages().empty());
@@ -82,6 +82,29 @@ TEST(RunStart, AnExistingPackageIsReplacedOnlyWhenTheAnswerIsYes) {
         EXPECT_EQ(asked, c.asked ? 1 : 0);
     }
     EXPECT_EQ(common::read_file(root.str() + "/pack.csv"), "old");
+}
+
+// "否" leaves no trace: a package folder that the probe made goes again; one that was there stays.
+TEST(RunStart, ADeclinedStartLeavesTheFoldersAsTheyWere) {
+    testing::TempDir root;
+    ASSERT_TRUE(common::write_file(root.str() + "/pack.csv", "old"));
+    for (const bool folder_there : {false, true}) {
+        SCOPED_TRACE(folder_there ? "package folder there" : "no package folder");
+        if (folder_there) {
+            ASSERT_TRUE(common::make_directories(root.str() + "/pack"));
+        }
+        testing::RecordingReporter reporter;
+        const std::string save_path = root.str() + "/pack.csv";
+        EXPECT_EQ(check_run_start(save_path, derive_location(save_path), reporter,
+                                  [](std::string_view, std::string_view) { return false; }),
+                  StartResult::OverwriteDeclined);
+        EXPECT_EQ(fs::exists(root.path() / "pack"), folder_there);
+        EXPECT_EQ(check_run_start(save_path, derive_location(save_path), reporter,
+                                  [](std::string_view, std::string_view) { return true; }),
+                  StartResult::Started);
+        EXPECT_TRUE(fs::is_directory(root.path() / "pack"));
+        fs::remove_all(root.path() / "pack");
+    }
 }
 
 }  // namespace
