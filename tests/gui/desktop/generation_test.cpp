@@ -241,7 +241,7 @@ TEST_F(GenerationTest, AnExistingPackageIsReplacedOnlyAfterYes) {
     EXPECT_TRUE(question.button_texts.contains(QStringLiteral("否")));
     EXPECT_FALSE(app->state().run);
     EXPECT_TRUE(enabled(*app, m::kStartButton));
-    EXPECT_EQ(app->surface().row_count(m::kItemList), 4);
+    EXPECT_EQ(app->state().items.row_count(), 4);
     EXPECT_EQ(common::read_native_file(package_path_).value_or(""), "the first run's package");
     EXPECT_FALSE(std::filesystem::exists(home_.path() / "pack"));
     EXPECT_EQ(testing::requests_made(*own_sim_), 0u);
@@ -266,7 +266,7 @@ TEST_F(GenerationTest, AFolderThatTakesNoFileStopsTheStart) {
     EXPECT_EQ(answerer_.messages()[0].text,
               QStringLiteral("文件夹无法写入：") + QString::fromStdString((home_.path() / "pack").string()));
     EXPECT_FALSE(app->state().run);
-    EXPECT_EQ(app->surface().row_count(m::kItemList), 4);
+    EXPECT_EQ(app->state().items.row_count(), 4);
     EXPECT_EQ(testing::requests_made(*own_sim_), 0u);
 }
 
