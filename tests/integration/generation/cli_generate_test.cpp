@@ -545,6 +545,54 @@ TEST_F(CliGenerate, RowsCollectedDuringTheRunStay) {
     EXPECT_EQ(rows_left(), expected);
 }
 
+// True while the process has not ended (a process that ended but was not waited for yet counts as ended).
+bool still_running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// The other way round: a run ends while a collect goes. The collect appends its rows to the list as the run
+// left it, so the offers that succeeded do not come back.
+TEST_F(CliGenerate, OffersTakenOffDuringACollectStayOff) {
+    start_sim({"--latency-ms", "20", "--gallery-pictures", "1", "--description-pictures", "0", "--seed", "17",
+               "--shops", "6", "--offers-per-shop", "20"});
+    const std::string list = fetch_list(*sim, 6) + "x||999000000001||1||http://x/\r\n";
+    write_list(list);
+    write_options(work.path() / "home", *sim, "[NETWORK]\nbrowser_pause_ms=10\n");
+    CliProcess cli(work.path() / "home",
+                   {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                   work.path());
+    ASSERT_TRUE(wait_for_progress(cli, 1));
+    ASSERT_TRUE(pause(cli));
+    fs::create_directories(work.path() / "collect");
+    // The big shop: thirty list pages keep the collect going well past the run's end.
+    CliProcess collect(work.path() / "home",
+                       {"collect", "--mode", "shop", "--pages", "1-30", "--list", list_path().string(),
+                        "http://" + sim->host("shop5") + "/"},
+                       work.path() / "collect");
+    // It has read the list once it logs.
+    for (int i = 0; i < 500 && collect.out().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(collect.out().empty());
+    cli.signal(SIGUSR1);
+    ASSERT_EQ(cli.wait(), 0) << cli.err();
+    EXPECT_TRUE(still_running(collect.pid())) << "the collect was to outlast the run";
+    ASSERT_EQ(collect.wait(), 0) << collect.err();
+    const auto rows = rows_left();
+    ASSERT_GT(rows.size(), 1u);
+    EXPECT_EQ(rows.front().offer_id, "999000000001");  // the failed row stays first
+    const auto started = itemlist::parse_list_file(list);
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i + 1 < started.size(); ++i) {
+            EXPECT_NE(row, started[i]) << "a row that succeeded came back: " << row.offer_id;
+        }
+    }
+}
+
 // The list file's folder fills up during the run: the package is written, but the list cannot be
 // rewritten, which ends with exit 1 and the message.
 TEST_F(CliGenerate, AListThatCannotBeRewrittenEndsWithExitOne) {
