@@ -180,10 +180,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         return generation::check_run_start(
             inputs.save_path, location, reporter, [&](std::string_view, std::string_view) {
                 if (!overwrite) {
-                    std::fprintf(stderr,
-                                 "quorvane-cli generate: the package '%s' already "
-                                 "exists; give --overwrite to replace it\n",
-                                 out_path->c_str());
+                    std::fprintf(stderr, "quorvane-cli generate: the package '%s' already exists; %s\n",
+                                 out_path->c_str(), "give --overwrite to replace it");
                 }
                 return overwrite;
             });
@@ -273,9 +271,8 @@ const Command& generate_command() {
         "generate",
         "generate a package from a list file (exit 1: package or list not written, 3: no credentials, 130: "
         "stopped)",
-        "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--overwrite] [--price-factor "
-        "F] "
-        "[--price-add A]\n"
+        "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--overwrite]\n"
+        "                    [--price-factor F] [--price-add A]\n"
         "\n"
         "Fetches every offer of the list file through the open API, saves its pictures below the package\n"
         "folder and writes the package file PACKAGE in the format of the run directory's settings. Log "
