@@ -6,6 +6,7 @@
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
 #include "generation/package_location.h"
+#include "generation/run_start.h"
 #include "generation/surface_reporter.h"
 #include "ui/control_names.h"
 #include "ui/operation_log.h"
@@ -15,28 +16,6 @@ namespace quorvane::app {
 using namespace common::literals;
 using namespace ui::main_window;
 using generation::StartResult;
-
-namespace {
-
-// The start meets the journal an unfinished run of the same package left: the question whether to
-// continue it ("是": its offers are not fetched again; "否": the journal is replaced and the run starts
-// afresh).
-void ask_about_unfinished_run(ui::WindowSurface& surface, const AppState& state,
-                              generation::RunInputs& inputs) {
-    if (state.items.row_count() == 0) {
-        return;
-    }
-    const auto unfinished = generation::find_unfinished_run(inputs);
-    if (!unfinished) {
-        return;
-    }
-    inputs.resume =
-        surface.question_box("上次的运行没有完成，已完成 "_gbk + std::to_string(unfinished->offers) +
-                                 " 个宝贝。是否继续上次的运行？"_gbk,
-                             "提示"_gbk);
-}
-
-}  // namespace
 
 StartResult start_generation(ui::WindowSurface& surface, AppState& state, generation::RunReporter& reporter,
                              transport::Transport& transport, const settings::Settings& settings) {
@@ -49,7 +28,20 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     inputs.base_name = state.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
-    ask_about_unfinished_run(surface, state, inputs);
+    inputs.start_checks = [&](bool& resume) {
+        const auto ask = [&](std::string_view question, std::string_view title) {
+            return surface.ask_yes_no(question, title);
+        };
+        // An unfinished run of the same package: "是" continues it (its offers are not fetched again), "否"
+        // replaces its journal and starts afresh.
+        const auto choose = [&](const generation::UnfinishedRun& unfinished, bool& continued) {
+            continued = ask(generation::continue_question(unfinished), "提示"_gbk);
+            return StartResult::Started;
+        };
+        return generation::check_run_start(inputs.save_path,
+                                           generation::PackageLocation{inputs.save_folder, inputs.base_name},
+                                           reporter, choose, ask, resume);
+    };
     std::shared_ptr<generation::GenerationRun> run;
     const StartResult result = generation::start_run(inputs, state.items, reporter, transport, run);
     if (result != StartResult::Started) {

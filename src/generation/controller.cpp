@@ -43,13 +43,16 @@ std::string journal_list_row(const itemlist::ItemRow& row) {
     return line;
 }
 
-// The package folder of the inputs, without a trailing "/".
-std::string inputs_package_folder(const RunInputs& inputs) {
-    std::string folder = package_folder(PackageLocation{inputs.save_folder, inputs.base_name});
+std::string without_trailing_slashes(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
     return folder;
+}
+
+// The package folder of the inputs, without a trailing "/".
+std::string inputs_package_folder(const RunInputs& inputs) {
+    return without_trailing_slashes(package_folder(PackageLocation{inputs.save_folder, inputs.base_name}));
 }
 
 // Takes the journal's offers off the run: each journal row is matched to the first list row not matched
@@ -236,19 +239,23 @@ void Worker::process_offer() {
     context.row = row_;
     context.total = run_->total();
 
-    // Read as the worker gets here, as the box was at that moment.
+    // Read as the worker gets here, as the box was at that moment. A picture that cannot be written fails
+    // the offer; the stages after it are left out.
+    bool pictures_written = true;
     if (settings.options != nullptr && !stopped() && settings.options->download_description_pictures.load()) {
-        download_description_pictures(record, context, pictures_, chinese_);
+        pictures_written = download_description_pictures(record, context, pictures_, chinese_);
         if (!gate()) {
             return;
         }
     }
-    download_main_pictures(document_, record, context);
-    document_ = xml::XmlDocument();  // nor its tree
-    if (!gate()) {
-        return;
+    if (pictures_written) {
+        pictures_written = download_main_pictures(document_, record, context);
+        document_ = xml::XmlDocument();  // nor its tree
+        if (!gate()) {
+            return;
+        }
     }
-    bool success = !record.subject.empty();
+    bool success = !record.subject.empty() && pictures_written;
     if (success) {
         const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
                                   decimal(run_->total()) + " 个宝贝 "_gbk;
@@ -317,6 +324,12 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     if (inputs.credentials.empty()) {
         return StartResult::NoCredentials;
     }
+    bool resume = inputs.resume;
+    if (inputs.start_checks) {
+        if (const StartResult checked = inputs.start_checks(resume); checked != StartResult::Started) {
+            return checked;
+        }
+    }
     std::vector<int> without_id;
     const std::vector<itemlist::ItemRow> all = items.rows();
     for (std::size_t index = 0; index < all.size(); ++index) {
@@ -343,7 +356,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     common::make_directories(run_settings.package_folder);
     const std::string journal_file = journal_path(run_settings.package_folder, inputs.save_path);
     std::optional<JournalSummary> journal;
-    if (inputs.resume) {
+    if (resume) {
         journal = read_journal_summary(journal_file);
     }
     if (journal) {
@@ -449,11 +462,12 @@ bool write_package_from_journal(const GenerationRun& run, StreamingLinkPass& lin
 
 }  // namespace
 
-std::optional<UnfinishedRun> find_unfinished_run(const RunInputs& inputs) {
-    if (inputs.save_path.empty()) {
+std::optional<UnfinishedRun> find_unfinished_run(std::string_view save_path,
+                                                 const PackageLocation& location) {
+    if (save_path.empty()) {
         return std::nullopt;
     }
-    const std::string path = journal_path(inputs_package_folder(inputs), inputs.save_path);
+    const std::string path = journal_path(without_trailing_slashes(package_folder(location)), save_path);
     std::optional<JournalSummary> summary = read_journal_summary(path);
     if (!summary || summary->offers == 0) {
         return std::nullopt;  // a run that had done nothing is no run to continue
@@ -498,7 +512,9 @@ void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& rep
     if (!run.begin_package_write()) {
         return;
     }
-    if (!write_package_from_journal(run, link_pass)) {
+    // The pictures reach the disk before the package that names them: after a power cut a package on the
+    // disk never names a picture that is not. One flush of the package folder's file system does it.
+    if (!common::sync_file_system(settings.package_folder) || !write_package_from_journal(run, link_pass)) {
         log(" 文件写入失败："_gbk + path + "\r\n");
         run.set_outcome(RunOutcome::WriteFailed);
         reporter.message_box("文件写入失败："_gbk + path, "提示"_gbk);

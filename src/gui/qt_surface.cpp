@@ -345,23 +345,21 @@ void QtSurface::message_box(std::string_view text, std::string_view title, ui::M
     });
 }
 
-bool QtSurface::question_box(std::string_view text, std::string_view title) {
+bool QtSurface::ask_yes_no(std::string_view text, std::string_view title) {
     const QString body = from_gbk(text);
-    const QString caption = title.empty() ? QStringLiteral("信息：") : from_gbk(title);
-    bool yes = false;
-    run_on_gui([&] {
+    const QString caption = from_gbk(title);
+    return call_on_gui<bool>([&] {
         QWidget* parent = dialog_parent();
         QMessageBox box(QMessageBox::Question, caption, body, QMessageBox::Yes | QMessageBox::No, parent);
-        box.setObjectName(QStringLiteral("quorvaneMessageBox"));
+        box.setObjectName(QStringLiteral("quorvaneQuestionBox"));
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否"));
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(QMessageBox::No);
         if (parent != nullptr && parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
             box.setWindowFlag(Qt::WindowStaysOnTopHint);
         }
-        yes = box.exec() == QMessageBox::Yes;
+        return box.exec() == QMessageBox::Yes;
     });
-    return yes;
 }
 
 void QtSurface::process_events() {

@@ -1,0 +1,178 @@
+// The checks of a run's start: the package's folders probed, and the question before an existing package
+// file is replaced.
+#include "generation/run_start.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/files.h"
+#include "common/gbk_literal.h"
+#include "generation/run_journal.h"
+#include "support/recording_reporter.h"
+#include "support/temp_dir.h"
+
+namespace quorvane::generation {
+namespace {
+
+using namespace common::literals;
+namespace fs = std::filesystem;
+
+// No journal is there in these tests: the choice about an unfinished run is never asked for.
+StartResult no_unfinished_run(const UnfinishedRun&, bool&) {
+    ADD_FAILURE() << "asked about an unfinished run";
+    return StartResult::Started;
+}
+
+// An unfinished run's journal comes after the folder check and before the overwrite question: a run that
+// is continued writes over its own unfinished package unasked; one started afresh is asked; the choice may
+// refuse the start.
+TEST(RunStart, AnUnfinishedRunIsChosenBeforeTheOverwriteQuestion) {
+    testing::TempDir root;
+    const std::string save_path = root.str() + "/pack.csv";
+    ASSERT_TRUE(common::write_file(save_path, "unfinished"));
+    ASSERT_TRUE(common::make_directories(root.str() + "/pack"));
+    {
+        JournalSettings settings;
+        settings.package_path = save_path;
+        auto journal = RunJournal::create(root.str() + "/pack/.pack.csv.journal", settings);
+        ASSERT_TRUE(journal);
+        ASSERT_TRUE(journal->append({"row\r\n", "t||1||||", {}}));
+    }
+    struct Case {
+        const char* name;
+        StartResult choice;
+        bool resume;
+        bool overwrite_answer;
+        StartResult expected;
+        int overwrite_questions;
+    };
+    const Case cases[] = {
+        {"continued", StartResult::Started, true, false, StartResult::Started, 0},
+        {"afresh, replaced", StartResult::Started, false, true, StartResult::Started, 1},
+        {"afresh, kept", StartResult::Started, false, false, StartResult::OverwriteDeclined, 1},
+        {"refused", StartResult::UnfinishedRunPending, false, true, StartResult::UnfinishedRunPending, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RecordingReporter reporter;
+        int offers_seen = 0;
+        int questions = 0;
+        bool resume = !c.resume;
+        const StartResult result = check_run_start(
+            save_path, derive_location(save_path), reporter,
+            [&](const UnfinishedRun& unfinished, bool& continued) {
+                offers_seen = unfinished.offers;
+                continued = c.resume;
+                return c.choice;
+            },
+            [&](std::string_view, std::string_view) {
+                ++questions;
+                return c.overwrite_answer;
+            },
+            resume);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(offers_seen, 1);
+        EXPECT_EQ(resume, c.resume);
+        EXPECT_EQ(questions, c.overwrite_questions);
+    }
+    EXPECT_EQ(continue_question(UnfinishedRun{"", 12}),
+              "上次的运行没有完成，已完成 12 个宝贝。是否继续上次的运行？"_gbk);
+}
+
+TEST(RunStart, PackageFoldersAreProbed) {
+    testing::TempDir root;
+    ASSERT_TRUE(common::write_file(root.str() + "/file", "x"));
+    ASSERT_TRUE(common::make_directories(root.str() + "/out"));
+    ASSERT_TRUE(common::write_file(root.str() + "/out/blocked", "x"));
+    struct Case {
+        std::string save_path;
+        std::string refused;  // the folder named in the message; empty: the run may start
+    };
+    const Case cases[] = {
+        {root.str() + "/out/pack.csv", ""},
+        {root.str() + "/new/deeper/pack.csv", ""},  // created
+        {root.str() + "/out/blocked.csv", root.str() + "/out/blocked"},
+        {root.str() + "/file/pack.csv", root.str() + "/file/pack"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save_path);
+        testing::RecordingReporter reporter;
+        const StartResult result = check_package_folders(derive_location(c.save_path), reporter).result;
+        if (c.refused.empty()) {
+            EXPECT_EQ(result, StartResult::Started);
+            EXPECT_TRUE(reporter.messages().empty());
+            const PackageLocation location = derive_location(c.save_path);
+            EXPECT_TRUE(fs::is_directory(package_folder(location)));
+            // The probe leaves nothing behind.
+            EXPECT_TRUE(fs::is_empty(package_folder(location)));
+        } else {
+            EXPECT_EQ(result, StartResult::FolderNotWritable);
+            ASSERT_EQ(reporter.messages().size(), 1u);
+            EXPECT_EQ(reporter.messages()[0].first, "提示"_gbk);
+            EXPECT_EQ(reporter.messages()[0].second, "文件夹无法写入："_gbk + c.refused);
+        }
+    }
+}
+
+TEST(RunStart, AnExistingPackageIsReplacedOnlyWhenTheAnswerIsYes) {
+    testing::TempDir root;
+    ASSERT_TRUE(common::write_file(root.str() + "/pack.csv", "old"));
+    ASSERT_TRUE(common::make_directories(root.str() + "/folder.csv"));
+    struct Case {
+        std::string save_path;
+        bool answer;
+        bool asked;
+        StartResult result;
+    };
+    const Case cases[] = {
+        {root.str() + "/none.csv", false, false, StartResult::Started},
+        {root.str() + "/folder.csv", false, false, StartResult::Started},  // no package file: the write fails
+        {root.str() + "/pack.csv", true, true, StartResult::Started},
+        {root.str() + "/pack.csv", false, true, StartResult::OverwriteDeclined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save_path + (c.answer ? " yes" : " no"));
+        int asked = 0;
+        const StartResult result =
+            confirm_overwrite(c.save_path, [&](std::string_view question, std::string_view title) {
+                ++asked;
+                EXPECT_EQ(question, "文件已存在，是否覆盖？"_gbk);
+                EXPECT_EQ(title, "提示"_gbk);
+                return c.answer;
+            });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+    }
+    EXPECT_EQ(common::read_file(root.str() + "/pack.csv"), "old");
+}
+
+// "否" leaves no trace: a package folder that the probe made goes again; one that was there stays.
+TEST(RunStart, ADeclinedStartLeavesTheFoldersAsTheyWere) {
+    testing::TempDir root;
+    ASSERT_TRUE(common::write_file(root.str() + "/pack.csv", "old"));
+    for (const bool folder_there : {false, true}) {
+        SCOPED_TRACE(folder_there ? "package folder there" : "no package folder");
+        if (folder_there) {
+            ASSERT_TRUE(common::make_directories(root.str() + "/pack"));
+        }
+        testing::RecordingReporter reporter;
+        const std::string save_path = root.str() + "/pack.csv";
+        bool resume = true;
+        EXPECT_EQ(check_run_start(
+                      save_path, derive_location(save_path), reporter, no_unfinished_run,
+                      [](std::string_view, std::string_view) { return false; }, resume),
+                  StartResult::OverwriteDeclined);
+        EXPECT_EQ(fs::exists(root.path() / "pack"), folder_there);
+        EXPECT_EQ(check_run_start(
+                      save_path, derive_location(save_path), reporter, no_unfinished_run,
+                      [](std::string_view, std::string_view) { return true; }, resume),
+                  StartResult::Started);
+        EXPECT_FALSE(resume);
+        EXPECT_TRUE(fs::is_directory(root.path() / "pack"));
+        fs::remove_all(root.path() / "pack");
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::generation
