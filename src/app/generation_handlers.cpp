@@ -9,6 +9,7 @@
 #include "generation/run_start.h"
 #include "generation/surface_reporter.h"
 #include "ui/control_names.h"
+#include "ui/operation_log.h"
 
 namespace quorvane::app {
 
@@ -27,12 +28,19 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     inputs.base_name = state.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
-    inputs.start_checks = [&] {
+    inputs.start_checks = [&](bool& resume) {
+        const auto ask = [&](std::string_view question, std::string_view title) {
+            return surface.ask_yes_no(question, title);
+        };
+        // An unfinished run of the same package: "是" continues it (its offers are not fetched again), "否"
+        // replaces its journal and starts afresh.
+        const auto choose = [&](const generation::UnfinishedRun& unfinished, bool& continued) {
+            continued = ask(generation::continue_question(unfinished), "提示"_gbk);
+            return StartResult::Started;
+        };
         return generation::check_run_start(inputs.save_path,
                                            generation::PackageLocation{inputs.save_folder, inputs.base_name},
-                                           reporter, [&](std::string_view question, std::string_view title) {
-                                               return surface.ask_yes_no(question, title);
-                                           });
+                                           reporter, choose, ask, resume);
     };
     std::shared_ptr<generation::GenerationRun> run;
     const StartResult result = generation::start_run(inputs, state.items, reporter, transport, run);
@@ -64,8 +72,15 @@ void toggle_pause(ui::WindowSurface& surface, AppState& state) {
 void stop_generation(ui::WindowSurface& surface, AppState& state) {
     // A run whose close is writing the package is not stopped any more; the close gives the controls
     // back when it ends (a new run must not start while it still removes rows).
-    if (state.run && !state.run->stop() && state.run->package_write_begun()) {
-        return;
+    if (state.run) {
+        if (state.run->stop()) {
+            // The stopped run's journal stays for the next start.
+            if (const auto line = generation::keep_stopped_run_journal(*state.run)) {
+                surface.append_text(kLogBox, ui::log_time_now() + *line);
+            }
+        } else if (state.run->package_write_begun()) {
+            return;
+        }
     }
     // The run is over; the add button (kAddButton) and the list's controls stay disabled until a later run
     // closes.

@@ -110,7 +110,7 @@ int check_package_argument(const std::filesystem::path& list_file, const std::st
 int run_generate(CliSession& session, std::span<const std::string_view> arguments) {
     const Command& self = generate_command();
     static constexpr std::string_view kValues[] = {"--list", "--out", kPriceFactorOption, kPriceAddOption};
-    static constexpr std::string_view kFlags[] = {"--overwrite"};
+    static constexpr std::string_view kFlags[] = {"--overwrite", "--resume", "--discard"};
     std::string error;
     const auto parsed = parse_command_arguments(arguments, kValues, kFlags, error);
     if (!parsed) {
@@ -123,6 +123,9 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     if (!parsed->positional.empty()) {
         return command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
+    }
+    if (parsed->has_flag("--resume") && parsed->has_flag("--discard")) {
+        return command_usage_error(self, "--resume and --discard exclude each other");
     }
     const auto price_override = parse_price_options(self, *parsed);
     if (!price_override) {
@@ -176,15 +179,33 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     inputs.base_name = location.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
-    inputs.start_checks = [&] {
+    inputs.close_removes_journal = false;  // removed below, once the list file is rewritten
+    inputs.start_checks = [&](bool& resume) {
+        // An unfinished run of the same package: --resume continues it, --discard replaces its journal and
+        // starts afresh, neither refuses with a message that names the journal and both.
+        const auto choose = [&](const generation::UnfinishedRun& unfinished, bool& continued) {
+            continued = parsed->has_flag("--resume");
+            if (continued || parsed->has_flag("--discard")) {
+                return StartResult::Started;
+            }
+            std::fprintf(
+                stderr,
+                "quorvane-cli generate: an unfinished run of this package left its journal '%s' with %d "
+                "offers done; run again with --resume to continue it, or with --discard to start "
+                "afresh\n",
+                common::gbk_to_utf8(unfinished.journal_path).c_str(), unfinished.offers);
+            return StartResult::UnfinishedRunPending;
+        };
         return generation::check_run_start(
-            inputs.save_path, location, reporter, [&](std::string_view, std::string_view) {
+            inputs.save_path, location, reporter, choose,
+            [&](std::string_view, std::string_view) {
                 if (!overwrite) {
                     std::fprintf(stderr, "quorvane-cli generate: the package '%s' already exists; %s\n",
                                  out_path->c_str(), "give --overwrite to replace it");
                 }
                 return overwrite;
-            });
+            },
+            resume);
     };
     std::shared_ptr<generation::GenerationRun> run;
     session.batch_log_lines();
@@ -199,6 +220,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         case StartResult::NoCredentials:
             return kExitNoCredentials;
         case StartResult::FolderNotWritable:
+        case StartResult::JournalNotWritable:
             return kExitFailure;  // the message box is on stderr
         default:
             return kExitUsage;  // the message box is on stderr
@@ -234,7 +256,13 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     // A stop that came once the close was writing the package has no effect: the run closed.
     if (outcome == RunOutcome::Stopped) {
-        std::fprintf(stderr, "quorvane-cli generate: stopped; no package written, %s left as it was\n",
+        if (const auto line = generation::keep_stopped_run_journal(*run)) {
+            generation::log_now(reporter, *line);
+            CliSession::flush_log_lines();
+        }
+        std::fprintf(stderr,
+                     "quorvane-cli generate: stopped; no package written, %s left as it was (generate "
+                     "--resume continues the run)\n",
                      list_path->c_str());
         return kExitInterrupted;
     }
@@ -252,7 +280,10 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     print_utf8(stdout, "下载总数： "_gbk + std::to_string(run->total()) + "\n");
     print_utf8(stdout, "成功下载： "_gbk + std::to_string(run->success_count()) + "\n");
     print_utf8(stdout, "下载失败： "_gbk + std::to_string(run->failure_count()) + "\n");
-    if (!list_written) {
+    if (list_written) {
+        // Only now: a kill before this point leaves the journal, and --resume gives the same package.
+        generation::remove_journal(run->settings().journal->path());
+    } else {
         // The package holds the offers that succeeded; the list still names them, so a script must not
         // simply run it again.
         std::fprintf(stderr,
@@ -272,7 +303,7 @@ const Command& generate_command() {
         "generate a package from a list file (exit 1: package or list not written, 3: no credentials, 130: "
         "stopped)",
         "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--overwrite]\n"
-        "                    [--price-factor F] [--price-add A]\n"
+        "                    [--resume | --discard] [--price-factor F] [--price-add A]\n"
         "\n"
         "Fetches every offer of the list file through the open API, saves its pictures below the package\n"
         "folder and writes the package file PACKAGE in the format of the run directory's settings. Log "
@@ -285,13 +316,20 @@ const Command& generate_command() {
         "not be FILE. Before the first request the package folder and PACKAGE's folder are probed (exit 1\n"
         "when one takes no file). An existing PACKAGE is replaced only with --overwrite (else exit 2).\n"
         "\n"
+        "Each offer that succeeds is kept in a journal in the package folder (\".NAME.journal\") until the\n"
+        "package is written. When a run was stopped or killed, the next generate of the same PACKAGE\n"
+        "refuses to start (exit 2) until told: --resume continues the run (the offers in the journal are\n"
+        "not fetched again, the journal's format and price settings are used; its own unfinished PACKAGE\n"
+        "is replaced without --overwrite), --discard starts afresh.\n"
+        "\n"
         "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
         "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
         "becomes price x F + A, rounded as saved (two decimals by default), at least 0.01.\n"
         "\n"
         "Exit codes: 0 package written, 1 package not written (no totals then), a folder that takes no file\n"
-        "or FILE not rewritten, 2 usage error, empty list, more than 1000 rows or PACKAGE there without\n"
-        "--overwrite, 3 credentials not loaded, 130 stopped.\n",
+        "or FILE not rewritten, 2 usage error, empty list, more than 1000 rows, PACKAGE there without\n"
+        "--overwrite or an unfinished run's journal without --resume or --discard, 3 credentials not\n"
+        "loaded, 130 stopped.\n",
         run_generate,
         true,
     };

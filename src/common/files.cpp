@@ -20,22 +20,6 @@
 namespace quorvane::common {
 namespace {
 
-// Writes every byte, retrying after interruptions. False on the first failed write.
-bool write_all(int fd, std::string_view bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 constexpr std::string_view kTemporaryMark = ".tmp.";
 // How long a stray temporary file must have stood still before it is removed.
 constexpr std::time_t kStrayAge = 60;
@@ -90,6 +74,28 @@ struct DirectoryCloser {
 };
 
 }  // namespace
+
+bool write_all(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0) {
+        ::fsync(directory.get());
+    }
+}
 
 std::size_t remove_stray_temporary_files(const std::filesystem::path& folder) {
     const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
@@ -184,49 +190,65 @@ bool write_file_atomically(std::string_view gbk_path, std::string_view bytes, st
 
 bool write_native_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                   std::optional<unsigned> mode) {
+    AtomicFileWriter writer(path, mode);
+    return writer.append(bytes) && writer.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path, std::optional<unsigned> mode) {
     // Through a link, the file it leads to is replaced, in its own folder.
     const std::optional<std::filesystem::path> resolved = without_links(path);
     if (!resolved) {
-        return false;
+        return;
     }
-    const std::filesystem::path& target = *resolved;
-    const std::string target_name = target.string();
-    const std::filesystem::path folder_path = target.has_parent_path() ? target.parent_path() : ".";
-    remove_stray_temporary_files(folder_path);
+    target_ = resolved->string();
+    folder_ = resolved->has_parent_path() ? resolved->parent_path() : ".";
+    remove_stray_temporary_files(folder_);
     if (!mode) {
         struct stat status {};
-        mode = ::stat(target_name.c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
+        mode = ::stat(target_.c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
     }
     // The temporary name carries the process id and a counter, so concurrent writers of one process or of
     // several never pick the same name; O_EXCL refuses a stale file or a link planted under that name. A
     // name taken by a dead process that had our id is passed over.
     static std::atomic<unsigned> counter{0};
-    std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = target_name + ".tmp." + std::to_string(::getpid()) + "." +
-                    std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        temporary_ = target_ + ".tmp." + std::to_string(::getpid()) + "." +
+                     std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) {
-            return false;
+            break;
         }
     }
-    FileDescriptor file(fd);
-    if (file.get() < 0) {
-        return false;
+    if (fd < 0) {
+        temporary_.clear();
+        return;
     }
-    const bool written = ::fchmod(file.get(), static_cast<mode_t>(*mode)) == 0 &&
-                         write_all(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close();
-    if (!written || ::rename(temporary.c_str(), target_name.c_str()) != 0) {
-        file.close();
-        ::unlink(temporary.c_str());
-        return false;
+    file_ = std::make_unique<FileDescriptor>(fd);
+    ok_ = ::fchmod(fd, static_cast<mode_t>(*mode)) == 0;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (!temporary_.empty()) {
+        file_.reset();
+        ::unlink(temporary_.c_str());
     }
+}
+
+bool AtomicFileWriter::append(std::string_view bytes) {
+    ok_ = ok_ && write_all(file_->get(), bytes);
+    return ok_;
+}
+
+bool AtomicFileWriter::commit() {
+    const bool written = ok_ && ::fsync(file_->get()) == 0 && file_->close();
+    ok_ = false;
+    if (!written || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        return false;  // the destructor removes the temporary file
+    }
+    temporary_.clear();
     // Make the rename itself durable; a folder that cannot be synced does not undo the write.
-    FileDescriptor directory(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) {
-        ::fsync(directory.get());
-    }
+    sync_folder(folder_);
     return true;
 }
 

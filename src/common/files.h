@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "common/file_descriptor.h"
 
 namespace quorvane::common {
+
+class FileDescriptor;
 
 // The file system's name of a path text (GBK to UTF-8).
 std::filesystem::path native_path(std::string_view gbk_path);
@@ -56,9 +59,38 @@ bool write_file(std::string_view gbk_path, std::string_view bytes);
 bool write_file_atomically(std::string_view gbk_path, std::string_view bytes,
                            std::optional<unsigned> mode = std::nullopt);
 
+// write_file_atomically piece by piece, for a file too large to hold in memory: the pieces go to the
+// temporary file as they are appended, and commit() flushes it and renames it over the target. A writer
+// destroyed without a successful commit removes its temporary file and leaves the target as it was.
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(const std::filesystem::path& path, std::optional<unsigned> mode = std::nullopt);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False once the temporary file could not be created or a write failed (later calls do nothing).
+    bool append(std::string_view bytes);
+    // Flushes the file to disk and renames it over the target; false when anything failed.
+    bool commit();
+
+  private:
+    std::unique_ptr<FileDescriptor> file_;
+    std::string target_;
+    std::string temporary_;
+    std::filesystem::path folder_;
+    bool ok_ = false;
+};
+
 // Removes the temporary files described above from `folder`; returns how many it removed. Called by the
 // atomic writes; public for the tests.
 std::size_t remove_stray_temporary_files(const std::filesystem::path& folder);
+
+// Writes every byte to the descriptor, retrying after interruptions; false on the first failed write.
+bool write_all(int fd, std::string_view bytes);
+
+// Flushes a folder's entries to disk (a rename or removal in it becomes durable); failures are ignored.
+void sync_folder(const std::filesystem::path& folder);
 
 // Creates the folder and any missing parents. An existing folder is no error.
 bool make_directories(std::string_view gbk_path);

@@ -1,5 +1,8 @@
 #include "generation/controller.h"
 
+#include <malloc.h>
+
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -13,8 +16,10 @@
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
 #include "generation/price_adjustment.h"
+#include "generation/run_journal.h"
 #include "generation/signing.h"
 #include "itemlist/item_row.h"
+#include "itemlist/list_file.h"
 #include "pattern/script_regex.h"
 #include "xml/xml_document.h"
 
@@ -27,6 +32,70 @@ namespace {
 
 std::string decimal(int value) {
     return std::to_string(value);
+}
+
+// The list row as the journal keeps it: its line of the list file.
+std::string journal_list_row(const itemlist::ItemRow& row) {
+    std::string line = itemlist::format_list_file({row});
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+std::string without_trailing_slashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+// The package folder of the inputs, without a trailing "/".
+std::string inputs_package_folder(const RunInputs& inputs) {
+    return without_trailing_slashes(package_folder(PackageLocation{inputs.save_folder, inputs.base_name}));
+}
+
+// Takes the journal's offers off the run: each journal row is matched to the first list row not matched
+// yet that is the same row (or, failing that, has the same offer id); the matched keys leave `keys`.
+std::vector<itemlist::RowKey> match_journal_rows(const JournalSummary& journal,
+                                                 const itemlist::ItemList& items,
+                                                 std::vector<itemlist::RowKey>& keys) {
+    std::vector<itemlist::ItemRow> rows;
+    rows.reserve(keys.size());
+    for (const itemlist::RowKey key : keys) {
+        rows.push_back(items.row(key).value_or(itemlist::ItemRow{}));
+    }
+    std::vector<bool> taken(keys.size(), false);
+    std::vector<itemlist::RowKey> matched;
+    for (const std::string& line : journal.list_rows) {
+        const std::vector<itemlist::ItemRow> parsed = itemlist::parse_list_file(line);
+        if (parsed.empty()) {
+            continue;
+        }
+        std::optional<std::size_t> found;
+        for (std::size_t i = 0; i < rows.size() && !found; ++i) {
+            if (!taken[i] && rows[i] == parsed.front()) {
+                found = i;
+            }
+        }
+        for (std::size_t i = 0; i < rows.size() && !found; ++i) {
+            if (!taken[i] && !rows[i].offer_id.empty() && rows[i].offer_id == parsed.front().offer_id) {
+                found = i;
+            }
+        }
+        if (found) {
+            taken[*found] = true;
+            matched.push_back(keys[*found]);
+        }
+    }
+    std::vector<itemlist::RowKey> left;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!taken[i]) {
+            left.push_back(keys[i]);
+        }
+    }
+    keys = std::move(left);
+    return matched;
 }
 
 // One worker's view of its run. It reports through a reporter guarded by the run's stop flag, so none of
@@ -71,6 +140,8 @@ class Worker {
     int credential_index_ = 0;
     int row_ = 0;
     std::string body_;
+    // Whether this worker holds the run's large-answer slot (until its offer ends).
+    bool holds_large_slot_ = false;
     // The last offer request's status: a cancelled request (the run was stopped) is never taken for a
     // failed offer, so the worker leaves instead of retrying or carrying on.
     transport::RequestStatus status_ = transport::RequestStatus::NotSent;
@@ -87,6 +158,12 @@ void Worker::fetch_offer(const std::string& offer_id) {
         options);
     status_ = result.status;
     body_ = std::move(result.body);
+    if (body_.size() > kLargeAnswerBytes && !holds_large_slot_) {
+        holds_large_slot_ = run_->take_large_answer_slot();
+        if (!holds_large_slot_) {
+            body_.clear();  // stopped while waiting: the worker leaves
+        }
+    }
     document_.load(body_, true, true);
 }
 
@@ -97,12 +174,14 @@ void Worker::process_offer() {
     int retries = 0;
     OfferRecord record;
     std::string title;
+    std::string list_row;
     const itemlist::RowKey key = run_->row_key(row_);
     if (settings.items != nullptr) {
         // A row that has left the list meanwhile reads as empty, as a missing cell did.
         if (const auto row = settings.items->row(key)) {
             record.offer_id = row->offer_id;
             title = row->name;
+            list_row = journal_list_row(*row);
         }
     }
     log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
@@ -127,6 +206,7 @@ void Worker::process_offer() {
     }
     log(worker_row_total("  开始获取 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
     extract_offer(document_, body_, settings.format, record);
+    std::string().swap(body_);  // not needed past the extraction; a large answer is not held longer
     log(worker_row_total("  获取成功 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
     if (!gate()) {
         return;
@@ -153,6 +233,8 @@ void Worker::process_offer() {
     context.package_folder = settings.package_folder;
     context.format = settings.format;
     context.picture_failure_mode = settings.picture_failure_mode;
+    std::vector<std::string> written;
+    context.written_files = &written;
     context.worker = number_;
     context.row = row_;
     context.total = run_->total();
@@ -168,13 +250,30 @@ void Worker::process_offer() {
     }
     if (pictures_written) {
         pictures_written = download_main_pictures(document_, record, context);
+        document_ = xml::XmlDocument();  // nor its tree
         if (!gate()) {
             return;
         }
     }
-    const bool success = !record.subject.empty() && pictures_written;
+    bool success = !record.subject.empty() && pictures_written;
     if (success) {
-        run_->add_success(record, key);
+        const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
+                                  decimal(run_->total()) + " 个宝贝 "_gbk;
+        switch (run_->add_success(std::move(record), key, list_row, std::move(written))) {
+            case GenerationRun::AddResult::Added:
+                break;
+            case GenerationRun::AddResult::Stopped:
+                return;
+            case GenerationRun::AddResult::TooLarge:
+                success = false;
+                log(offer + "数据超过32MB，未能写入！\r\n"_gbk);
+                break;
+            case GenerationRun::AddResult::JournalFailed:
+                success = false;
+                log(offer + "续传记录写入失败："_gbk +
+                    (settings.journal ? settings.journal->path() : std::string()) + "\r\n");
+                break;
+        }
     }
     reporter_.offer_finished(key, success);
     log(" 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" + decimal(run_->total()) +
@@ -193,6 +292,12 @@ void Worker::run() {
         row_ = claim;
         last_row = claim;
         process_offer();
+        if (holds_large_slot_) {
+            document_ = xml::XmlDocument();
+            std::string().swap(body_);
+            holds_large_slot_ = false;
+            run_->give_back_large_answer_slot();
+        }
     }
     if (run_->finish_worker() && !stopped()) {
         finish_run(*run_, number_, last_row, reporter_);
@@ -219,8 +324,9 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     if (inputs.credentials.empty()) {
         return StartResult::NoCredentials;
     }
+    bool resume = inputs.resume;
     if (inputs.start_checks) {
-        if (const StartResult checked = inputs.start_checks(); checked != StartResult::Started) {
+        if (const StartResult checked = inputs.start_checks(resume); checked != StartResult::Started) {
             return checked;
         }
     }
@@ -234,8 +340,8 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     items.remove_at(without_id);
     GenerationRun::Settings run_settings;
     run_settings.rows = items.keys();
-    const int total = static_cast<int>(run_settings.rows.size());
-    log_now(reporter, "  去除空ID宝贝【实际宝贝数量为"_gbk + decimal(total) + "  个宝贝】\r\n"_gbk);
+    log_now(reporter, "  去除空ID宝贝【实际宝贝数量为"_gbk +
+                          decimal(static_cast<int>(run_settings.rows.size())) + "  个宝贝】\r\n"_gbk);
 
     run_settings.credentials = inputs.credentials;
     run_settings.api_gateway = inputs.api_gateway;
@@ -245,25 +351,61 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
         run_settings.price_rule = inputs.options->price_rule;
         run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
     }
-    log_price_rule(reporter, run_settings.price_rule);
-    std::string folder = package_folder(PackageLocation{inputs.save_folder, inputs.base_name});
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    run_settings.package_folder = folder;
+    run_settings.package_folder = inputs_package_folder(inputs);
     run_settings.package_path = inputs.save_path;
-    run_settings.total = total;
+    common::make_directories(run_settings.package_folder);
+    const std::string journal_file = journal_path(run_settings.package_folder, inputs.save_path);
+    std::optional<JournalSummary> journal;
+    if (resume) {
+        journal = read_journal_summary(journal_file);
+    }
+    if (journal) {
+        const JournalSettings now{inputs.save_path, run_settings.format, run_settings.price_rule,
+                                  run_settings.picture_failure_mode};
+        JournalSettings then = journal->settings;
+        then.package_path = inputs.save_path;
+        if (!(then == now)) {
+            log_now(reporter,
+                    "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置\r\n"_gbk);
+        }
+        run_settings.format = then.format;
+        run_settings.price_rule = then.price_rule;
+        run_settings.picture_failure_mode = then.picture_failure_mode;
+        run_settings.resumed = journal->offers;
+        run_settings.resumed_rows = match_journal_rows(*journal, items, run_settings.rows);
+        run_settings.resumed_links = journal->any_link;
+        run_settings.journal = RunJournal::reopen(journal_file, journal->valid_length, journal->offers);
+        log_now(reporter, "  继续未完成的运行：已完成 "_gbk + decimal(journal->offers) +
+                              " 个宝贝，剩余 "_gbk + decimal(static_cast<int>(run_settings.rows.size())) +
+                              " 个宝贝\r\n"_gbk);
+    } else {
+        run_settings.journal = RunJournal::create(
+            journal_file, JournalSettings{inputs.save_path, run_settings.format, run_settings.price_rule,
+                                          run_settings.picture_failure_mode});
+    }
+    if (!run_settings.journal) {
+        reporter.message_box("文件写入失败："_gbk + journal_file, "提示"_gbk);
+        return StartResult::JournalNotWritable;
+    }
+    log_price_rule(reporter, run_settings.price_rule);
+    run_settings.total = run_settings.resumed + static_cast<int>(run_settings.rows.size());
     run_settings.items = &items;
     run_settings.options = inputs.options;
     run_settings.busy = inputs.busy;
+    run_settings.close_removes_journal = inputs.close_removes_journal;
     run = std::make_shared<GenerationRun>(std::move(run_settings));
 
-    common::make_directories(run->settings().package_folder);
     // The regular-expression engine sets up its shared tables on first use, guarded by its own
     // primitives; doing that here, before the workers exist, gives every worker tables that were complete
     // before it started (and keeps ThreadSanitizer, which cannot see inside the library, from mistaking
     // the first worker's set-up for a race).
     pattern::ScriptRegex().create("a");
+    // Blocks of a megabyte and more (a large answer, its texts and rows) are mapped on their own and go back
+    // to the system when freed. Left to itself the allocator raises that bound after the first large block
+    // is freed and keeps the later ones in its heap, where five workers' answers add up.
+    static std::once_flag large_blocks_mapped;
+    std::call_once(large_blocks_mapped,
+                   [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswerBytes)); });
     if (inputs.busy != nullptr) {
         inputs.busy->generation_running = true;
     }
@@ -299,17 +441,69 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReport
     run->worker_left();
 }
 
+namespace {
+
+// Writes the package from the run's journal, row by row, through the hyperlink pass; true once the
+// package file is durable in place.
+bool write_package_from_journal(const GenerationRun& run, StreamingLinkPass& links) {
+    const auto& settings = run.settings();
+    JournalReader reader;
+    if (!settings.journal || !reader.open(settings.journal->path())) {
+        return false;
+    }
+    PackageStreamWriter package(settings.package_path, settings.format);
+    JournalEntry entry;
+    bool ok = true;
+    while (ok && reader.next(entry)) {
+        ok = package.add(links.add(entry.row));
+    }
+    return ok && !reader.torn() && package.add(links.finish()) && package.finish();
+}
+
+}  // namespace
+
+std::optional<UnfinishedRun> find_unfinished_run(std::string_view save_path,
+                                                 const PackageLocation& location) {
+    if (save_path.empty()) {
+        return std::nullopt;
+    }
+    const std::string path = journal_path(without_trailing_slashes(package_folder(location)), save_path);
+    std::optional<JournalSummary> summary = read_journal_summary(path);
+    if (!summary || summary->offers == 0) {
+        return std::nullopt;  // a run that had done nothing is no run to continue
+    }
+    return UnfinishedRun{path, summary->offers};
+}
+
+std::optional<std::string> keep_stopped_run_journal(const GenerationRun& run) {
+    const auto& journal = run.settings().journal;
+    if (!journal) {
+        return std::nullopt;
+    }
+    if (journal->offers() == 0) {
+        remove_journal(journal->path());  // nothing to continue
+        return std::nullopt;
+    }
+    return "  运行已停止：已完成的 "_gbk + decimal(journal->offers()) + " 个宝贝保存在续传记录 "_gbk +
+           journal->path() + " 中，下次开始时可以继续\r\n"_gbk;
+}
+
 void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter) {
     const auto log = [&](std::string_view text) { log_now(reporter, text); };
     const auto& settings = run.settings();
     run.count_failures();
-    std::string package_text = run.take_package_text();
-    if (settings.options != nullptr) {
-        hyperlink_pass(settings.options->link_handling.load(), settings.options->link_replacement(),
-                       package_text, log);
-    } else {
-        hyperlink_pass(settings::LinkHandling::Replace, {}, package_text, log);
+    const settings::LinkHandling handling = settings.options != nullptr
+                                                ? settings.options->link_handling.load()
+                                                : settings::LinkHandling::Replace;
+    const bool links = handling != settings::LinkHandling::Keep && run.any_link();
+    if (links) {
+        // The pass itself runs as the package is written, row by row.
+        log("  根据设置，正在进行描述超链接处理……\r\n"_gbk);
+        log("  描述超链接处理完毕\r\n"_gbk);
     }
+    StreamingLinkPass link_pass(
+        links ? handling : settings::LinkHandling::Keep,
+        settings.options != nullptr ? settings.options->link_replacement() : std::string());
     log(" 线程："_gbk + decimal(worker_number) + " 第："_gbk + decimal(row) + "/" + decimal(run.total()) +
         " 个宝贝 下载完成！成功： "_gbk + decimal(run.success_count()) + " 失败："_gbk +
         decimal(run.failure_count()) + " 正在写文件...\r\n"_gbk);
@@ -320,12 +514,15 @@ void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& rep
     }
     // The pictures reach the disk before the package that names them: after a power cut a package on the
     // disk never names a picture that is not. One flush of the package folder's file system does it.
-    if (!common::sync_file_system(settings.package_folder) ||
-        !write_package(path, settings.format, package_text)) {
+    if (!common::sync_file_system(settings.package_folder) || !write_package_from_journal(run, link_pass)) {
         log(" 文件写入失败："_gbk + path + "\r\n");
         run.set_outcome(RunOutcome::WriteFailed);
         reporter.message_box("文件写入失败："_gbk + path, "提示"_gbk);
     } else {
+        // The journal goes only now that the package is durable.
+        if (settings.close_removes_journal) {
+            remove_journal(settings.journal->path());
+        }
         run.set_outcome(RunOutcome::Written);
         log(" 文件写成功！\r\n"_gbk);
         if (settings.items != nullptr) {

@@ -19,10 +19,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "credentials/credential_pool.h"
 #include "generation/generation_run.h"
+#include "generation/package_location.h"
 #include "generation/run_reporter.h"
 #include "itemlist/item_list.h"
 #include "settings/options.h"
@@ -35,12 +37,15 @@ inline constexpr int kMaximumRows = 1000;
 
 enum class StartResult {
     Started,
-    EmptyList,          // nothing happened
-    NoSavePath,         // empty save path: message box "请检查保存的文件名是否正确！"
-    TooManyRows,        // more than 1000 rows: the limit message box
-    NoCredentials,      // the credential pool is empty (start-up would have ended the program)
-    FolderNotWritable,  // a folder of the package takes no file: its message box (run_start.h)
-    OverwriteDeclined,  // a package file is at the save path and is not to be replaced (run_start.h)
+    EmptyList,             // nothing happened
+    NoSavePath,            // empty save path: message box "请检查保存的文件名是否正确！"
+    TooManyRows,           // more than 1000 rows: the limit message box
+    NoCredentials,         // the credential pool is empty (start-up would have ended the program)
+    FolderNotWritable,     // a folder of the package takes no file: its message box (run_start.h)
+    OverwriteDeclined,     // a package file is at the save path and is not to be replaced (run_start.h)
+    UnfinishedRunPending,  // an unfinished run's journal is there and the front end neither continues
+                           // nor discards it (the command line without --resume or --discard)
+    JournalNotWritable,  // the run journal could not be created: message box "文件写入失败：" + its path
 };
 
 // What a run starts from besides the list: the program's values at the moment of the start.
@@ -55,15 +60,38 @@ struct RunInputs {
     // busy->generation_running when it closes. Either may be null (tests).
     const settings::Options* options = nullptr;
     listing::BusyState* busy = nullptr;
+    // Continue the unfinished run whose journal is at the package (find_unfinished_run): its offers are
+    // taken off the list as succeeded, its settings are used. False: any such journal is replaced. The
+    // start checks may change it.
+    bool resume = false;
+    // The close removes the journal once the package is durable. A front end that has more to do after the
+    // close (the command-line program rewrites the list file) keeps it and removes it itself afterwards,
+    // so a kill in between leaves a journal that continues to the same package.
+    bool close_removes_journal = true;
     // The front end's checks of the start (run_start.h), run once the list and the save path have passed
     // theirs and before any row, file or request is touched; anything but Started and the run does not
-    // start, with that result. Empty: no checks.
-    std::function<StartResult()> start_checks;
+    // start, with that result. They decide whether an unfinished run is continued (`resume`, starting as
+    // the field above). Empty: no checks.
+    std::function<StartResult(bool& resume)> start_checks;
 };
 
+// The journal an unfinished run of the same package left (a kill, a crash, a stop): where it is and how
+// many offers it holds. Nothing when there is none, it holds no offer, or there is no save path.
+struct UnfinishedRun {
+    std::string journal_path;  // GBK
+    int offers = 0;
+};
+std::optional<UnfinishedRun> find_unfinished_run(std::string_view save_path, const PackageLocation& location);
+
+// After a stop (no offer is added to the journal any more): the log line saying that the stopped run's
+// journal stays for the next start, with how many offers; nothing, and the journal removed, when it holds
+// none.
+std::optional<std::string> keep_stopped_run_journal(const GenerationRun& run);
+
 // The start of a run without a window: checks the list and the save path (message boxes through the
-// reporter), runs inputs.start_checks, removes the rows without an offer id, logs the count, builds the run's
-// snapshot, creates the package folder and starts five workers. On Started, `run` is the new run.
+// reporter), runs inputs.start_checks, removes the rows without an offer id, logs the count, builds the
+// run's snapshot, creates the package folder and the run journal (or reopens the unfinished run's when it
+// is continued) and starts five workers. On Started, `run` is the new run.
 StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
                       transport::Transport& transport, std::shared_ptr<GenerationRun>& run);
 
@@ -77,10 +105,11 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReport
                 transport::Transport& transport);
 
 // The close of a run, on the thread of the worker that finished fifth (`row`: the last row it
-// processed): hyperlink pass, package file, removal of the successful rows from the list, then
-// reporter.run_closed. A package that cannot be written is logged and shown in a message box, and the
-// rows stay. `reporter` must be guarded by the run's stop flag (the worker's own). Stops before the
-// package write when the run was stopped; from the write on, the close is no longer stopped.
+// processed): the package file written from the journal through the hyperlink pass, the journal removed
+// once the package is durable, the successful rows removed from the list, then reporter.run_closed. A package
+// that cannot be written is logged and shown in a message box, and the rows stay. `reporter` must be guarded
+// by the run's stop flag (the worker's own). Stops before the package write when the run was stopped; from
+// the write on, the close is no longer stopped.
 void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter);
 
 }  // namespace quorvane::generation

@@ -1,5 +1,6 @@
 #include "generation/description.h"
 
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -207,6 +208,77 @@ void hyperlink_pass(settings::LinkHandling handling, std::string_view replacemen
         package_text = std::move(replaced);
     }
     log("  描述超链接处理完毕\r\n"_gbk);
+}
+
+StreamingLinkPass::StreamingLinkPass(settings::LinkHandling handling, std::string_view replacement)
+    : handling_(handling), links_(std::make_unique<pattern::PageRegex>()) {
+    if (handling_ == settings::LinkHandling::Remove) {
+        links_->compile(kAnchorTagPattern, false);
+    } else if (handling_ == settings::LinkHandling::Replace) {
+        links_->compile(kLinkTargetPattern, false);
+        replacement_ = "href=" + std::string(Q) + std::string(replacement) + std::string(Q);
+    }
+}
+
+StreamingLinkPass::~StreamingLinkPass() = default;
+
+// Whether a match could begin in `tail` and end beyond it: the tail follows the last match of the held
+// text, so the start of a match in it (the expressions' fixed beginnings, matched byte by byte without
+// regard to ASCII case as the engine does) is one whose end has not come yet.
+bool StreamingLinkPass::open_link(std::string_view tail) const {
+    const std::string_view start =
+        handling_ == settings::LinkHandling::Remove ? std::string_view("<a") : std::string_view("href=\"\"");
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t at = 0; at + start.size() <= tail.size(); ++at) {
+        std::size_t k = 0;
+        while (k < start.size() && lower(tail[at + k]) == start[k]) {
+            ++k;
+        }
+        if (k == start.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string StreamingLinkPass::add(std::string_view row) {
+    if (handling_ == settings::LinkHandling::Keep) {
+        return std::string(row);
+    }
+    held_.append(row);
+    const std::vector<pattern::RegexMatch> matches = links_->search_all(held_);
+    std::size_t end = 0;
+    if (!matches.empty()) {
+        const pattern::RegexGroup& last = matches.back().groups[0];
+        end = last.start + last.length;
+    }
+    if (!open_link(std::string_view(held_).substr(end))) {
+        return finish();
+    }
+    if (held_.size() <= kMaximumHeldBytes) {
+        return {};
+    }
+    // Bounded: the text up to the last match is final; the open link is held on its own.
+    std::string done = links_->replace_all(std::string_view(held_).substr(0, end), replacement_);
+    held_.erase(0, end);
+    if (held_.size() > kMaximumHeldBytes) {
+        done += held_;
+        held_.clear();
+    }
+    return done;
+}
+
+std::string StreamingLinkPass::finish() {
+    if (held_.empty() || handling_ == settings::LinkHandling::Keep) {
+        return std::exchange(held_, {});
+    }
+    std::string replaced = links_->replace_all(held_, replacement_);
+    // As in hyperlink_pass: the engine gives up only on text far beyond any package; it is kept then.
+    if (replaced.empty()) {
+        replaced = std::move(held_);
+    }
+    held_.clear();
+    return replaced;
 }
 
 }  // namespace quorvane::generation

@@ -3,11 +3,14 @@
 // local files; and, once per run, the hyperlink option applied to the whole package text.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "generation/offer_record.h"
 #include "generation/stage_context.h"
+#include "pattern/page_regex.h"
 #include "pattern/script_regex.h"
 #include "settings/options.h"
 #include "xml/xml_document.h"
@@ -57,5 +60,34 @@ bool download_description_pictures(OfferRecord& record, const StageContext& ctx,
 // date-time (so a stopped run can drop it).
 void hyperlink_pass(settings::LinkHandling handling, std::string_view replacement, std::string& package_text,
                     const std::function<void(std::string_view)>& log);
+
+// The replacement part of hyperlink_pass applied to the package text row by row, as the close writes the
+// package from the journal: the output, piece by piece, is the text hyperlink_pass's replacement gives for
+// the whole text (the caller decides whether the pass runs at all, and logs its lines). A link that begins
+// in one row and ends in a later one (the expressions match across line ends) is held until it ends, so
+// rows are joined only then; a link still open after kMaximumHeldBytes is taken to have no end, which is
+// the one place the result could differ from the whole-text pass.
+class StreamingLinkPass {
+  public:
+    static constexpr std::size_t kMaximumHeldBytes = std::size_t{64} << 20;
+
+    StreamingLinkPass(settings::LinkHandling handling, std::string_view replacement);
+    ~StreamingLinkPass();
+    StreamingLinkPass(const StreamingLinkPass&) = delete;
+    StreamingLinkPass& operator=(const StreamingLinkPass&) = delete;
+
+    // Takes the next row; returns the text that is final so far (empty while a link is open).
+    std::string add(std::string_view row);
+    // The text still held, final.
+    std::string finish();
+
+  private:
+    bool open_link(std::string_view tail) const;
+
+    settings::LinkHandling handling_;
+    std::string replacement_;
+    std::unique_ptr<pattern::PageRegex> links_;
+    std::string held_;
+};
 
 }  // namespace quorvane::generation

@@ -1,22 +1,51 @@
 #include "generation/generation_run.h"
 
+#include "common/gbk_text.h"
 #include "generation/package_writer.h"
 
 namespace quorvane::generation {
 
+GenerationRun::GenerationRun(Settings settings)
+    : settings_(std::move(settings)),
+      next_row_(settings_.resumed),
+      processed_(settings_.resumed),
+      any_link_(settings_.resumed_links),
+      success_count_(settings_.resumed),
+      succeeded_rows_(settings_.resumed_rows) {}
+
 itemlist::RowKey GenerationRun::row_key(int row) const {
-    if (row < 1 || static_cast<std::size_t>(row) > settings_.rows.size()) {
+    const int index = row - settings_.resumed;
+    if (index < 1 || static_cast<std::size_t>(index) > settings_.rows.size()) {
         return 0;
     }
-    return settings_.rows[static_cast<std::size_t>(row - 1)];
+    return settings_.rows[static_cast<std::size_t>(index - 1)];
 }
 
-void GenerationRun::add_success(const OfferRecord& record, itemlist::RowKey key) {
-    std::string row = package_row(settings_.format, record, settings_.price_rule);
+GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist::RowKey key,
+                                                    const std::string& list_row,
+                                                    std::vector<std::string> pictures) {
+    JournalEntry entry;
+    entry.row = package_row(settings_.format, record, settings_.price_rule);
+    record = OfferRecord();  // a large answer's texts are not held twice while the row is written
+    if (entry.row.size() > kMaximumRowBytes) {
+        return AddResult::TooLarge;
+    }
+    if (!settings_.journal) {
+        return AddResult::JournalFailed;
+    }
+    const bool link = common::contains_text(entry.row, "href");
+    entry.list_row = list_row;
+    entry.pictures = std::move(pictures);
+    if (!write_unless_stopped([&] { return settings_.journal->append(entry); })) {
+        return stopped() ? AddResult::Stopped : AddResult::JournalFailed;
+    }
+    if (link) {
+        any_link_ = true;
+    }
     std::lock_guard lock(package_mutex_);
-    package_text_ += row;
     ++success_count_;
     succeeded_rows_.push_back(key);
+    return AddResult::Added;
 }
 
 int GenerationRun::success_count() const {
@@ -39,11 +68,6 @@ std::vector<itemlist::RowKey> GenerationRun::succeeded_rows() const {
     return succeeded_rows_;
 }
 
-std::string GenerationRun::take_package_text() {
-    std::lock_guard lock(package_mutex_);
-    return std::move(package_text_);
-}
-
 bool GenerationRun::stop() {
     {
         // Lock order: the file lock before the state lock (writers take only the file lock).
@@ -57,7 +81,27 @@ bool GenerationRun::stop() {
     }
     requests_.cancel();
     state_changed_.notify_all();
+    { std::lock_guard lock(large_answer_mutex_); }
+    large_answer_free_.notify_all();
     return true;
+}
+
+bool GenerationRun::take_large_answer_slot() {
+    std::unique_lock lock(large_answer_mutex_);
+    large_answer_free_.wait(lock, [&] { return !large_answer_taken_ || stopped_.load(); });
+    if (stopped_.load()) {
+        return false;
+    }
+    large_answer_taken_ = true;
+    return true;
+}
+
+void GenerationRun::give_back_large_answer_slot() {
+    {
+        std::lock_guard lock(large_answer_mutex_);
+        large_answer_taken_ = false;
+    }
+    large_answer_free_.notify_one();
 }
 
 bool GenerationRun::write_unless_stopped(const std::function<bool()>& write) {

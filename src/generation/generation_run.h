@@ -5,10 +5,15 @@
 // run; the only settings the workers read live are the option values they point at (settings::Options:
 // the description-picture boxes, and at the close the link handling).
 //
-// Shared state: the row claim and the finish count are atomic; the package text, the success count and
-// the keys of the rows whose offers succeeded are guarded by one lock, never held across a report or a
-// request. The run's RequestGroup pauses and cancels its requests. A stopped run stays stopped; its
-// workers unwind on their own, never touching a later run.
+// Shared state: the row claim and the finish count are atomic; the success count and the keys of the rows
+// whose offers succeeded are guarded by one lock, never held across a report or a request. The package
+// rows are not kept in memory: each offer that succeeds is appended to the run journal (run_journal.h),
+// and the close writes the package from it.
+//
+// A continued run (one whose journal an earlier, unfinished run left) counts the journal's offers as
+// succeeded in this run: they take row numbers 1 to `resumed`, its own rows follow. The run's RequestGroup
+// pauses and cancels its requests. A stopped run stays stopped; its workers unwind on their own, never
+// touching a later run.
 //
 // Stop takes effect at one instant for both kinds of effect a worker has: reports are checked against the
 // stop flag on the reporter's thread, where stop sets it (GuardedReporter), and file writes are checked
@@ -21,6 +26,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -28,6 +34,7 @@
 
 #include "credentials/credential_pool.h"
 #include "generation/offer_record.h"
+#include "generation/run_journal.h"
 #include "itemlist/item_list.h"
 #include "listing/busy_state.h"
 #include "settings/options.h"
@@ -37,6 +44,9 @@
 namespace quorvane::generation {
 
 inline constexpr int kWorkerCount = 5;
+// An API answer larger than this is turned into its row while its worker holds the run's large-answer
+// slot: one such answer at a time, so a run's memory stays bounded whatever the answers hold.
+inline constexpr std::size_t kLargeAnswerBytes = std::size_t{1} << 20;
 
 enum class RunOutcome {
     Running,
@@ -56,9 +66,9 @@ class GenerationRun {
         settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
         std::string package_folder;  // GBK path without a trailing "/"
         std::string package_path;    // GBK path of the package file
-        int total = 0;               // rows to process
-        // The list rows to process, in order (row number n is rows[n - 1]), and the list they are read
-        // from and that the close removes the successful ones from. `items` may be null (tests).
+        int total = 0;               // offers of the run: those continued from the journal and `rows`
+        // The list rows to process, in order (row number resumed + n is rows[n - 1]), and the list they are
+        // read from and that the close removes the successful ones from. `items` may be null (tests).
         std::vector<itemlist::RowKey> rows;
         itemlist::ItemList* items = nullptr;
         // The live option values (AppState::options, alive for the whole process). May be null (tests):
@@ -67,9 +77,26 @@ class GenerationRun {
         // The process's busy flags (AppState::busy, alive for the whole process); the close of the run
         // clears generation_running. May be null (tests).
         listing::BusyState* busy = nullptr;
+        // The run journal the successful offers go to; null (tests): an offer cannot succeed.
+        std::shared_ptr<RunJournal> journal;
+        // Offers an unfinished earlier run left in the journal, counted as succeeded in this run, and the
+        // list rows they came from (removed by the close with the run's own).
+        int resumed = 0;
+        std::vector<itemlist::RowKey> resumed_rows;
+        // Whether a row of the journal holds "href" (the close's hyperlink pass then has work).
+        bool resumed_links = false;
+        // Whether the close removes the journal (RunInputs::close_removes_journal).
+        bool close_removes_journal = true;
     };
 
-    explicit GenerationRun(Settings settings) : settings_(std::move(settings)) {}
+    enum class AddResult {
+        Added,
+        TooLarge,       // the row is longer than kMaximumRowBytes
+        JournalFailed,  // the journal could not be written or synced
+        Stopped,        // the run was stopped: nothing was written
+    };
+
+    explicit GenerationRun(Settings settings);
     GenerationRun(const GenerationRun&) = delete;
     GenerationRun& operator=(const GenerationRun&) = delete;
 
@@ -85,17 +112,18 @@ class GenerationRun {
     // The key of row number `row` (1-based); 0, a key no row has, when the run has no such row.
     itemlist::RowKey row_key(int row) const;
 
-    // Appends the offer's package row, counts the success and remembers its list row, under the run's
-    // lock.
-    void add_success(const OfferRecord& record, itemlist::RowKey key);
+    // Builds the offer's package row, appends it to the journal with its list row and pictures (durable
+    // on return) unless the run was stopped, then counts the success and remembers its list row.
+    AddResult add_success(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
+                          std::vector<std::string> pictures);
     int success_count() const;
     int failure_count() const;
     // Sets failure = total - success; called once by the closing worker.
     void count_failures();
     // The keys of the list rows whose offers succeeded, in the order they succeeded.
     std::vector<itemlist::RowKey> succeeded_rows() const;
-    // The package text (the closing worker takes it once all workers have left).
-    std::string take_package_text();
+    // Whether a package row of the run (or of the journal it continued) holds "href".
+    bool any_link() const { return any_link_.load(); }
     // Offers whose last log line was written (for progress displays).
     int processed_count() const { return processed_.load(); }
     void count_processed() { ++processed_; }
@@ -116,6 +144,11 @@ class GenerationRun {
     bool begin_package_write();
     // True once the close has passed begin_package_write.
     bool package_write_begun() const;
+
+    // The large-answer slot (kLargeAnswerBytes): waits until no other worker holds it; false, and not held,
+    // once the run is stopped.
+    bool take_large_answer_slot();
+    void give_back_large_answer_slot();
 
     // Worker bookkeeping: a worker is counted live from before its thread starts until its last access to
     // the transport and the surface is over.
@@ -143,11 +176,16 @@ class GenerationRun {
     // Held shared by each file write with its check of stopped_, and exclusively by stop() to set it.
     std::shared_mutex file_mutex_;
 
+    std::atomic<bool> any_link_{false};
+
     mutable std::mutex package_mutex_;
-    std::string package_text_;
     int success_count_ = 0;
     int failure_count_ = 0;
     std::vector<itemlist::RowKey> succeeded_rows_;
+
+    std::mutex large_answer_mutex_;
+    std::condition_variable large_answer_free_;
+    bool large_answer_taken_ = false;
 
     mutable std::mutex state_mutex_;
     std::condition_variable state_changed_;

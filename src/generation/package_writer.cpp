@@ -224,4 +224,26 @@ bool write_package(std::string_view path, settings::PackageFormat format, std::s
     return common::write_file_atomically(path, package_file_bytes(format, package_text));
 }
 
+PackageStreamWriter::PackageStreamWriter(std::string_view path, settings::PackageFormat format)
+    : file_(common::native_path(path)), format_(format) {
+    if (format_ == settings::PackageFormat::ListingAssistant) {
+        file_.append("\xFF\xFE" + common::gbk_to_utf16le_bytes(package_header_text(format_)));
+    } else {
+        file_.append(package_header_text(format_));
+    }
+}
+
+bool PackageStreamWriter::add(std::string_view package_text) {
+    const std::string text = common::replace_all(package_text, kQuoteMarker, "\"");
+    return file_.append(
+        format_ == settings::PackageFormat::ListingAssistant ? common::gbk_to_utf16le_bytes(text) : text);
+}
+
+bool PackageStreamWriter::finish() {
+    if (format_ == settings::PackageFormat::ListingAssistant && !file_.append(std::string(2, '\0'))) {
+        return false;
+    }
+    return file_.commit();
+}
+
 }  // namespace quorvane::generation

@@ -1,5 +1,5 @@
-// The package file: one row per offer in the layout of the package format, collected in memory while the
-// workers run, then written once with the format's fixed header.
+// The package file: one row per offer in the layout of the package format, kept in the run journal while
+// the workers run, then written once with the format's fixed header.
 //
 // Inside the package text "|*|" stands for one double quote: quoted fields are written "|*|" value "|*|"
 // without escaping (values that may hold quotes already carry them doubled), and write_package turns
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/files.h"
 #include "generation/offer_record.h"
 #include "settings/options.h"
 #include "settings/price_rule.h"
@@ -55,5 +56,21 @@ std::string package_file_bytes(settings::PackageFormat format, std::string_view 
 // Writes package_file_bytes to `path` (GBK), replacing any file there atomically; false when it cannot be
 // written (no folder is created, an old file stays as it was).
 bool write_package(std::string_view path, settings::PackageFormat format, std::string_view package_text);
+
+// write_package piece by piece, for a package too large to hold in memory: the header goes first, then
+// each piece of the package text as it is added, and finish() puts the file in place. The file's bytes are
+// those of write_package over the pieces' concatenation as long as each piece ends at a character
+// boundary (a row ends in CR LF, so whole rows always do). Destroyed without a successful finish(), it
+// leaves any old file as it was.
+class PackageStreamWriter {
+  public:
+    PackageStreamWriter(std::string_view path, settings::PackageFormat format);
+    bool add(std::string_view package_text);
+    bool finish();
+
+  private:
+    common::AtomicFileWriter file_;
+    settings::PackageFormat format_;
+};
 
 }  // namespace quorvane::generation

@@ -61,13 +61,26 @@ StartResult confirm_overwrite(std::string_view save_path, const StartQuestion& a
                                                          : StartResult::OverwriteDeclined;
 }
 
+std::string continue_question(const UnfinishedRun& unfinished) {
+    return "上次的运行没有完成，已完成 "_gbk + std::to_string(unfinished.offers) +
+           " 个宝贝。是否继续上次的运行？"_gbk;
+}
+
 StartResult check_run_start(std::string_view save_path, const PackageLocation& location,
-                            RunReporter& reporter, const StartQuestion& ask_overwrite) {
+                            RunReporter& reporter, const UnfinishedRunChoice& choose,
+                            const StartQuestion& ask_overwrite, bool& resume) {
     const FolderCheck folders = check_package_folders(location, reporter);
     if (folders.result != StartResult::Started) {
         return folders.result;
     }
-    const StartResult overwrite = confirm_overwrite(save_path, ask_overwrite);
+    StartResult overwrite = StartResult::Started;
+    resume = false;
+    if (const auto unfinished = find_unfinished_run(save_path, location)) {
+        overwrite = choose(*unfinished, resume);
+    }
+    if (overwrite == StartResult::Started && !resume) {
+        overwrite = confirm_overwrite(save_path, ask_overwrite);
+    }
     if (overwrite != StartResult::Started && folders.made_package_folder) {
         remove_if_empty(package_folder_path(location));
     }

@@ -1,10 +1,11 @@
 // The checks at a run's start that come before its first request and before the list is touched: the
 // package's folders take files, and a package file already at the save path is not replaced unasked.
-// check_run_start runs them in their order for both front ends; a further question of the start (a run to
-// continue) belongs between the folder check and the overwrite question.
+// check_run_start runs them in their order for both front ends: the folder check, then what to do with an
+// unfinished run's journal, then the overwrite question.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "generation/controller.h"
@@ -31,10 +32,20 @@ FolderCheck check_package_folders(const PackageLocation& location, RunReporter& 
 // and its "否" (false) gives OverwriteDeclined. Started when no file is there or the answer is "是".
 StartResult confirm_overwrite(std::string_view save_path, const StartQuestion& ask);
 
-// The checks of a start in their order: check_package_folders, then confirm_overwrite with
-// `ask_overwrite`. A start refused after the folder check leaves no trace: the package folder goes again
-// when the check made it and it is still empty.
+// What the front end makes of an unfinished run's journal (find_unfinished_run): sets `resume` (true: the
+// run is continued) and gives Started, or refuses the start with another result.
+using UnfinishedRunChoice = std::function<StartResult(const UnfinishedRun& unfinished, bool& resume)>;
+
+// The question the desktop program asks about an unfinished run (title "提示", 是: continue it).
+std::string continue_question(const UnfinishedRun& unfinished);
+
+// The checks of a start in their order: check_package_folders; then, when an unfinished run of the same
+// package left its journal, `choose` (which sets `resume`); then, unless the run is continued (it writes
+// over its own unfinished package without asking), confirm_overwrite with `ask_overwrite`. A start refused
+// after the folder check leaves no trace: the package folder goes again when the check made it and it is
+// still empty.
 StartResult check_run_start(std::string_view save_path, const PackageLocation& location,
-                            RunReporter& reporter, const StartQuestion& ask_overwrite);
+                            RunReporter& reporter, const UnfinishedRunChoice& choose,
+                            const StartQuestion& ask_overwrite, bool& resume);
 
 }  // namespace quorvane::generation

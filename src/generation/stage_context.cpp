@@ -18,7 +18,11 @@ bool StageContext::picture_space_only() const {
 }
 
 bool StageContext::write_file(const std::string& path, std::string_view bytes) const {
-    return unless_stopped([&] { return common::write_file(path, bytes); });
+    const bool written = unless_stopped([&] { return common::write_file(path, bytes); });
+    if (written && written_files != nullptr) {
+        written_files->push_back(path);
+    }
+    return written;
 }
 
 bool StageContext::write_picture(const std::string& path, std::string_view bytes) const {

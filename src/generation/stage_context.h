@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "generation/run_reporter.h"
 #include "settings/options.h"
@@ -27,6 +28,8 @@ struct StageContext {
     std::string package_folder;  // GBK path, no trailing "/"
     settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
     settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
+    // The files write_file wrote, in order (the run journal records them with the offer); none: not kept.
+    std::vector<std::string>* written_files = nullptr;
     int worker = 0;
     int row = 0;
     int total = 0;

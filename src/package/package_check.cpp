@@ -17,6 +17,7 @@
 #include "common/gbk_text.h"
 #include "common/json_text.h"
 #include "generation/package_writer.h"
+#include "generation/run_journal.h"
 #include "package/package_reader.h"
 #include "package/picture_signature.h"
 
@@ -287,8 +288,10 @@ class Checker {
                 break;
             }
             std::error_code type_error;
+            // A stopped run's journal is the program's own, not a file left over.
             if (it->is_regular_file(type_error) &&
-                !referenced_.contains(it->path().lexically_normal().string())) {
+                !referenced_.contains(it->path().lexically_normal().string()) &&
+                !generation::is_journal_name(it->path().filename().string())) {
                 ++check_.unreferenced_files;
             }
         }

@@ -322,6 +322,7 @@ void Marketplace::serve_api(const httplib::Request& request, httplib::Response& 
     {
         std::lock_guard lock(host_counts_mutex_);
         ++api_requests_by_key_[appkey];
+        ++api_requests_by_offer_[request.get_param_value("offerId")];
     }
     const auto& credentials = catalogue_.credentials();
     const auto found = std::find_if(credentials.begin(), credentials.end(),
@@ -356,7 +357,18 @@ void Marketplace::serve_api(const httplib::Request& request, httplib::Response& 
         answer(error_document("1004", "offer not found: " + request.get_param_value("offerId")));
         return;
     }
-    answer(offer_document(catalogue_, *offer));
+    std::string document = offer_document(catalogue_, *offer);
+    if (options_.subject_bytes > 0) {
+        const std::size_t subject = document.find("<subject>");
+        const std::size_t end = document.find("</subject>");
+        if (subject != std::string::npos && end != std::string::npos) {
+            const std::size_t length = end - subject - 9;
+            if (length < static_cast<std::size_t>(options_.subject_bytes)) {
+                document.insert(end, static_cast<std::size_t>(options_.subject_bytes) - length, 'x');
+            }
+        }
+    }
+    answer(document);
 }
 
 void Marketplace::serve_picture(const httplib::Request& request, httplib::Response& response) {
@@ -566,7 +578,8 @@ std::string Marketplace::stats_json() const {
     {
         std::lock_guard lock(host_counts_mutex_);
         json += ",\"connections_by_host\":" + object(connections_by_host_) +
-                ",\"api_requests_by_key\":" + object(api_requests_by_key_);
+                ",\"api_requests_by_key\":" + object(api_requests_by_key_) +
+                ",\"api_requests_by_offer\":" + object(api_requests_by_offer_);
     }
     json += ",\"last_request_ms\":" + std::to_string(last_request_ms_.load()) + "}";
     return json;

@@ -72,6 +72,7 @@ class Marketplace {
     mutable std::mutex host_counts_mutex_;
     std::map<std::string, std::uint64_t> connections_by_host_;
     std::map<std::string, std::uint64_t> api_requests_by_key_;
+    std::map<std::string, std::uint64_t> api_requests_by_offer_;
     std::map<std::string, std::uint64_t> flaky_counts_;
     std::atomic<std::int64_t> last_request_ms_{0};  // Unix time in ms; 0 before the first request
 };

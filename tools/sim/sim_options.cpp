@@ -142,6 +142,7 @@ std::optional<SimOptions> parse_sim_options(const std::vector<std::string>& argu
         {"--connect-latency-ms", int_flag(0, 600000, [&](int v) { options.connect_latency_ms = v; })},
         {"--lock-after", int_flag(0, 1000000, [&](int v) { options.lock_after = v; })},
         {"--threads", int_flag(64, 4096, [&](int v) { options.threads = v; })},
+        {"--subject-bytes", int_flag(0, 64 << 20, [&](int v) { options.subject_bytes = v; })},
         {"--faults",
          [&](const std::string&, const std::string& value) {
              if (!parse_faults(value, options.api_faults, error)) {
@@ -245,6 +246,7 @@ Usage: quorvane-sim [options]
   --lock-after N            after N list pages without the login cookie, list pages redirect to the
                             security check (default 0: never)
   --threads N               worker threads, at least 64 (default 128)
+  --subject-bytes N         pad every offer's subject in API answers with "x" to N bytes (default 0: none)
   --print-endpoints         print the [ENDPOINTS] section for options.ini that points the program at
                             this sim (with the --port given) and exit
   --quiet                   no line per request on stderr

@@ -37,6 +37,9 @@ struct SimOptions {
     std::vector<std::string> description_kinds;
     std::vector<std::string> gallery_kinds;
     int lock_after = 0;  // 0: list pages never lock
+    // Every offer's subject in the API answer padded with "x" to this many bytes (0: as catalogued); a
+    // hostile answer for memory tests.
+    int subject_bytes = 0;
     int threads = 128;
     bool print_endpoints = false;
     bool quiet = false;

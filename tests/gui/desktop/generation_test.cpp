@@ -17,6 +17,7 @@
 #include "desktop_fixture.h"
 #include "generation/generation_run.h"
 #include "generation/package_location.h"
+#include "generation/run_journal.h"
 #include "gui/qt_text.h"
 #include "itemlist/list_file.h"
 #include "support/sim_client.h"
@@ -268,6 +269,60 @@ TEST_F(GenerationTest, AFolderThatTakesNoFileStopsTheStart) {
     EXPECT_FALSE(app->state().run);
     EXPECT_EQ(app->state().items.row_count(), 4);
     EXPECT_EQ(testing::requests_made(*own_sim_), 0u);
+}
+
+// A stopped run keeps its journal; the next start asks whether to continue it. "是" takes the journal's
+// offers off the list as done (none of them is fetched again), "否" starts afresh (every offer is fetched).
+TEST_F(GenerationTest, TheStartAsksWhetherToContinueAStoppedRun) {
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "是" : "否");
+        auto app = start_with_list(
+            {"--latency-ms", "40", "--gallery-pictures", "1", "--description-pictures", "0"}, 10);
+        gui::QtSurface& s = app->surface();
+        click(*app, m::kStartButton);
+        ASSERT_TRUE(wait_until([&] { return app->state().run->success_count() >= 3; }, 20000));
+        click(*app, m::kStopButton);
+        ASSERT_TRUE(wait_until([&] {
+            return app->state().run->wait_closed_for(std::chrono::milliseconds(0)) ==
+                   generation::RunOutcome::Stopped;
+        }));
+        EXPECT_TRUE(gui::from_gbk(s.read_text(m::kLogBox)).contains(QStringLiteral("运行已停止：已完成的 ")));
+        const std::string journal = (home_.path() / "pack" / ".pack.csv.journal").string();
+        const auto summary = generation::read_journal_summary(journal);
+        ASSERT_TRUE(summary);
+        ASSERT_GE(summary->offers, 3);
+        std::vector<std::string> journaled;
+        for (const std::string& line : summary->list_rows) {
+            journaled.push_back(itemlist::parse_list_file(line).front().offer_id);
+        }
+        const auto fetches = [&] {
+            return testing::sim_get(*own_sim_, own_sim_->main_host(), "/__stats").body;
+        };
+        const std::string before = fetches();
+
+        answerer_.clear_messages();
+        answerer_.queue_question_answer(answer);
+        click(*app, m::kStartButton);
+        ASSERT_EQ(answerer_.messages().size(), 1u);
+        EXPECT_EQ(answerer_.messages()[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(answerer_.messages()[0].text,
+                  QStringLiteral("上次的运行没有完成，已完成 %1 个宝贝。是否继续上次的运行？")
+                      .arg(summary->offers));
+        ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+        EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kSuccessLabel)), "成功下载： 10");
+        const std::string after = fetches();
+        for (const std::string& offer : journaled) {
+            EXPECT_EQ(testing::counter(after, offer), testing::counter(before, offer) + (answer ? 0 : 1))
+                << offer;
+        }
+        EXPECT_EQ(app->state().items.row_count(), 1);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        const std::string package = *common::read_file(package_path_);
+        EXPECT_EQ(std::count(package.begin(), package.end(), '\n'), 3 + 10);
+        app.reset();
+        std::filesystem::remove_all(home_.path() / "pack");
+        std::filesystem::remove(package_path_);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "generation/run_journal.h"
 #include "support/recording_reporter.h"
 #include "support/temp_dir.h"
 
@@ -16,6 +17,68 @@ namespace {
 
 using namespace common::literals;
 namespace fs = std::filesystem;
+
+// No journal is there in these tests: the choice about an unfinished run is never asked for.
+StartResult no_unfinished_run(const UnfinishedRun&, bool&) {
+    ADD_FAILURE() << "asked about an unfinished run";
+    return StartResult::Started;
+}
+
+// An unfinished run's journal comes after the folder check and before the overwrite question: a run that
+// is continued writes over its own unfinished package unasked; one started afresh is asked; the choice may
+// refuse the start.
+TEST(RunStart, AnUnfinishedRunIsChosenBeforeTheOverwriteQuestion) {
+    testing::TempDir root;
+    const std::string save_path = root.str() + "/pack.csv";
+    ASSERT_TRUE(common::write_file(save_path, "unfinished"));
+    ASSERT_TRUE(common::make_directories(root.str() + "/pack"));
+    {
+        JournalSettings settings;
+        settings.package_path = save_path;
+        auto journal = RunJournal::create(root.str() + "/pack/.pack.csv.journal", settings);
+        ASSERT_TRUE(journal);
+        ASSERT_TRUE(journal->append({"row\r\n", "t||1||||", {}}));
+    }
+    struct Case {
+        const char* name;
+        StartResult choice;
+        bool resume;
+        bool overwrite_answer;
+        StartResult expected;
+        int overwrite_questions;
+    };
+    const Case cases[] = {
+        {"continued", StartResult::Started, true, false, StartResult::Started, 0},
+        {"afresh, replaced", StartResult::Started, false, true, StartResult::Started, 1},
+        {"afresh, kept", StartResult::Started, false, false, StartResult::OverwriteDeclined, 1},
+        {"refused", StartResult::UnfinishedRunPending, false, true, StartResult::UnfinishedRunPending, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RecordingReporter reporter;
+        int offers_seen = 0;
+        int questions = 0;
+        bool resume = !c.resume;
+        const StartResult result = check_run_start(
+            save_path, derive_location(save_path), reporter,
+            [&](const UnfinishedRun& unfinished, bool& continued) {
+                offers_seen = unfinished.offers;
+                continued = c.resume;
+                return c.choice;
+            },
+            [&](std::string_view, std::string_view) {
+                ++questions;
+                return c.overwrite_answer;
+            },
+            resume);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(offers_seen, 1);
+        EXPECT_EQ(resume, c.resume);
+        EXPECT_EQ(questions, c.overwrite_questions);
+    }
+    EXPECT_EQ(continue_question(UnfinishedRun{"", 12}),
+              "上次的运行没有完成，已完成 12 个宝贝。是否继续上次的运行？"_gbk);
+}
 
 TEST(RunStart, PackageFoldersAreProbed) {
     testing::TempDir root;
@@ -95,13 +158,17 @@ TEST(RunStart, ADeclinedStartLeavesTheFoldersAsTheyWere) {
         }
         testing::RecordingReporter reporter;
         const std::string save_path = root.str() + "/pack.csv";
-        EXPECT_EQ(check_run_start(save_path, derive_location(save_path), reporter,
-                                  [](std::string_view, std::string_view) { return false; }),
+        bool resume = true;
+        EXPECT_EQ(check_run_start(
+                      save_path, derive_location(save_path), reporter, no_unfinished_run,
+                      [](std::string_view, std::string_view) { return false; }, resume),
                   StartResult::OverwriteDeclined);
         EXPECT_EQ(fs::exists(root.path() / "pack"), folder_there);
-        EXPECT_EQ(check_run_start(save_path, derive_location(save_path), reporter,
-                                  [](std::string_view, std::string_view) { return true; }),
+        EXPECT_EQ(check_run_start(
+                      save_path, derive_location(save_path), reporter, no_unfinished_run,
+                      [](std::string_view, std::string_view) { return true; }, resume),
                   StartResult::Started);
+        EXPECT_FALSE(resume);
         EXPECT_TRUE(fs::is_directory(root.path() / "pack"));
         fs::remove_all(root.path() / "pack");
     }

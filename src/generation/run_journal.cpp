@@ -1,0 +1,427 @@
+#include "generation/run_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+
+#include "common/files.h"
+#include "common/gbk_text.h"
+
+namespace quorvane::generation {
+
+namespace {
+
+constexpr std::string_view kVersionLine = "quorvane-run-journal=1\n";
+constexpr std::size_t kFrameBytes = 8;
+// A frame longer than this is damage, not a record (a row is at most kMaximumRowBytes; the list row and
+// picture paths are small).
+constexpr std::uint32_t kMaximumPayload =
+    static_cast<std::uint32_t>(kMaximumRowBytes + (std::size_t{16} << 20));
+constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+
+std::uint32_t crc32_update(std::uint32_t crc, std::string_view bytes) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+            }
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = crc ^ 0xFFFFFFFFU;
+    for (const char byte : bytes) {
+        c = table[(c ^ static_cast<unsigned char>(byte)) & 0xFFU] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFU;
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+    return crc32_update(0, bytes);
+}
+
+void put_u32(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<char>((value >> shift) & 0xFFU));
+    }
+}
+
+std::uint32_t get_u32(std::string_view in, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
+void put_text(std::string& out, std::string_view text) {
+    put_u32(out, static_cast<std::uint32_t>(text.size()));
+    out.append(text);
+}
+
+// Reads a length-prefixed text at `at`; false when the payload is too short.
+bool get_text(std::string_view payload, std::size_t& at, std::string& text) {
+    if (payload.size() - at < 4) {
+        return false;
+    }
+    const std::uint32_t length = get_u32(payload, at);
+    at += 4;
+    if (payload.size() - at < length) {
+        return false;
+    }
+    text.assign(payload.substr(at, length));
+    at += length;
+    return true;
+}
+
+std::string frame(std::string_view payload) {
+    std::string out;
+    out.reserve(kFrameBytes + payload.size());
+    put_u32(out, static_cast<std::uint32_t>(payload.size()));
+    put_u32(out, crc32(payload));
+    out.append(payload);
+    return out;
+}
+
+std::string header_payload(const JournalSettings& s) {
+    std::string text(kVersionLine);
+    text += "package=" + s.package_path + "\n";
+    text += "format=" + std::to_string(static_cast<int>(s.format)) + "\n";
+    text += "price=" + std::to_string(s.price_rule.enabled ? 1 : 0) + " " +
+            std::to_string(s.price_rule.factor) + " " + std::to_string(s.price_rule.addend) + " " +
+            std::to_string(static_cast<int>(s.price_rule.rounding)) + "\n";
+    text += "picture-failure=" + std::to_string(static_cast<int>(s.picture_failure_mode)) + "\n";
+    return text;
+}
+
+template <typename T>
+bool parse_number(std::string_view text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool parse_header(std::string_view payload, JournalSettings& s) {
+    if (!payload.starts_with(kVersionLine)) {
+        return false;
+    }
+    int fields = 0;
+    std::size_t at = kVersionLine.size();
+    while (at < payload.size()) {
+        const std::size_t end = payload.find('\n', at);
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view line = payload.substr(at, end - at);
+        at = end + 1;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view value = line.substr(equals + 1);
+        int number = 0;
+        if (key == "package") {
+            s.package_path = std::string(value);
+        } else if (key == "format" && parse_number(value, number)) {
+            s.format = number == static_cast<int>(settings::PackageFormat::ListingAssistant)
+                           ? settings::PackageFormat::ListingAssistant
+                           : settings::PackageFormat::TaobaoAssistant5;
+        } else if (key == "picture-failure" && parse_number(value, number) && number >= 0 && number <= 3) {
+            s.picture_failure_mode = static_cast<settings::PictureFailureMode>(number);
+        } else if (key == "price") {
+            std::array<std::string_view, 4> parts;
+            std::size_t from = 0;
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                const std::size_t space = i + 1 < parts.size() ? value.find(' ', from) : value.size();
+                if (space == std::string_view::npos) {
+                    return false;
+                }
+                parts[i] = value.substr(from, space - from);
+                from = space + 1;
+            }
+            int enabled = 0;
+            int rounding = 0;
+            if (!parse_number(parts[0], enabled) || !parse_number(parts[1], s.price_rule.factor) ||
+                !parse_number(parts[2], s.price_rule.addend) || !parse_number(parts[3], rounding) ||
+                rounding < 1 || rounding > 3) {
+                return false;
+            }
+            s.price_rule.enabled = enabled != 0;
+            s.price_rule.rounding = static_cast<settings::PriceRounding>(rounding);
+        } else {
+            return false;
+        }
+        ++fields;
+    }
+    return fields == 4;
+}
+
+void sync_folder_of(const std::filesystem::path& path) {
+    common::sync_folder(path.has_parent_path() ? path.parent_path() : ".");
+}
+
+}  // namespace
+
+std::string journal_path(std::string_view package_folder, std::string_view package_path) {
+    const std::size_t slash = package_path.find_last_of('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? package_path : package_path.substr(slash + 1);
+    return common::join_path(package_folder, "." + std::string(name) + ".journal");
+}
+
+bool is_journal_name(std::string_view file_name) {
+    return file_name.size() > 9 && file_name.front() == '.' && file_name.ends_with(".journal");
+}
+
+namespace {
+
+// An offer record in three pieces, so the row (the bulk) is written from where it lies: the frame and
+// the row's length, the row, the rest.
+struct RecordPieces {
+    std::string head;
+    std::string_view row;
+    std::string tail;
+};
+
+RecordPieces record_pieces(const JournalEntry& entry) {
+    RecordPieces pieces;
+    pieces.row = entry.row;
+    pieces.tail.reserve(8 + entry.list_row.size());
+    put_text(pieces.tail, entry.list_row);
+    put_u32(pieces.tail, static_cast<std::uint32_t>(entry.pictures.size()));
+    for (const std::string& picture : entry.pictures) {
+        put_text(pieces.tail, picture);
+    }
+    std::string prefix = "O";
+    put_u32(prefix, static_cast<std::uint32_t>(entry.row.size()));
+    const std::uint32_t checksum = crc32_update(crc32_update(crc32(prefix), pieces.row), pieces.tail);
+    put_u32(pieces.head, static_cast<std::uint32_t>(prefix.size() + pieces.row.size() + pieces.tail.size()));
+    put_u32(pieces.head, checksum);
+    pieces.head += prefix;
+    return pieces;
+}
+
+// Writes the pieces with one writev, finishing a short write piece by piece.
+bool write_pieces(int fd, const RecordPieces& pieces) {
+    iovec parts[3] = {{const_cast<char*>(pieces.head.data()), pieces.head.size()},
+                      {const_cast<char*>(pieces.row.data()), pieces.row.size()},
+                      {const_cast<char*>(pieces.tail.data()), pieces.tail.size()}};
+    ssize_t put = 0;
+    do {
+        put = ::writev(fd, parts, 3);
+    } while (put < 0 && errno == EINTR);
+    if (put < 0) {
+        return false;
+    }
+    auto done = static_cast<std::size_t>(put);
+    for (const iovec& part : parts) {
+        const std::size_t skip = std::min(done, part.iov_len);
+        done -= skip;
+        if (!common::write_all(
+                fd, std::string_view(static_cast<const char*>(part.iov_base) + skip, part.iov_len - skip))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string journal_record(const JournalEntry& entry) {
+    const RecordPieces pieces = record_pieces(entry);
+    return pieces.head + std::string(pieces.row) + pieces.tail;
+}
+
+bool JournalReader::open(std::string_view gbk_path) {
+    file_.emplace(::open(common::native_path(gbk_path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (file_->get() < 0) {
+        return false;
+    }
+    std::string payload;
+    if (!read_frame(payload) || !parse_header(payload, settings_)) {
+        return false;
+    }
+    torn_ = false;
+    return true;
+}
+
+bool JournalReader::read_frame(std::string& payload) {
+    // Fills the buffer until it holds `bytes` from buffer_start_; false at the end of the file.
+    const auto fill = [&](std::size_t bytes) {
+        while (buffer_.size() - buffer_start_ < bytes && !end_of_file_) {
+            if (buffer_start_ > 0) {
+                buffer_.erase(0, buffer_start_);
+                buffer_start_ = 0;
+            }
+            const std::size_t old = buffer_.size();
+            const std::size_t want = std::max(kReadBlock, bytes - old);
+            buffer_.resize(old + want);
+            ssize_t got = 0;
+            do {
+                got = ::read(file_->get(), buffer_.data() + old, want);
+            } while (got < 0 && errno == EINTR);
+            buffer_.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+            if (got <= 0) {
+                end_of_file_ = true;
+            }
+        }
+        return buffer_.size() - buffer_start_ >= bytes;
+    };
+    if (!fill(kFrameBytes)) {
+        torn_ = buffer_.size() != buffer_start_;
+        return false;
+    }
+    const std::uint32_t length = get_u32(buffer_, buffer_start_);
+    const std::uint32_t checksum = get_u32(buffer_, buffer_start_ + 4);
+    if (length > kMaximumPayload || !fill(kFrameBytes + length)) {
+        torn_ = true;
+        return false;
+    }
+    const std::string_view bytes = std::string_view(buffer_).substr(buffer_start_ + kFrameBytes, length);
+    if (crc32(bytes) != checksum) {
+        torn_ = true;
+        return false;
+    }
+    payload.assign(bytes);
+    buffer_start_ += kFrameBytes + length;
+    valid_length_ += kFrameBytes + length;
+    // A record far larger than a read block leaves a large buffer behind; let it go.
+    if (buffer_start_ == buffer_.size() && buffer_.capacity() > 4 * kReadBlock) {
+        std::string().swap(buffer_);
+        buffer_start_ = 0;
+    }
+    return true;
+}
+
+bool JournalReader::next(JournalEntry& entry) {
+    if (!file_ || file_->get() < 0 || torn_) {
+        return false;
+    }
+    std::string payload;
+    const std::uint64_t before = valid_length_;
+    if (!read_frame(payload)) {
+        return false;
+    }
+    std::size_t at = 1;
+    std::string count_text;
+    bool good = !payload.empty() && payload[0] == 'O' && get_text(payload, at, entry.row) &&
+                get_text(payload, at, entry.list_row) && payload.size() - at >= 4;
+    if (good) {
+        const std::uint32_t count = get_u32(payload, at);
+        at += 4;
+        entry.pictures.clear();
+        for (std::uint32_t i = 0; good && i < count; ++i) {
+            std::string picture;
+            good = get_text(payload, at, picture);
+            entry.pictures.push_back(std::move(picture));
+        }
+        good = good && at == payload.size();
+    }
+    if (!good) {
+        // A frame whose checksum holds but whose content does not parse: damage all the same.
+        valid_length_ = before;
+        torn_ = true;
+        return false;
+    }
+    return true;
+}
+
+std::optional<JournalSummary> read_journal_summary(std::string_view gbk_path) {
+    JournalReader reader;
+    if (!reader.open(gbk_path)) {
+        return std::nullopt;
+    }
+    JournalSummary summary;
+    summary.settings = reader.settings();
+    JournalEntry entry;
+    while (reader.next(entry)) {
+        ++summary.offers;
+        summary.list_rows.push_back(std::move(entry.list_row));
+        summary.any_link = summary.any_link || common::contains_text(entry.row, "href");
+    }
+    summary.valid_length = reader.valid_length();
+    summary.torn = reader.torn();
+    return summary;
+}
+
+RunJournal::RunJournal(std::string path, int fd, std::uint64_t length, int offers)
+    : path_(std::move(path)), file_(fd), length_(length), offers_(offers) {}
+
+std::unique_ptr<RunJournal> RunJournal::create(std::string_view gbk_path, const JournalSettings& settings) {
+    const std::filesystem::path native = common::native_path(gbk_path);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return nullptr;
+    }
+    const std::string header = frame(header_payload(settings));
+    std::unique_ptr<RunJournal> journal(new RunJournal(std::string(gbk_path), fd, header.size(), 0));
+    if (!common::write_all(fd, header) || ::fdatasync(fd) != 0) {
+        journal.reset();
+        ::unlink(native.c_str());
+        return nullptr;
+    }
+    sync_folder_of(native);
+    return journal;
+}
+
+std::unique_ptr<RunJournal> RunJournal::reopen(std::string_view gbk_path, std::uint64_t valid_length,
+                                               int offers) {
+    const std::filesystem::path native = common::native_path(gbk_path);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::unique_ptr<RunJournal> journal(new RunJournal(std::string(gbk_path), fd, valid_length, offers));
+    if (::ftruncate(fd, static_cast<off_t>(valid_length)) != 0 ||
+        ::lseek(fd, static_cast<off_t>(valid_length), SEEK_SET) < 0 || ::fdatasync(fd) != 0) {
+        return nullptr;
+    }
+    return journal;
+}
+
+bool RunJournal::append(const JournalEntry& entry) {
+    const RecordPieces record = record_pieces(entry);
+    {
+        std::lock_guard lock(mutex_);
+        if (!write_pieces(file_.get(), record)) {
+            // A record cut short by a full disk is taken back, so the records after it stay readable.
+            if (::ftruncate(file_.get(), static_cast<off_t>(length_)) == 0) {
+                ::lseek(file_.get(), static_cast<off_t>(length_), SEEK_SET);
+            }
+            return false;
+        }
+        length_ += record.head.size() + record.row.size() + record.tail.size();
+    }
+    // Outside the lock: workers that append at the same time share the disk's flush.
+    if (::fdatasync(file_.get()) != 0) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    ++offers_;
+    return true;
+}
+
+int RunJournal::offers() const {
+    std::lock_guard lock(mutex_);
+    return offers_;
+}
+
+bool remove_journal(std::string_view gbk_path) {
+    const std::filesystem::path native = common::native_path(gbk_path);
+    if (::unlink(native.c_str()) != 0 && errno != ENOENT) {
+        return false;
+    }
+    sync_folder_of(native);
+    return true;
+}
+
+}  // namespace quorvane::generation

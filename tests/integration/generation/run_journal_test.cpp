@@ -1,0 +1,264 @@
+// The run journal through quorvane-cli generate against the sandbox marketplace: runs killed (SIGKILL) at
+// random points and continued with --resume end in the package of an uninterrupted run, fetching no offer
+// again but those in flight at a kill; a torn journal tail; the refusal without --resume or --discard; a
+// stopped run's journal and the journal's settings on resume; and a run over answers with 10 MB subjects
+// that stays within its memory bound under a 1 GB address-space limit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "generation_support.h"
+#include "itemlist/list_file.h"
+#include "support/sim_client.h"
+#include "support/temp_dir.h"
+
+namespace quorvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data rows of a package with the main pictures' names (digests of a time stamp) made equal, sorted:
+// five workers finish offers in an order of their own, in an uninterrupted run as much as in a continued
+// one.
+std::vector<std::string> normalised_rows(const std::string& package) {
+    static const std::regex kDigest("[0-9a-f]{32}");
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    for (int line = 0; start < package.size(); ++line) {
+        const std::size_t end = package.find("\r\n", start);
+        const std::size_t stop = end == std::string::npos ? package.size() : end;
+        if (line >= 3) {
+            rows.push_back(std::regex_replace(package.substr(start, stop - start), kDigest, "N"));
+        }
+        start = end == std::string::npos ? package.size() : end + 2;
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class RunJournalCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sim = std::make_unique<SimProcess>(std::vector<std::string>{
+            "--latency-ms", "20", "--gallery-pictures", "1", "--description-pictures", "1"});
+        ASSERT_TRUE(sim->running());
+        list = fetch_list(*sim, kOffers);
+        for (const auto& row : itemlist::parse_list_file(list)) {
+            offers.push_back(row.offer_id);
+        }
+        ASSERT_EQ(offers.size(), static_cast<std::size_t>(kOffers));
+        write_options(home(), *sim, "[DL_PIC]\ndownload=真\n");
+        std::ofstream(list_path(), std::ios::binary) << list;
+    }
+
+    fs::path home() const { return work.path() / "home"; }
+    fs::path list_path() const { return work.path() / "list.txt"; }
+    fs::path package_path() const { return work.path() / "out" / "pack.csv"; }
+    fs::path package_folder() const { return work.path() / "out" / "pack"; }
+    fs::path journal() const { return package_folder() / ".pack.csv.journal"; }
+    std::vector<std::string> arguments(const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> words = {"generate", "--list", list_path().string(), "--out",
+                                          package_path().string()};
+        words.insert(words.end(), extra.begin(), extra.end());
+        return words;
+    }
+    // API requests per offer so far (requests a killed process had sent have arrived by then).
+    std::map<std::string, std::uint64_t> fetches() const {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string stats = sim_get(*sim, sim->main_host(), "/__stats").body;
+        std::map<std::string, std::uint64_t> counts;
+        for (const std::string& offer : offers) {
+            counts[offer] = counter(stats, offer);
+        }
+        return counts;
+    }
+
+    // The uninterrupted run's package (rows normalised); the package, its folder and the list are then
+    // put back as they were before it.
+    std::vector<std::string> reference_rows() {
+        std::ofstream(list_path(), std::ios::binary) << list;
+        CliProcess cli(home(), arguments(), work.path());
+        EXPECT_EQ(cli.wait(), 0) << cli.err();
+        const std::string package = read_bytes(package_path());
+        fs::remove_all(work.path() / "out");
+        std::ofstream(list_path(), std::ios::binary) << list;
+        return normalised_rows(package);
+    }
+
+    // The program on the arguments, its output read from a fresh file (not the last process's).
+    std::unique_ptr<CliProcess> start(const std::vector<std::string>& extra = {}) const {
+        fs::remove(work.path() / "cli.out");
+        return std::make_unique<CliProcess>(home(), arguments(extra), work.path());
+    }
+
+    // Waits until the process has logged `finished` offers as done (or 5 s passed).
+    static void wait_for_done_offers(const CliProcess& cli, int finished) {
+        for (int i = 0; i < 500 && count_lines_with(cli.out(), " 个宝贝 下载完成！") < finished; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // A first run killed once it has logged `finished` offers as done.
+    void kill_after_done_offers(int finished) const {
+        const auto process = start();
+        wait_for_done_offers(*process, finished);
+        process->signal(SIGKILL);
+        process->wait();
+    }
+
+    static constexpr int kOffers = 100;
+    TempDir work;
+    std::unique_ptr<SimProcess> sim;
+    std::string list;
+    std::vector<std::string> offers;
+};
+
+TEST_F(RunJournalCli, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage) {
+    const std::vector<std::string> reference = reference_rows();
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(kOffers));
+    std::map<std::string, std::uint64_t> before = fetches();
+    const std::map<std::string, std::uint64_t> at_start = before;
+
+    std::mt19937 random(21);
+    int kills = 0;
+    int exit_code = -1;
+    for (int round = 0; round < 100 && exit_code != 0; ++round) {
+        const auto process = start({"--resume"});
+        CliProcess& cli = *process;
+        const bool kill = kills < 24;
+        if (kill) {
+            // A point of the run: after 0 to 2 offers of this process are done, up to 30 ms later.
+            wait_for_done_offers(cli, static_cast<int>(random() % 3));
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 30));
+            cli.signal(SIGKILL);
+        }
+        exit_code = cli.wait();
+        kills += kill && exit_code != 0 ? 1 : 0;
+        // What this process fetched that an earlier one had fetched already: only the offers in flight at
+        // the last kill (at most one per worker).
+        const std::map<std::string, std::uint64_t> after = fetches();
+        int again = 0;
+        for (const std::string& offer : offers) {
+            again += after.at(offer) > before.at(offer) && before.at(offer) > at_start.at(offer) ? 1 : 0;
+        }
+        EXPECT_LE(again, 5) << "round " << round;
+        before = after;
+    }
+    ASSERT_EQ(exit_code, 0);
+    EXPECT_GE(kills, 20);
+    EXPECT_EQ(normalised_rows(read_bytes(package_path())), reference);
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_TRUE(itemlist::parse_list_file(read_bytes(list_path())).empty());
+    for (const std::string& offer : offers) {
+        EXPECT_GE(before.at(offer), at_start.at(offer) + 1) << offer;
+    }
+}
+
+TEST_F(RunJournalCli, ATornJournalTailIsDroppedOnResume) {
+    const std::vector<std::string> reference = reference_rows();
+    kill_after_done_offers(8);
+    ASSERT_TRUE(fs::exists(journal()));
+    // A power cut in the middle of a record: its frame promises more than the file holds.
+    const std::string torn = std::string("\x40\x00\x00\x00\x12\x34\x56\x78O\x30\x00\x00\x00half a row", 23);
+    std::ofstream(journal(), std::ios::binary | std::ios::app) << torn;
+    CliProcess cli(home(), arguments({"--resume"}), work.path());
+    ASSERT_EQ(cli.wait(), 0) << cli.err();
+    EXPECT_EQ(count_lines_with(cli.out(), "继续未完成的运行：已完成 "), 1);
+    EXPECT_EQ(normalised_rows(read_bytes(package_path())), reference);
+}
+
+TEST_F(RunJournalCli, AJournalRefusesAStartUntilResumeOrDiscardIsGiven) {
+    kill_after_done_offers(4);
+    ASSERT_TRUE(fs::exists(journal()));
+    const auto before = fetches();
+    CliProcess refused(home(), arguments(), work.path());
+    EXPECT_EQ(refused.wait(), 2);
+    EXPECT_NE(refused.err().find(journal().string()), std::string::npos) << refused.err();
+    EXPECT_NE(refused.err().find("--resume"), std::string::npos);
+    EXPECT_NE(refused.err().find("--discard"), std::string::npos);
+    EXPECT_EQ(fetches(), before);
+    EXPECT_EQ(read_bytes(list_path()), list);
+
+    CliProcess both(home(), arguments({"--resume", "--discard"}), work.path());
+    EXPECT_EQ(both.wait(), 2);
+
+    // Afresh: every offer is fetched again and the package holds each once.
+    CliProcess discard(home(), arguments({"--discard"}), work.path());
+    ASSERT_EQ(discard.wait(), 0) << discard.err();
+    const auto after = fetches();
+    for (const std::string& offer : offers) {
+        EXPECT_EQ(after.at(offer), before.at(offer) + 1) << offer;
+    }
+    EXPECT_EQ(package_rows(read_bytes(package_path()), false).size(), static_cast<std::size_t>(kOffers));
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+// Ctrl-C keeps the journal and says so; the run continued later uses the journal's price settings over the
+// ones given then, and says so.
+TEST_F(RunJournalCli, AStoppedRunKeepsItsJournalAndAResumeKeepsItsSettings) {
+    const std::vector<std::string> reference = reference_rows();
+    {
+        const auto process = start();
+        CliProcess& cli = *process;
+        wait_for_done_offers(cli, 6);
+        cli.signal(SIGINT);
+        EXPECT_EQ(cli.wait(), 130);
+        EXPECT_EQ(count_lines_with(cli.out(), "运行已停止：已完成的 "), 1) << cli.out();
+        EXPECT_EQ(count_lines_with(cli.out(), journal().string() + " 中，下次开始时可以继续"), 1);
+    }
+    ASSERT_TRUE(fs::exists(journal()));
+    CliProcess cli(home(), arguments({"--resume", "--price-factor", "3"}), work.path());
+    ASSERT_EQ(cli.wait(), 0) << cli.err();
+    EXPECT_EQ(
+        count_lines_with(cli.out(), "继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置"),
+        1);
+    EXPECT_EQ(normalised_rows(read_bytes(package_path())), reference);
+}
+
+// Answers whose subjects are 10 MB each: the run completes (or fails such offers with a line) within an
+// address space of 1 GB, its peak resident memory under 300 MB.
+TEST(RunJournalMemory, TenMegabyteSubjectsStayUnderTheBound) {
+    SimProcess sim({"--subject-bytes", "10000000", "--gallery-pictures", "1", "--description-pictures", "0"});
+    ASSERT_TRUE(sim.running());
+    TempDir work;
+    write_options(work.path() / "home", sim, "");
+    std::ofstream(work.path() / "list.txt", std::ios::binary) << fetch_list(sim, 40);
+    const std::string out = (work.path() / "cli.out").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        const std::string home = (work.path() / "home").string();
+        const std::string list = (work.path() / "list.txt").string();
+        const std::string package = (work.path() / "pack.csv").string();
+        ::execl("/bin/sh", "sh", "-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"", QUORVANE_CLI_PATH, "--home",
+                home.c_str(), "generate", "--list", list.c_str(), "--out", package.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    const std::string output = read_bytes(out);
+    ASSERT_TRUE(WIFEXITED(status)) << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(usage.ru_maxrss, 300 * 1024) << "peak resident memory in KB";
+    const int done = count_lines_with(output, "成功下载： 40");
+    const int too_large = count_lines_with(output, "数据超过32MB，未能写入！");
+    EXPECT_TRUE(done == 1 || too_large > 0) << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+}
+
+}  // namespace
+}  // namespace quorvane::testing
