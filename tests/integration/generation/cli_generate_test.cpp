@@ -646,6 +646,46 @@ TEST_F(CliGenerate, AFullDiskDuringTheRunReportsNoSuccess) {
     EXPECT_EQ(read_bytes(list_path()), list);
 }
 
+// The disk fills up while offers are being journalled (no pictures, so the journal is all that grows): the
+// offers whose record cannot be written fail with their line, the records before them stay readable, and
+// once there is room again --resume ends in a package that holds every offer once.
+TEST_F(CliGenerate, AFullDiskDuringTheJournalWriteLosesNoRecord) {
+    start_sim({"--latency-ms", "20", "--gallery-pictures", "0", "--description-pictures", "0"});
+    SmallFileSystem disk(work.path() / "disk", 256);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    }
+    const std::string list = fetch_list(*sim, 30);
+    write_list(list);
+    const fs::path package = work.path() / "disk" / "pack.csv";
+    write_options(work.path() / "home", *sim, "");
+    {
+        CliProcess cli(work.path() / "home",
+                       {"generate", "--list", list_path().string(), "--out", package.string()}, work.path());
+        ASSERT_TRUE(wait_for_progress(cli, 3));
+        ASSERT_TRUE(pause(cli));
+        ASSERT_TRUE(disk.fill());
+        cli.signal(SIGUSR1);
+        EXPECT_EQ(cli.wait(), 1) << cli.err();
+        const std::string out = cli.out();
+        EXPECT_GE(count_lines_with(out, "续传记录写入失败："), 1) << out;
+        EXPECT_EQ(count_lines_with(out, " 文件写入失败：" + package.string()), 1) << out;
+        EXPECT_EQ(out.find("成功下载"), std::string::npos);
+        EXPECT_FALSE(fs::exists(package));
+        EXPECT_EQ(read_bytes(list_path()), list);
+    }
+    disk.release();
+    CliProcess resumed(work.path() / "home",
+                       {"generate", "--list", list_path().string(), "--out", package.string(), "--resume"},
+                       work.path());
+    ASSERT_EQ(resumed.wait(), 0) << resumed.err();
+    // Thirty rows, no two alike: each offer once.
+    const auto rows = package_rows(read_bytes(package), false);
+    EXPECT_EQ(rows.size(), 30u);
+    EXPECT_EQ(std::set<std::vector<std::string>>(rows.begin(), rows.end()).size(), 30u);
+    EXPECT_EQ(read_bytes(list_path()), "");
+}
+
 TEST_F(CliGenerate, UsageErrorsAndTheRowLimit) {
     start_sim({});
     std::string many;
