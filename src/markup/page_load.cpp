@@ -76,6 +76,11 @@ std::string charset_in_head(const HtmlTree& tree) {
     return found;
 }
 
+// Gives the text's memory back (assigning an empty text would keep it).
+void release(std::string& text) {
+    std::string().swap(text);
+}
+
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -159,7 +164,7 @@ std::optional<MetaRefresh> meta_refresh(const HtmlTree& tree) {
 LoadedPage load_page(std::string bytes, std::string_view header_block) {
     Decoded decoded = decode(bytes, header_block);
     if (decoded.certain) {
-        bytes = std::string();  // nothing can make the page be decoded again
+        release(bytes);  // nothing can make the page be decoded again
     }
     // The text goes into the tree, which releases it once parsed: the page is held once at a time.
     auto tree = std::make_unique<HtmlTree>(std::move(decoded.utf8));
@@ -173,7 +178,7 @@ LoadedPage load_page(std::string bytes, std::string_view header_block) {
                 tree = std::make_unique<HtmlTree>(std::move(*again));
             }
         }
-        bytes = std::string();
+        release(bytes);
     }
     LoadedPage page;
     page.title = common::utf8_to_gbk(tree->title());

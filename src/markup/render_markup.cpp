@@ -193,7 +193,7 @@ void MarkupWriter::flush_when_full() {
 
 std::string MarkupWriter::finish() {
     append_gbk_with_references(out_, utf8_);
-    utf8_ = std::string();
+    std::string().swap(utf8_);
     return std::move(out_);
 }
 
