@@ -114,26 +114,23 @@ class GumboPool {
         size_class.free = freed;
     }
 
+    // The slab holding the block (the last one found is tried first); none for a large block.
     const Slab* slab_of(char* block) {
-        if (last_ != nullptr && block >= last_->begin && block < last_->begin + kSlabBytes) {
-            return last_;
+        if (last_.begin != nullptr && block >= last_.begin && block < last_.begin + kSlabBytes) {
+            return &last_;
         }
         auto after = std::upper_bound(slabs_.begin(), slabs_.end(), block,
                                       [](const char* b, const Slab& slab) { return b < slab.begin; });
-        if (after == slabs_.begin()) {
+        if (after == slabs_.begin() || block >= std::prev(after)->begin + kSlabBytes) {
             return nullptr;
         }
-        const Slab& slab = *std::prev(after);
-        if (block >= slab.begin + kSlabBytes) {
-            return nullptr;
-        }
-        last_ = &slab;
-        return last_;
+        last_ = *std::prev(after);
+        return &last_;
     }
 
     std::array<SizeClass, kClasses> classes_{};
     std::vector<Slab> slabs_;  // sorted by address
-    const Slab* last_ = nullptr;
+    Slab last_{nullptr, 0};    // a copy: slabs_ moves as it grows
     std::unordered_set<void*> large_;
 };
 

@@ -77,6 +77,10 @@ TEST(Encoding, Utf8ToGbkGivesWhatTheConvertersGive) {
             text += pieces[(state >> 16) % std::size(pieces)];
         }
         ASSERT_EQ(utf8_to_gbk(text), reference(text)) << ::testing::PrintToString(text);
+        // Into a buffer that held a longer text before: only the new text is left.
+        std::string reused(64, 'z');
+        utf8_to_gbk(text, reused);
+        ASSERT_EQ(reused, reference(text)) << ::testing::PrintToString(text);
     }
 }
 
