@@ -21,7 +21,6 @@
 #include "gui/desktop_app.h"
 #include "gui/qt_surface.h"
 #include "itemlist/list_file.h"
-#include "itemlist/list_view.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "ui/control_names.h"
@@ -104,10 +103,8 @@ int main(int argc, char** argv) {
     }
     const std::string list =
         testing::sim_get(sim, sim.main_host(), "/__list?count=" + std::to_string(offers), {}, 60000).body;
-    for (const auto& row : itemlist::parse_list_file(list)) {
-        itemlist::add_item(app->surface(), row);
-    }
-    itemlist::refresh_count(app->surface());
+    app->state().items.append(itemlist::parse_list_file(list));
+    app->surface().write_text(ui::main_window::kCountLabel, std::to_string(app->state().items.row_count()));
     const std::string package = (home / "pack.csv").string();
     app->surface().write_text(ui::main_window::kSavePathBox, package);
     const auto location = generation::derive_location(package);

@@ -9,6 +9,7 @@
 #include "common/gbk_literal.h"
 #include "generation/guarded_reporter.h"
 #include "generation/surface_reporter.h"
+#include "itemlist/list_selection.h"
 #include "ui/headless_surface.h"
 #include "ui/window_thread_surface.h"
 
@@ -22,7 +23,8 @@ struct Reporters {
     ui::HeadlessSurface model;
     ui::WindowThreadSurface window{model};
     itemlist::ItemList items;
-    generation::SurfaceRunReporter plain{window, items};
+    itemlist::KeySelection selection{items};
+    generation::SurfaceRunReporter plain{window, items, selection};
     std::atomic<bool> stopped{false};
     generation::GuardedReporter guarded{plain, [this] { return stopped.load(); }};
     generation::RunReporter& worker_view(bool guard) {

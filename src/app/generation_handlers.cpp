@@ -21,7 +21,7 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     inputs.credentials = state.credentials;
     inputs.api_gateway = settings.endpoints.api_gateway;
     inputs.api_timeout_seconds = settings.network.api_timeout_seconds;
-    inputs.save_path = surface.read_text(kSavePathBox);
+    inputs.save_path = state.save_path;
     inputs.save_folder = state.save_folder;
     inputs.base_name = state.base_name;
     inputs.options = &state.options;
@@ -74,12 +74,14 @@ void choose_save_path(ui::WindowSurface& surface, AppState& state) {
     if (!path.empty() && !common::contains_text(path, ".")) {
         path += ".csv";
     }
+    state.save_path = path;
     surface.write_text(ui::main_window::kSavePathBox, path);
     const generation::PackageLocation location = generation::derive_location(path);
     state.save_folder = location.save_folder;
     state.base_name = location.base_name;
     if (location.base_name.empty()) {
         surface.message_box("请检查文件名是否正确！"_gbk, "提示"_gbk);
+        state.save_path.clear();
         surface.write_text(ui::main_window::kSavePathBox, "");
     }
 }

@@ -12,11 +12,10 @@
 namespace quorvane::app {
 
 // Handler of the start button (kStartButton, 开始): generation::start_run with the program's values (the
-// save path is the text of the save path box kSavePathBox, 编辑框3), then the count written into the row
-// counter (kCountLabel, 透明标签4), state.run set (replacing the previous run; a stopped run's workers may
-// still be unwinding and keep their own), the caption of the pause button (kPauseButton, 暂停按钮) set to
-// "暂停" (a new run is not paused)
-// and the controls set for a run.
+// save path is state.save_path, which the save path box kSavePathBox, 编辑框3, shows), then the count written
+// into the row counter (kCountLabel, 透明标签4), state.run set (replacing the previous run; a stopped run's
+// workers may still be unwinding and keep their own), the caption of the pause button (kPauseButton,
+// 暂停按钮) set to "暂停" (a new run is not paused) and the controls set for a run.
 generation::StartResult start_generation(ui::WindowSurface& surface, AppState& state,
                                          generation::RunReporter& reporter, transport::Transport& transport,
                                          const settings::Settings& settings);
@@ -36,11 +35,12 @@ void toggle_pause(ui::WindowSurface& surface, AppState& state);
 void stop_generation(ui::WindowSurface& surface, AppState& state);
 
 // The save path's "更改" button (kChangeSavePathButton, 添加到列表2), on the window thread. Shows the save
-// dialog (kSavePathDialog, 通用对话框1); a cancelled dialog changes nothing. The chosen path goes into the
-// save path box (kSavePathBox, 编辑框3), with ".csv" appended when it holds no
-// "." at all, and the package location (state.save_folder, state.base_name) is derived from it. When the base
-// name comes out empty (a file name starting with ".", or a "." only in a folder name, as in "out.d/pack"),
-// the message box "请检查文件名是否正确！" (title "提示") is shown and kSavePathBox emptied. A path whose
+// dialog (kSavePathDialog, 通用对话框1); a cancelled dialog changes nothing. The chosen path becomes
+// state.save_path and goes into the save path box (kSavePathBox, 编辑框3), with ".csv" appended when it
+// holds no "." at all, and the package location (state.save_folder, state.base_name) is derived from it.
+// When the base name comes out empty (a file name starting with ".", or a "." only in a folder name, as in
+// "out.d/pack"), the message box "请检查文件名是否正确！" (title "提示") is shown and the save path and
+// kSavePathBox emptied. A path whose
 // name GBK cannot hold is treated the same way. A running run is never affected: it keeps its own copy of the
 // location.
 void choose_save_path(ui::WindowSurface& surface, AppState& state);

@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "common/stamps.h"
 #include "generation/package_location.h"
+#include "settings/options_file.h"
 #include "settings/options_page.h"
 #include "transport/transport.h"
 
@@ -101,6 +102,7 @@ credentials::CredentialOutcome Startup::load_credentials(AppState& state) {
 
 std::string Startup::default_save_path(AppState& state) const {
     const std::string path = app::default_save_path(run_directory_.path);
+    state.save_path = path;
     const generation::PackageLocation location = generation::derive_location(path);
     state.save_folder = location.save_folder;
     state.base_name = location.base_name;
@@ -109,6 +111,11 @@ std::string Startup::default_save_path(AppState& state) const {
 
 void Startup::load_options(ui::WindowSurface& settings_page, AppState& state) const {
     settings::load_options(settings_page, settings::options_file_path(run_directory_.path), state.options);
+}
+
+void Startup::load_options(AppState& state) const {
+    settings::apply_options(settings::read_options(settings::options_file_path(run_directory_.path)),
+                            state.options);
 }
 
 }  // namespace quorvane::app

@@ -30,12 +30,6 @@ void CliSession::show_message(std::string_view text, std::string_view title) {
     std::fprintf(stderr, "[%s] %s\n", common::gbk_to_utf8(title).c_str(), common::gbk_to_utf8(text).c_str());
 }
 
-void CliSession::show_surface(ui::HeadlessSurface& surface) {
-    surface.on_append_text([this](ui::ControlId, std::string_view text) { write_log_text(text); });
-    surface.on_message_box(
-        [](const ui::HeadlessSurface::Message& message) { show_message(message.text, message.title); });
-}
-
 void CliSession::flush_log_lines() {
     std::fflush(stdout);
 }

@@ -12,7 +12,6 @@
 #include "app/startup.h"
 #include "settings/settings.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::cli {
 
@@ -34,8 +33,8 @@ class CliSession {
     // commands that need no credentials. Returns kExitOk, or the exit code of the step that failed.
     int open();
 
-    // The options step, for commands that need the settings page: its controls and state().options.
-    void load_options(ui::WindowSurface& settings_page) { startup_.load_options(settings_page, state_); }
+    // The options step: state().options from options.ini.
+    void load_options() { startup_.load_options(state_); }
 
     // Writes one log line: the date-time text and `text` (GBK, ending with CR LF), as a UTF-8 line.
     void log_line(std::string_view text);
@@ -43,9 +42,6 @@ class CliSession {
     void write_log_text(std::string_view text);
     // A message box: "[TITLE] TEXT" on standard error, after the log lines written before it.
     static void show_message(std::string_view text, std::string_view title);
-    // Shows `surface`'s log box on standard output and its message boxes on standard error, for a command
-    // that still drives the window's logic through a headless surface.
-    void show_surface(ui::HeadlessSurface& surface);
 
     // From now on log lines stay in standard output's buffer until flush_log_lines() is called (or a
     // message box is shown, or the program ends) rather than being flushed one by one. Their order on

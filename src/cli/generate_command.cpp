@@ -131,11 +131,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (code != kExitOk) {
         return code;
     }
-    // The options are read through the settings page's controls; until they are values of their own, a
-    // headless page stands in for it (the run itself never touches it).
-    ui::HeadlessSurface settings_page;
-    session.show_surface(settings_page);
-    session.load_options(settings_page);
+    session.load_options();
     app::AppState& state = session.state();
     apply_price_override(*price_override, state.options.price_rule);
     itemlist::ItemList items;

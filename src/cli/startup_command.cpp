@@ -4,7 +4,6 @@
 #include "cli/cli_session.h"
 #include "cli/command.h"
 #include "common/encoding.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::cli {
 namespace {
@@ -17,11 +16,7 @@ int run_startup(CliSession& session, std::span<const std::string_view> arguments
     if (code != kExitOk) {
         return code;
     }
-    // The options are read through the settings page's controls; until they are values of their own, a
-    // headless page stands in for it.
-    ui::HeadlessSurface settings_page;
-    session.show_surface(settings_page);
-    session.load_options(settings_page);
+    session.load_options();
     auto& state = session.state();
     const std::string save_path = common::gbk_to_utf8(session.save_path());
     std::printf("run directory: %s\n", common::gbk_to_utf8(session.run_directory()).c_str());

@@ -31,9 +31,7 @@ void SurfaceRunReporter::offer_finished(itemlist::RowKey key, bool success) {
     if (!success) {
         return;
     }
-    if (const auto index = items_.index_of(key)) {
-        surface_.select_row(kItemList, *index);
-    }
+    selection_.select(key);
 }
 
 void SurfaceRunReporter::message_box(std::string_view text, std::string_view title) {
@@ -46,9 +44,7 @@ void SurfaceRunReporter::run_closed(const GenerationRun& run) {
         surface_.click(kCompletionButton);
     } else {
         for (const itemlist::RowKey key : run.succeeded_rows()) {
-            if (const auto index = items_.index_of(key)) {
-                surface_.deselect_row(kItemList, *index);
-            }
+            selection_.deselect(key);
         }
     }
     enable_controls_after_close(surface_, run.settings().busy);

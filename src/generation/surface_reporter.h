@@ -4,13 +4,14 @@
 
 #include "generation/run_reporter.h"
 #include "itemlist/item_list.h"
+#include "itemlist/list_selection.h"
 #include "listing/busy_state.h"
 #include "ui/window_surface.h"
 
 namespace quorvane::generation {
 
-// Log lines go to the log box (kLogBox, 编辑框2), a successful offer's row is selected in the list view
-// (kItemList, 超级列表框1; found by its key in `items`, the list the view shows), message boxes are the
+// Log lines go to the log box (kLogBox, 编辑框2), a successful offer's row is selected in the view's
+// selection (`selection`: the list view kItemList, 超级列表框1, showing `items`), message boxes are the
 // surface's. The close: a written package refreshes the row counter (kCountLabel, 透明标签4) and clicks the
 // completion button (kCompletionButton, pms), whose handler opens the completion window; a failed write
 // deselects the run's rows. Either way the controls are given back. Progress is not shown here: the desktop
@@ -18,9 +19,10 @@ namespace quorvane::generation {
 // thread.
 class SurfaceRunReporter : public RunReporter {
   public:
-    // `surface` and `items` must outlive the reporter.
-    SurfaceRunReporter(ui::WindowSurface& surface, itemlist::ItemList& items)
-        : surface_(surface), items_(items) {}
+    // `surface`, `items` and `selection` must outlive the reporter.
+    SurfaceRunReporter(ui::WindowSurface& surface, itemlist::ItemList& items,
+                       itemlist::ListSelection& selection)
+        : surface_(surface), items_(items), selection_(selection) {}
 
     void log_line(std::string_view line) override;
     void progress(int processed, int total) override;
@@ -33,6 +35,7 @@ class SurfaceRunReporter : public RunReporter {
   private:
     ui::WindowSurface& surface_;
     itemlist::ItemList& items_;
+    itemlist::ListSelection& selection_;
 };
 
 // The controls while a run goes: kStartButton disabled, kPauseButton and kStopButton enabled, and

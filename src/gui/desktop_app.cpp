@@ -53,7 +53,6 @@
 #include "gui/window_placement.h"
 #include "itemlist/list_commands.h"
 #include "itemlist/list_menu.h"
-#include "itemlist/list_view.h"
 #include "listing/add_to_list.h"
 #include "listing/collection_context.h"
 #include "listing/page_range.h"
@@ -102,7 +101,8 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), s
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
     QGuiApplication::setApplicationDisplayName(QString());
     surface_ = std::make_unique<QtSurface>(&state_.items);
-    run_reporter_ = std::make_unique<generation::SurfaceRunReporter>(*surface_, state_.items);
+    run_reporter_ =
+        std::make_unique<generation::SurfaceRunReporter>(*surface_, state_.items, surface_->list_selection());
     tray_available_ = options_.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     setup_secondary_windows();
     build_main_window();
@@ -250,12 +250,19 @@ void DesktopApp::build_menus() {
         connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
         return action;
     };
-    add(list_menu_, "用IE打开宝贝链接", [this] { itemlist::open_address(*surface_); });
-    add(list_menu_, "用EXCEL打开宝贝列表", [this] { itemlist::open_in_excel(*surface_, run_directory_); });
+    auto& items = state_.items;
+    auto& selection = surface_->list_selection();
+    add(list_menu_, "用IE打开宝贝链接",
+        [this, &items, &selection] { itemlist::open_address(*surface_, items, selection); });
+    add(list_menu_, "用EXCEL打开宝贝列表",
+        [this, &items] { itemlist::open_in_excel(*surface_, items, run_directory_); });
     list_menu_->addSeparator();
-    add(list_menu_, "复制宝贝地址", [this] { itemlist::copy_address(*surface_); });
-    add(list_menu_, "复制宝贝名称", [this] { itemlist::copy_name(*surface_); });
-    add(list_menu_, "删除选中宝贝", [this] { itemlist::delete_selected(*surface_); });
+    add(list_menu_, "复制宝贝地址",
+        [this, &items, &selection] { itemlist::copy_address(*surface_, items, selection); });
+    add(list_menu_, "复制宝贝名称",
+        [this, &items, &selection] { itemlist::copy_name(*surface_, items, selection); });
+    add(list_menu_, "删除选中宝贝",
+        [this, &items, &selection] { itemlist::delete_selected(*surface_, items, selection); });
     list_menu_->addSeparator();
     surface_->register_menu(m::kListMenu, list_menu_);
     if (auto* list = qobject_cast<QTreeView*>(surface_->find_control(m::kItemList))) {
@@ -307,10 +314,18 @@ void DesktopApp::wire_live_options() {
 void DesktopApp::wire_buttons() {
     QtSurface& s = *surface_;
     s.set_click_handler(m::kChangeSavePathButton, [this] { app::choose_save_path(*surface_, state_); });
-    s.set_click_handler(m::kDeleteButton, [this] { itemlist::delete_selected(*surface_); });
-    s.set_click_handler(m::kClearButton, [this] { itemlist::clear_list(*surface_); });
-    s.set_click_handler(m::kImportButton, [this] { itemlist::on_import_clicked(*surface_); });
-    s.set_click_handler(m::kExportButton, [this] { itemlist::on_export_clicked(*surface_); });
+    // The save path box (kSavePathBox) shows state_.save_path; whatever changes its text (the user, start-up,
+    // "更改") changes the save path a run takes.
+    if (auto* save_path = qobject_cast<QLineEdit*>(surface_->find_control(m::kSavePathBox))) {
+        connect(save_path, &QLineEdit::textChanged, this,
+                [this](const QString& text) { state_.save_path = to_gbk(text); });
+    }
+    s.set_click_handler(m::kDeleteButton, [this] {
+        itemlist::delete_selected(*surface_, state_.items, surface_->list_selection());
+    });
+    s.set_click_handler(m::kClearButton, [this] { itemlist::clear_list(*surface_, state_.items); });
+    s.set_click_handler(m::kImportButton, [this] { itemlist::on_import_clicked(*surface_, state_.items); });
+    s.set_click_handler(m::kExportButton, [this] { itemlist::on_export_clicked(*surface_, state_.items); });
     s.set_click_handler(m::kSampleShopButton,
                         [this] { surface_->write_text(m::kAddressBox, settings_.endpoints.sample_shop); });
     s.set_click_handler(m::kSaveOptionsButton, [this] {
@@ -329,8 +344,8 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kStopButton, [this] { app::stop_generation(*surface_, state_); });
     s.set_click_handler(m::kCompletionButton, [this] {
         if (state_.run) {
-            // The close has just written the package to the path the save path box (kSavePathBox) shows.
-            completed_package_ = surface_->read_text(m::kSavePathBox);
+            // The close has just written the package to the run's path.
+            completed_package_ = state_.run->settings().package_path;
             generation::show_completion(*surface_, *state_.run);
         }
     });

@@ -462,80 +462,6 @@ void QtSurface::set_timer(std::string_view window, int period_ms, std::function<
     });
 }
 
-int QtSurface::row_count(ui::ControlId list) {
-    return call_on_gui<int>([&] {
-        QWidget* widget = find_control(list);
-        return widget == nullptr ? 0 : list_row_count(*widget);
-    });
-}
-
-std::string QtSurface::cell_text(ui::ControlId list, int row, int column) {
-    return call_on_gui<std::string>([&] {
-        QWidget* widget = find_control(list);
-        return widget == nullptr ? std::string() : to_gbk(list_cell_text(*widget, row, column));
-    });
-}
-
-void QtSurface::set_cell_text(ui::ControlId list, int row, int column, std::string_view text) {
-    const QString value = from_gbk(text);
-    run_on_gui([&] {
-        if (QWidget* widget = find_control(list)) {
-            list_set_cell_text(*widget, row, column, value);
-        }
-    });
-}
-
-int QtSurface::insert_row(ui::ControlId list) {
-    return call_on_gui<int>([&] {
-        QWidget* widget = find_control(list);
-        return widget == nullptr ? -1 : list_insert_row(*widget);
-    });
-}
-
-void QtSurface::delete_row(ui::ControlId list, int row) {
-    run_on_gui([&] {
-        if (QWidget* widget = find_control(list)) {
-            list_delete_row(*widget, row);
-        }
-    });
-}
-
-void QtSurface::delete_all_rows(ui::ControlId list) {
-    run_on_gui([&] {
-        if (QWidget* widget = find_control(list)) {
-            list_delete_all_rows(*widget);
-        }
-    });
-}
-
-std::vector<int> QtSurface::selected_rows(ui::ControlId list) {
-    return call_on_gui<std::vector<int>>([&] {
-        QWidget* widget = find_control(list);
-        return widget == nullptr ? std::vector<int>() : list_selected_rows(*widget);
-    });
-}
-
-void QtSurface::select_row(ui::ControlId list, int row) {
-    run_on_gui([&] {
-        if (QWidget* widget = find_control(list)) {
-            list_select_row(*widget, row);
-        }
-    });
-}
-
-void QtSurface::deselect_row(ui::ControlId list, int row) {
-    run_on_gui([&] {
-        if (QWidget* widget = find_control(list)) {
-            list_deselect_row(*widget, row);
-        }
-    });
-}
-
-int QtSurface::current_row(ui::ControlId list) {
-    const std::vector<int> rows = selected_rows(list);
-    return rows.empty() ? ui::kNoRow : rows.front();
-}
-
 void QtSurface::append_text(ui::ControlId box, std::string_view text) {
     if (on_gui_thread() && flushing_) {
         // A queued job's own call: everything queued before the job has been carried out.
@@ -608,6 +534,32 @@ void QtSurface::flush_appends() {
         lock.lock();
     }
     flushing_ = false;
+}
+
+std::vector<itemlist::RowKey> ListViewSelection::selected_keys() {
+    std::vector<itemlist::RowKey> keys;
+    surface_.run_on_window_thread([&] {
+        if (QWidget* list = surface_.find_control(ui::main_window::kItemList)) {
+            keys = list_selected_keys(*list);
+        }
+    });
+    return keys;
+}
+
+void ListViewSelection::select(itemlist::RowKey key) {
+    set_selected(key, true);
+}
+
+void ListViewSelection::deselect(itemlist::RowKey key) {
+    set_selected(key, false);
+}
+
+void ListViewSelection::set_selected(itemlist::RowKey key, bool selected) {
+    surface_.run_on_window_thread([&] {
+        if (QWidget* list = surface_.find_control(ui::main_window::kItemList)) {
+            set_list_key_selected(*list, key, selected);
+        }
+    });
 }
 
 }  // namespace quorvane::gui

@@ -8,8 +8,9 @@
 // the order of the calls, before any later call of the same thread is carried out, so busy workers never
 // queue behind the GUI thread one line at a time.
 //
-// The list view's rows are an itemlist::ItemList shown through an ItemListModel; the list-view operations
-// change that list, and select in the view.
+// The list view (kItemList) shows an itemlist::ItemList through an ItemListModel; the rows are changed in
+// that list, and the view's selection is reached through list_selection() (an itemlist::ListSelection by
+// row keys).
 //
 // Handlers: button clicks are dispatched by (window, control) to the handlers set here, whether the window
 // exists yet or not. Window set-up functions run whenever a window is created from its form.
@@ -30,11 +31,30 @@
 #include <vector>
 
 #include "itemlist/item_list.h"
+#include "itemlist/list_selection.h"
 #include "ui/window_surface.h"
 
 class QMenu;
 
 namespace quorvane::gui {
+
+class QtSurface;
+
+// The selection of the list view kItemList (超级列表框1) as the item list's selection port. Like the
+// surface's calls, each call is carried out on the GUI thread (off it, while the caller waits).
+class ListViewSelection : public itemlist::ListSelection {
+  public:
+    explicit ListViewSelection(QtSurface& surface) : surface_(surface) {}
+
+    std::vector<itemlist::RowKey> selected_keys() override;
+    void select(itemlist::RowKey key) override;
+    void deselect(itemlist::RowKey key) override;
+
+  private:
+    void set_selected(itemlist::RowKey key, bool selected);
+
+    QtSurface& surface_;
+};
 
 class QtSurface : public QObject, public ui::WindowSurface {
     Q_OBJECT
@@ -72,6 +92,10 @@ class QtSurface : public QObject, public ui::WindowSurface {
     // The control inside its window, or nullptr. GUI thread.
     QWidget* find_control(ui::ControlId control) const;
 
+    // The rows the list view (kItemList) shows, and the view's selection of them.
+    itemlist::ItemList& item_list() { return *item_list_; }
+    itemlist::ListSelection& list_selection() { return list_selection_; }
+
     // Carries out the queued log text and jobs now. GUI thread. Not re-entered: called from a queued job,
     // it returns at once (the batch being carried out goes on after the job).
     void flush_appends();
@@ -100,16 +124,6 @@ class QtSurface : public QObject, public ui::WindowSurface {
     void set_clipboard_text(std::string_view text) override;
     void open_with_shell(std::string_view address) override;
     void set_timer(std::string_view window, int period_ms, std::function<void()> handler) override;
-    int row_count(ui::ControlId list) override;
-    std::string cell_text(ui::ControlId list, int row, int column) override;
-    void set_cell_text(ui::ControlId list, int row, int column, std::string_view text) override;
-    int insert_row(ui::ControlId list) override;
-    void delete_row(ui::ControlId list, int row) override;
-    void delete_all_rows(ui::ControlId list) override;
-    std::vector<int> selected_rows(ui::ControlId list) override;
-    void select_row(ui::ControlId list, int row) override;
-    void deselect_row(ui::ControlId list, int row) override;
-    int current_row(ui::ControlId list) override;
     void append_text(ui::ControlId box, std::string_view text) override;
     void run_on_window_thread(const std::function<void()>& job) override;
     void queue_on_window_thread(std::function<void()> job) override;
@@ -140,6 +154,7 @@ class QtSurface : public QObject, public ui::WindowSurface {
 
     std::unique_ptr<itemlist::ItemList> own_item_list_;
     itemlist::ItemList* item_list_;
+    ListViewSelection list_selection_{*this};
     std::map<std::string, QPointer<QWidget>, std::less<>> windows_;
     std::map<Key, std::function<void()>> click_handlers_;
     std::multimap<std::string, std::function<void(QWidget&)>, std::less<>> window_setups_;

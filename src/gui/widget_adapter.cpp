@@ -36,39 +36,12 @@ struct ListView {
     explicit operator bool() const { return model != nullptr; }
 };
 
-std::string& cell_of(itemlist::ItemRow& row, int column) {
-    switch (column) {
-        case itemlist::kNameColumn:
-            return row.name;
-        case itemlist::kPriceColumn:
-            return row.price;
-        case itemlist::kAddressColumn:
-            return row.address;
-        default:
-            return row.offer_id;
-    }
-}
-
 ListView as_list(QWidget& list) {
     auto* view = qobject_cast<QAbstractItemView*>(&list);
     if (view == nullptr) {
         return {};
     }
     return {view, qobject_cast<ItemListModel*>(view->model())};
-}
-
-void set_row_selected(QWidget& list, int row, bool selected) {
-    const ListView view = as_list(list);
-    if (!view || view.view->selectionModel() == nullptr) {
-        return;
-    }
-    view.model->sync();
-    if (row < 0 || row >= view.model->rowCount()) {
-        return;
-    }
-    view.view->selectionModel()->select(
-        view.model->index(row, 0),
-        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 }  // namespace
@@ -241,73 +214,38 @@ void write_widget_number(QWidget& widget, NumberProperty property, int value) {
     }
 }
 
-int list_row_count(QWidget& list) {
-    const ListView view = as_list(list);
-    return view ? view.model->list().row_count() : 0;
-}
-
-QString list_cell_text(QWidget& list, int row, int column) {
-    const ListView view = as_list(list);
-    if (!view || column < 0 || column >= itemlist::kColumnCount) {
-        return {};
-    }
-    auto found = view.model->list().row_at(row);
-    return found ? from_gbk(cell_of(*found, column)) : QString();
-}
-
-void list_set_cell_text(QWidget& list, int row, int column, const QString& text) {
-    const ListView view = as_list(list);
-    if (!view || column < 0 || column >= itemlist::kColumnCount) {
-        return;
-    }
-    auto found = view.model->list().row_at(row);
-    if (found) {
-        cell_of(*found, column) = to_gbk(text);
-        view.model->list().replace_at(row, *found);
-    }
-}
-
-int list_insert_row(QWidget& list) {
-    const ListView view = as_list(list);
-    if (!view) {
-        return -1;
-    }
-    view.model->list().append(itemlist::ItemRow{});
-    return view.model->list().row_count() - 1;
-}
-
-void list_delete_row(QWidget& list, int row) {
-    if (const ListView view = as_list(list)) {
-        view.model->list().remove_at({row});
-    }
-}
-
-void list_delete_all_rows(QWidget& list) {
-    if (const ListView view = as_list(list)) {
-        view.model->list().clear();
-    }
-}
-
-std::vector<int> list_selected_rows(QWidget& list) {
-    std::vector<int> rows;
+std::vector<itemlist::RowKey> list_selected_keys(QWidget& list) {
+    std::vector<itemlist::RowKey> keys;
     const ListView view = as_list(list);
     if (!view || view.view->selectionModel() == nullptr) {
-        return rows;
+        return keys;
     }
     view.model->sync();
+    std::vector<int> rows;
     for (const QModelIndex& index : view.view->selectionModel()->selectedRows()) {
         rows.push_back(index.row());
     }
     std::sort(rows.begin(), rows.end());
-    return rows;
+    for (const int row : rows) {
+        if (const auto key = view.model->key_at(row)) {
+            keys.push_back(*key);
+        }
+    }
+    return keys;
 }
 
-void list_select_row(QWidget& list, int row) {
-    set_row_selected(list, row, true);
-}
-
-void list_deselect_row(QWidget& list, int row) {
-    set_row_selected(list, row, false);
+void set_list_key_selected(QWidget& list, itemlist::RowKey key, bool selected) {
+    const ListView view = as_list(list);
+    if (!view || view.view->selectionModel() == nullptr) {
+        return;
+    }
+    const std::optional<int> row = view.model->row_of(key);  // after sync()
+    if (!row) {
+        return;
+    }
+    view.view->selectionModel()->select(
+        view.model->index(*row, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 void append_widget_text(QWidget& box, const QString& text) {

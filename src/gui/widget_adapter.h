@@ -1,5 +1,5 @@
 // The one place that maps the window surface's properties onto Qt widgets, by widget class: texts and
-// captions, flags, numbers and the list view's rows. GUI thread only; QtSurface finds the widget and
+// captions, flags, numbers and the list view's selection. GUI thread only; QtSurface finds the widget and
 // converts the text, this adapter reads and writes it.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "itemlist/item_list.h"
 #include "ui/window_surface.h"
 
 namespace quorvane::gui {
@@ -23,17 +24,10 @@ void write_widget_flag(QWidget& widget, ui::FlagProperty property, bool value);
 int read_widget_number(QWidget& widget, ui::NumberProperty property);
 void write_widget_number(QWidget& widget, ui::NumberProperty property, int value);
 
-// List view operations on a view over an ItemListModel: rows, cells and changes go to the model's
-// ItemList, the selection is the view's.
-int list_row_count(QWidget& list);
-QString list_cell_text(QWidget& list, int row, int column);
-void list_set_cell_text(QWidget& list, int row, int column, const QString& text);
-int list_insert_row(QWidget& list);
-void list_delete_row(QWidget& list, int row);
-void list_delete_all_rows(QWidget& list);
-std::vector<int> list_selected_rows(QWidget& list);
-void list_select_row(QWidget& list, int row);
-void list_deselect_row(QWidget& list, int row);
+// The selection of a list view over an ItemListModel, by the item list's row keys (the rows themselves
+// are the model's ItemList). Nothing for another widget.
+std::vector<itemlist::RowKey> list_selected_keys(QWidget& list);
+void set_list_key_selected(QWidget& list, itemlist::RowKey key, bool selected);
 
 // Appends text to a multi-line box and scrolls to its end.
 void append_widget_text(QWidget& box, const QString& text);

@@ -4,19 +4,18 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
-#include "itemlist/list_view.h"
 #include "itemlist/spreadsheet_export.h"
 
 namespace quorvane::itemlist {
 
 using namespace common::literals;
-using ui::main_window::kItemList;
 
 namespace {
 
-std::string current_cell(ui::WindowSurface& surface, int column) {
-    const int row = surface.current_row(kItemList);
-    return row < 0 ? std::string() : surface.cell_text(kItemList, row, column);
+// The current row, or an empty row when none is selected.
+ItemRow current_row(const ItemList& items, ListSelection& selection) {
+    const std::optional<RowKey> key = current_key(selection);
+    return key ? items.row(*key).value_or(ItemRow{}) : ItemRow{};
 }
 
 }  // namespace
@@ -25,19 +24,19 @@ void show_list_menu(ui::WindowSurface& surface) {
     surface.popup_menu(ui::main_window::kListMenu);
 }
 
-void copy_address(ui::WindowSurface& surface) {
-    surface.set_clipboard_text(current_cell(surface, kAddressColumn));
+void copy_address(ui::WindowSurface& surface, const ItemList& items, ListSelection& selection) {
+    surface.set_clipboard_text(current_row(items, selection).address);
 }
 
-void copy_name(ui::WindowSurface& surface) {
-    surface.set_clipboard_text(current_cell(surface, kNameColumn));
+void copy_name(ui::WindowSurface& surface, const ItemList& items, ListSelection& selection) {
+    surface.set_clipboard_text(current_row(items, selection).name);
 }
 
-void open_address(ui::WindowSurface& surface) {
-    surface.open_with_shell(current_cell(surface, kAddressColumn));
+void open_address(ui::WindowSurface& surface, const ItemList& items, ListSelection& selection) {
+    surface.open_with_shell(current_row(items, selection).address);
 }
 
-void open_in_excel(ui::WindowSurface& surface, std::string_view run_directory) {
+void open_in_excel(ui::WindowSurface& surface, const ItemList& items, std::string_view run_directory) {
     const std::optional<std::string> office = find_office_program();
     if (!office) {
         surface.message_box("没有安装电子表格程序，无法打开宝贝列表！"_gbk, "提示"_gbk,
@@ -45,7 +44,7 @@ void open_in_excel(ui::WindowSurface& surface, std::string_view run_directory) {
         return;
     }
     const std::string workbook = common::join_path(run_directory, "temp.xlsx");
-    if (!write_list_workbook(all_rows(surface), workbook)) {
+    if (!write_list_workbook(items.rows(), workbook)) {
         surface.message_box("电子表格文件写入失败："_gbk + workbook, "提示"_gbk, ui::MessageIcon::Warning);
         return;
     }

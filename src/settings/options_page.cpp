@@ -8,6 +8,7 @@
 #include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "settings/options_file.h"
 #include "settings/profile_file.h"
 #include "ui/form_defaults.h"
 
@@ -20,11 +21,6 @@ using ui::NumberProperty;
 
 namespace {
 
-constexpr std::string_view kPictureSection = "DL_PIC";
-constexpr std::string_view kSaveSection = "SAVE";
-// The price rule: "adjust" 真/假, "factor" and "add" as decimal texts, "round" 1 to 3 (PriceRounding).
-constexpr std::string_view kPriceSection = "PRICE";
-
 void set_checked(ui::WindowSurface& surface, ui::ControlId control, bool checked) {
     surface.write_flag(control, FlagProperty::Checked, checked);
 }
@@ -36,73 +32,37 @@ bool is_checked(ui::WindowSurface& surface, ui::ControlId control) {
 }  // namespace
 
 void load_options(ui::WindowSurface& surface, std::string_view options_path, Options& options) {
-    // A missing file reads as empty: every option takes its default.
-    const std::string text = common::read_file(options_path).value_or("");
-    auto value = [&](std::string_view section, std::string_view key) {
-        return read_profile_string(text, section, key);
-    };
+    const OptionValues values = read_options(options_path);
 
-    const bool download = value(kPictureSection, "download") == "真"_gbk;
-    const bool picture_space_only = value(kPictureSection, "taobao_only") == "真"_gbk;
-    set_checked(surface, m::kDescriptionPicturesBox, download);
-    set_checked(surface, m::kTaobaoSpaceOnlyBox, picture_space_only);
-    options.download_description_pictures = download;
-    options.picture_space_only = picture_space_only;
+    set_checked(surface, m::kDescriptionPicturesBox, values.download_description_pictures);
+    set_checked(surface, m::kTaobaoSpaceOnlyBox, values.picture_space_only);
     surface.write_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled,
                        !is_checked(surface, m::kDescriptionPicturesBox));
 
-    const std::string fall = value(kPictureSection, "fall");
-    PictureFailureMode mode = PictureFailureMode::Unset;
-    if (fall.empty() || fall == "3") {
-        mode = PictureFailureMode::DownloadAgainThenDelete;
-    } else if (fall == "1") {
-        mode = PictureFailureMode::KeepAddress;
-    } else if (fall == "2") {
-        mode = PictureFailureMode::DeleteAddress;
-    }
-    if (mode != PictureFailureMode::Unset) {  // any other stored value leaves the combo box and the mode
+    // A stored mode that does not read leaves the combo box as it was.
+    if (values.picture_failure_mode != PictureFailureMode::Unset) {
         surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex,
-                             static_cast<int>(mode) - 1);
-        options.picture_failure_mode = mode;
+                             static_cast<int>(values.picture_failure_mode) - 1);
     }
 
-    const std::string links = value(kPictureSection, "qcl");
-    set_checked(surface, m::kKeepLinksRadio, links == "1");
-    set_checked(surface, m::kRemoveLinksRadio, links.empty() || links == "2");
-    set_checked(surface, m::kReplaceLinksRadio, links == "3");
-    // Any other stored value checks no button, which acts as Replace.
-    options.link_handling = links == "1"                    ? LinkHandling::Keep
-                            : links.empty() || links == "2" ? LinkHandling::Remove
-                                                            : LinkHandling::Replace;
+    // A stored value that does not read checks no button.
+    set_checked(surface, m::kKeepLinksRadio, values.link_button == LinkHandling::Keep);
+    set_checked(surface, m::kRemoveLinksRadio, values.link_button == LinkHandling::Remove);
+    set_checked(surface, m::kReplaceLinksRadio, values.link_button == LinkHandling::Replace);
+    surface.write_text(m::kLinkReplacementBox, values.link_replacement);
 
-    const std::string replacement = value(kPictureSection, "qcllr");
-    surface.write_text(m::kLinkReplacementBox, replacement);
-    options.set_link_replacement(replacement);
-
-    const bool listing_assistant = value(kSaveSection, "type") == "4";
+    const bool listing_assistant = values.package_format == PackageFormat::ListingAssistant;
     set_checked(surface, m::kListingAssistantRadio, listing_assistant);
     set_checked(surface, m::kTaobaoAssistantRadio, !listing_assistant);
-    options.package_format =
-        listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
 
-    // A missing or unreadable value is the rule's default (off, 1.00, 0.00, two decimals).
-    PriceRule rule;
-    rule.enabled = value(kPriceSection, "adjust") == "真"_gbk;
-    if (const auto factor = parse_rule_number(value(kPriceSection, "factor")); factor && *factor > 0) {
-        rule.factor = *factor;
-    }
-    if (const auto addend = parse_rule_number(value(kPriceSection, "add"))) {
-        rule.addend = *addend;
-    }
-    if (const auto rounding = parse_rounding(value(kPriceSection, "round"))) {
-        rule.rounding = *rounding;
-    }
+    const PriceRule& rule = values.price_rule;
     set_checked(surface, m::kPriceRuleBox, rule.enabled);
     surface.write_text(m::kPriceFactorBox, rule_number_text(rule.factor));
     surface.write_text(m::kPriceAddendBox, rule_number_text(rule.addend));
     surface.write_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex,
                          static_cast<int>(rule.rounding) - 1);
-    options.price_rule = rule;
+    // After the controls: the desktop program's handlers of their changes have had their say.
+    apply_options(values, options);
 }
 
 namespace {
@@ -140,8 +100,8 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         return;
     }
     std::string text = std::move(file).value_or("");
-    auto set = [&](std::string_view section, std::string_view key, std::string_view value) {
-        text = write_profile_string(text, section, key, value);
+    auto set = [&](OptionKey key, std::string_view value) {
+        text = write_profile_string(text, key.section, key.name, value);
     };
     // Writes the keys decided so far; a failure is shown with the file's path.
     auto write = [&]() {
@@ -160,8 +120,8 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         return is_checked(surface, control) ? "真"_gbk : "假"_gbk;
     };
 
-    set(kPictureSection, "download", flag_text(m::kDescriptionPicturesBox));
-    set(kPictureSection, "taobao_only", flag_text(m::kTaobaoSpaceOnlyBox));
+    set(option_keys::kDownloadPictures, flag_text(m::kDescriptionPicturesBox));
+    set(option_keys::kPictureSpaceOnly, flag_text(m::kTaobaoSpaceOnlyBox));
 
     // A validation stop keeps the keys decided before it.
     const std::string combo_text = surface.read_text(m::kPictureFailureCombo);
@@ -172,15 +132,15 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     }
     const PictureFailureMode mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
     if (mode != PictureFailureMode::Unset) {
-        set(kPictureSection, "fall", std::to_string(static_cast<int>(mode)));
+        set(option_keys::kPictureFailure, std::to_string(static_cast<int>(mode)));
     }
 
     if (is_checked(surface, m::kKeepLinksRadio)) {
-        set(kPictureSection, "qcl", "1");
+        set(option_keys::kLinkHandling, "1");
     } else if (is_checked(surface, m::kRemoveLinksRadio)) {
-        set(kPictureSection, "qcl", "2");
+        set(option_keys::kLinkHandling, "2");
     } else {
-        set(kPictureSection, "qcl", "3");
+        set(option_keys::kLinkHandling, "3");
         const std::string replacement = surface.read_text(m::kLinkReplacementBox);
         if (replacement.empty()) {
             if (write() && mode != PictureFailureMode::Unset) {
@@ -189,11 +149,11 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
             surface.message_box("请填写待替换链接！"_gbk);
             return;
         }
-        set(kPictureSection, "qcllr", replacement);
+        set(option_keys::kLinkReplacement, replacement);
     }
 
     const bool listing_assistant = is_checked(surface, m::kListingAssistantRadio);
-    set(kSaveSection, "type", listing_assistant ? "4" : "5");
+    set(option_keys::kPackageFormat, listing_assistant ? "4" : "5");
     auto take_written_values = [&] {
         if (mode != PictureFailureMode::Unset) {
             options.picture_failure_mode = mode;
@@ -220,10 +180,10 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     rule.addend = *addend;
     const int rounding = surface.read_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex);
     rule.rounding = parse_rounding(std::to_string(rounding + 1)).value_or(PriceRounding::Cents);
-    set(kPriceSection, "adjust", flag_text(m::kPriceRuleBox));
-    set(kPriceSection, "factor", rule_number_text(rule.factor));
-    set(kPriceSection, "add", rule_number_text(rule.addend));
-    set(kPriceSection, "round", std::to_string(static_cast<int>(rule.rounding)));
+    set(option_keys::kPriceAdjust, flag_text(m::kPriceRuleBox));
+    set(option_keys::kPriceFactor, rule_number_text(rule.factor));
+    set(option_keys::kPriceAdd, rule_number_text(rule.addend));
+    set(option_keys::kPriceRound, std::to_string(static_cast<int>(rule.rounding)));
 
     if (!write()) {
         return;  // the values in Options stay those of the file

@@ -9,9 +9,9 @@
 
 namespace quorvane::settings {
 
-// Reads sections DL_PIC, SAVE and PRICE into the check boxes, the combo boxes, the radio buttons, the edit
-// boxes and `options`. A missing file or key, or a value that does not read, takes its default (the price
-// rule: off, 乘以 1.00, 再加 0.00, 保留两位小数).
+// Reads sections DL_PIC, SAVE and PRICE (read_options, options_file.h) into the check boxes, the combo
+// boxes, the radio buttons, the edit boxes and `options`. A missing file or key, or a value that does not
+// read, takes its default (the price rule: off, 乘以 1.00, 再加 0.00, 保留两位小数).
 void load_options(ui::WindowSurface& surface, std::string_view options_path, Options& options);
 
 // Writes the page back: the new file text is built in memory (every other line of the file kept) and

@@ -1,6 +1,7 @@
-// HeadlessSurface: an in-memory model of every window's controls, for the command-line program and the
-// tests. It keeps text, caption, flags, numbers, list-view rows and selections, log text and which windows
-// are open, and answers modal windows, file dialogs and message boxes from scripts that the owner sets.
+// HeadlessSurface: an in-memory model of every window's controls, for the tests of the window's behaviour.
+// It keeps text, caption, flags, numbers, log text and which windows are open, and answers modal windows,
+// file dialogs and message boxes from scripts that the owner sets. The item list's rows and selection are
+// no controls: they are an itemlist::ItemList and an itemlist::ListSelection (a KeySelection in tests).
 // Radio buttons are exclusive within their group (form_defaults.h), as in a window.
 //
 // Thread-safe: one mutex guards the model. Handlers and scripts (clicks, window scripts, observers) run on
@@ -55,15 +56,6 @@ class HeadlessSurface : public WindowSurface {
     void set_clipboard_text(std::string_view text) override;
     void open_with_shell(std::string_view address) override;
     void set_timer(std::string_view window, int period_ms, std::function<void()> handler) override;
-    int row_count(ControlId list) override;
-    std::string cell_text(ControlId list, int row, int column) override;
-    void set_cell_text(ControlId list, int row, int column, std::string_view text) override;
-    int insert_row(ControlId list) override;
-    void delete_row(ControlId list, int row) override;
-    void delete_all_rows(ControlId list) override;
-    std::vector<int> selected_rows(ControlId list) override;
-    void select_row(ControlId list, int row) override;
-    int current_row(ControlId list) override;
     void append_text(ControlId box, std::string_view text) override;
 
     // --- Scripting and inspection ---
@@ -81,8 +73,6 @@ class HeadlessSurface : public WindowSurface {
 
     // The items of a combo box; writing its SelectedIndex sets its Text to the item (or empty for -1).
     void set_combo_items(ControlId combo, std::vector<std::string> items);
-    // Deselects a row (the user's click elsewhere).
-    void deselect_row(ControlId list, int row) override;
 
     std::vector<Message> messages() const;
     std::string clipboard_text() const;
@@ -98,10 +88,6 @@ class HeadlessSurface : public WindowSurface {
         std::map<NumberProperty, int> numbers;
         std::vector<std::string> combo_items;
     };
-    struct Row {
-        std::vector<std::string> cells;
-        bool selected = false;
-    };
     struct WindowState {
         bool open = false;
         bool visible = false;
@@ -114,7 +100,6 @@ class HeadlessSurface : public WindowSurface {
 
     mutable std::mutex mutex_;
     std::map<Key, ControlState> controls_;
-    std::map<Key, std::vector<Row>> lists_;
     std::map<std::string, WindowState, std::less<>> windows_;
     std::map<Key, std::function<void()>> click_handlers_;
     std::map<std::string, WindowScript, std::less<>> window_scripts_;

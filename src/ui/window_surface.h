@@ -3,8 +3,9 @@
 // Windows and controls are addressed by name (ui/control_names.h). Every operation may be called from any
 // thread; an implementation carries it out on its window thread while the caller waits. Callers must not
 // hold a lock of their own across a call. Texts are GBK (code page 936); implementations convert at
-// their edge. The desktop program implements this with Qt widgets (QtSurface); the command-line program
-// and the tests use HeadlessSurface, an in-memory model.
+// their edge. The desktop program implements this with Qt widgets (QtSurface); the tests use
+// HeadlessSurface, an in-memory model. The item list is no control of it: its rows are an
+// itemlist::ItemList and the view's selection an itemlist::ListSelection.
 #pragma once
 
 #include <filesystem>
@@ -39,8 +40,6 @@ enum class NumberProperty {
 
 // The SelectedIndex of a combo box without a current item.
 inline constexpr int kNoItem = -1;
-// current_row of a list view without a selected row.
-inline constexpr int kNoRow = -1;
 
 enum class MessageIcon { Information, Warning };
 
@@ -99,24 +98,6 @@ class WindowSurface {
     virtual void open_with_shell(std::string_view address) = 0;
     // Calls the handler on the window thread every period.
     virtual void set_timer(std::string_view window, int period_ms, std::function<void()> handler) = 0;
-
-    // List view (report style). Rows and columns are 0-based.
-    virtual int row_count(ControlId list) = 0;
-    // The empty text for a missing row or column.
-    virtual std::string cell_text(ControlId list, int row, int column) = 0;
-    virtual void set_cell_text(ControlId list, int row, int column, std::string_view text) = 0;
-    // Appends an empty row and returns its index.
-    virtual int insert_row(ControlId list) = 0;
-    virtual void delete_row(ControlId list, int row) = 0;
-    virtual void delete_all_rows(ControlId list) = 0;
-    // The selected rows, ascending.
-    virtual std::vector<int> selected_rows(ControlId list) = 0;
-    // Adds the row to the selection.
-    virtual void select_row(ControlId list, int row) = 0;
-    // Removes the row from the selection (other selected rows stay selected).
-    virtual void deselect_row(ControlId list, int row) = 0;
-    // The first selected row, or kNoRow.
-    virtual int current_row(ControlId list) = 0;
 
     // Log box: puts the text at the end and scrolls to it.
     virtual void append_text(ControlId box, std::string_view text) = 0;

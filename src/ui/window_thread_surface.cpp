@@ -149,38 +149,6 @@ void WindowThreadSurface::open_with_shell(std::string_view address) {
 void WindowThreadSurface::set_timer(std::string_view window, int period_ms, std::function<void()> handler) {
     run([&] { target_.set_timer(window, period_ms, std::move(handler)); });
 }
-int WindowThreadSurface::row_count(ControlId list) {
-    return run([&] { return target_.row_count(list); });
-}
-std::string WindowThreadSurface::cell_text(ControlId list, int row, int column) {
-    return run([&] { return target_.cell_text(list, row, column); });
-}
-void WindowThreadSurface::set_cell_text(ControlId list, int row, int column, std::string_view text) {
-    run([&] { target_.set_cell_text(list, row, column, text); });
-}
-int WindowThreadSurface::insert_row(ControlId list) {
-    return run([&] { return target_.insert_row(list); });
-}
-void WindowThreadSurface::delete_row(ControlId list, int row) {
-    run([&] { target_.delete_row(list, row); });
-}
-void WindowThreadSurface::delete_all_rows(ControlId list) {
-    run([&] { target_.delete_all_rows(list); });
-}
-std::vector<int> WindowThreadSurface::selected_rows(ControlId list) {
-    return run([&] { return target_.selected_rows(list); });
-}
-void WindowThreadSurface::select_row(ControlId list, int row) {
-    call_without_waiting([this, window = std::string(list.window), control = std::string(list.control), row] {
-        target_.select_row({window, control}, row);
-    });
-}
-void WindowThreadSurface::deselect_row(ControlId list, int row) {
-    run([&] { target_.deselect_row(list, row); });
-}
-int WindowThreadSurface::current_row(ControlId list) {
-    return run([&] { return target_.current_row(list); });
-}
 void WindowThreadSurface::append_text(ControlId box, std::string_view text) {
     call_without_waiting([this, window = std::string(box.window), control = std::string(box.control),
                           text = std::string(text)] {

@@ -3,18 +3,18 @@
 // QtSurface does with the GUI thread; calls made on the window thread itself (handlers, window scripts)
 // go straight through. The model behind it (a HeadlessSurface) stays readable from any thread.
 //
-// Two calls whose caller needs no answer, append_text and select_row, are queued without waiting, and
-// without waking the window thread for each of them: it takes them in batches, at the latest
+// Two calls whose caller needs no answer, append_text and queue_on_window_thread, are queued without
+// waiting, and without waking the window thread for each of them: it takes them in batches, at the latest
 // kBatchDelayMs after the first, or at once when a waiting call comes. So busy workers do not wait on the
 // window thread one log line at a time. All calls share one queue in the order they were made: any later
 // waiting call (of any thread) is carried out after every call queued before it.
 // A reader of the model that bypasses this surface sees a queued call once one waiting call made after it
 // has returned (`run([] {})` will do); the destructor carries out whatever is still queued.
 //
-// The command-line program and the generation tests run in this mode, so a worker that waits on the window
-// thread while the window thread waits on it deadlocks in a test rather than first in the desktop program.
-// process_events on the window thread serves the calls waiting for it, as an event loop would (and so
-// does the default process_events_for, which calls it every 10 ms).
+// The generation tests run in this mode, so a worker that waits on the window thread while the window
+// thread waits on it deadlocks in a test rather than first in the desktop program. process_events on the
+// window thread serves the calls waiting for it, as an event loop would (and so does the default
+// process_events_for, which calls it every 10 ms).
 #pragma once
 
 #include <condition_variable>
@@ -80,16 +80,6 @@ class WindowThreadSurface : public WindowSurface {
     void set_clipboard_text(std::string_view text) override;
     void open_with_shell(std::string_view address) override;
     void set_timer(std::string_view window, int period_ms, std::function<void()> handler) override;
-    int row_count(ControlId list) override;
-    std::string cell_text(ControlId list, int row, int column) override;
-    void set_cell_text(ControlId list, int row, int column, std::string_view text) override;
-    int insert_row(ControlId list) override;
-    void delete_row(ControlId list, int row) override;
-    void delete_all_rows(ControlId list) override;
-    std::vector<int> selected_rows(ControlId list) override;
-    void select_row(ControlId list, int row) override;
-    void deselect_row(ControlId list, int row) override;
-    int current_row(ControlId list) override;
     void append_text(ControlId box, std::string_view text) override;
     void run_on_window_thread(const std::function<void()>& job) override;
     // Queued like append_text: taken with the next batch.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "catalogue.h"
-#include "itemlist/list_view.h"
+#include "itemlist/item_row.h"
 
 namespace quorvane::testing {
 

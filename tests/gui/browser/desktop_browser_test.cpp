@@ -17,7 +17,7 @@
 #include "common/encoding.h"
 #include "gui/desktop_app.h"
 #include "gui/qt_surface.h"
-#include "itemlist/list_view.h"
+#include "itemlist/list_commands.h"
 #include "listing/sidebar.h"
 #include "markup.h"
 #include "modal_answerer.h"
@@ -111,7 +111,7 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
 
     add_shop(shop1);
     EXPECT_GE(log_lines_with(kLockLine), 2u);
-    EXPECT_EQ(itemlist::all_rows(app_->surface()), expected_rows(catalogue, offers, 0, 8));
+    EXPECT_EQ(app_->state().items.rows(), expected_rows(catalogue, offers, 0, 8));
     EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), "8");
 
     std::string reset = "http://" + sim.main_host() + "/__reset";
@@ -121,12 +121,12 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
     EXPECT_FALSE(app_->surface().window_open(ui::windows::kLogin));
 
     // The sim forgets the pages read so far; with the login its lock never comes.
-    itemlist::clear_list(app_->surface());
+    itemlist::clear_list(app_->surface(), app_->state().items);
     app_->surface().write_text(mw::kLogBox, "");
     transport::Transport().fetch_page(reset);
     add_shop(shop1);
     EXPECT_EQ(log_lines_with(kLockLine), 0u);
-    EXPECT_EQ(itemlist::all_rows(app_->surface()), expected_rows(catalogue, offers, 0, offers.size()));
+    EXPECT_EQ(app_->state().items.rows(), expected_rows(catalogue, offers, 0, offers.size()));
     EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), "20");
 
     // Started again with the same run directory, the program still carries the login.
@@ -148,9 +148,9 @@ TEST_F(DesktopBrowserTest, EveryListPageKindFillsTheListAsTheHeadlessBrowserDoes
         SCOPED_TRACE(address);
         testing::Collection headless(sim, testing::Engine::headless);
         headless.collect(listing::ListingMode::Shop, address);
-        itemlist::clear_list(app_->surface());
+        itemlist::clear_list(app_->surface(), app_->state().items);
         add_shop(address);
-        const auto rows = itemlist::all_rows(app_->surface());
+        const auto rows = app_->state().items.rows();
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows, headless.items.rows());
         EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), headless.surface.read_text(mw::kCountLabel));

@@ -19,7 +19,7 @@
 #include "catalogue.h"
 #include "common/encoding.h"
 #include "gui/browser/chromium_environment.h"
-#include "itemlist/list_view.h"
+#include "itemlist/item_list.h"
 #include "listing/browser_fetch.h"
 #include "listing/sidebar.h"
 #include "support/browser_pages.h"

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
 
 #include "common/encoding.h"
 #include "desktop_fixture.h"
@@ -16,7 +17,6 @@
 #include "generation/package_location.h"
 #include "gui/qt_text.h"
 #include "itemlist/list_file.h"
-#include "itemlist/list_view.h"
 #include "support/sim_client.h"
 #include "ui/control_names.h"
 
@@ -39,12 +39,11 @@ class GenerationTest : public DesktopTest {
             testing::sim_get(*own_sim_, own_sim_->main_host(), "/__list?count=" + std::to_string(offers))
                 .body +
             "x||999000000001||1||http://x/\r\n";
-        for (const auto& row : itemlist::parse_list_file(list)) {
-            itemlist::add_item(app->surface(), row);
-        }
-        itemlist::refresh_count(app->surface());
+        app->state().items.append(itemlist::parse_list_file(list));
+        app->surface().write_text(m::kCountLabel, std::to_string(app->state().items.row_count()));
         package_path_ = (home_.path() / "pack.csv").string();
         app->surface().write_text(m::kSavePathBox, package_path_);
+        EXPECT_EQ(app->state().save_path, package_path_);
         const auto location = generation::derive_location(package_path_);
         app->state().save_folder = location.save_folder;
         app->state().base_name = location.base_name;
@@ -89,8 +88,12 @@ TEST_F(GenerationTest, ARunFromTheButtonToTheCompletionWindow) {
     EXPECT_GE(completion->frameGeometry().bottom(), free_area.bottom() - 10 - 60);
     // The failed row is left; the package was written; the controls are back.
     ASSERT_TRUE(wait_until([&] { return enabled(*app, m::kClearButton) && !enabled(*app, m::kStopButton); }));
-    ASSERT_EQ(s.row_count(m::kItemList), 1);
-    EXPECT_EQ(s.cell_text(m::kItemList, 0, 3), "999000000001");
+    ASSERT_EQ(app->state().items.row_count(), 1);
+    EXPECT_EQ(app->state().items.offer_id_at(0), "999000000001");
+    // The view shows the one row left, unselected (the marked rows went with the close).
+    auto* view = qobject_cast<QTreeView*>(s.find_control(m::kItemList));
+    EXPECT_TRUE(wait_until([&] { return view->model()->rowCount() == 1; }));
+    EXPECT_TRUE(s.list_selection().selected_keys().empty());
     EXPECT_EQ(s.read_text(m::kCountLabel), "1");
     EXPECT_TRUE(std::filesystem::exists(package_path_));
     EXPECT_FALSE(enabled(*app, m::kPauseButton));
@@ -139,7 +142,7 @@ TEST_F(GenerationTest, StopEndsTheRunWithoutAPackage) {
     wait_until([] { return false; }, 300);
     EXPECT_FALSE(completion_shown(*app));
     EXPECT_FALSE(std::filesystem::exists(package_path_));
-    EXPECT_EQ(app->surface().row_count(m::kItemList), 9);
+    EXPECT_EQ(app->state().items.row_count(), 9);
 }
 
 // Stopping a paused run leaves its caption "继续"; the next run is not paused and shows "暂停", and a click

@@ -11,7 +11,6 @@
 
 #include "common/encoding.h"
 #include "desktop_fixture.h"
-#include "itemlist/list_view.h"
 #include "ui/control_names.h"
 
 namespace quorvane::gui_test {
@@ -28,12 +27,13 @@ QAction* menu_action(QMenu* menu, const QString& caption) {
     return nullptr;
 }
 
-void add_rows(gui::DesktopApp& app) {
-    itemlist::add_item(app.surface(),
-                       {common::utf8_to_gbk("第一件"), "1.50", "http://detail.example/1.html", "1"});
-    itemlist::add_item(app.surface(),
-                       {common::utf8_to_gbk("第二件"), "2.00", "http://detail.example/2.html", "2"});
-    itemlist::refresh_count(app.surface());
+// The rows' keys.
+std::vector<itemlist::RowKey> add_rows(gui::DesktopApp& app) {
+    const std::vector<itemlist::RowKey> keys = app.state().items.append(std::vector<itemlist::ItemRow>{
+        {common::utf8_to_gbk("第一件"), "1.50", "http://detail.example/1.html", "1"},
+        {common::utf8_to_gbk("第二件"), "2.00", "http://detail.example/2.html", "2"}});
+    app.surface().write_text(m::kCountLabel, "2");
+    return keys;
 }
 
 TEST_F(DesktopTest, ListMenuHasItsItemsInOrder) {
@@ -59,14 +59,14 @@ TEST_F(DesktopTest, ListMenuHasItsItemsInOrder) {
 
 TEST_F(DesktopTest, CopyItemsPutTheCurrentRowOnTheClipboard) {
     auto app = start_app();
-    add_rows(*app);
+    const std::vector<itemlist::RowKey> keys = add_rows(*app);
     QClipboard* clipboard = QGuiApplication::clipboard();
     // Nothing selected: the empty text.
     clipboard->setText(QStringLiteral("before"));
     menu_action(app->list_menu(), QStringLiteral("复制宝贝地址"))->trigger();
     EXPECT_EQ(clipboard->text(), QString());
     // The first selected row is the current one.
-    app->surface().select_row(m::kItemList, 1);
+    app->surface().list_selection().select(keys[1]);
     menu_action(app->list_menu(), QStringLiteral("复制宝贝地址"))->trigger();
     EXPECT_EQ(clipboard->text(), QStringLiteral("http://detail.example/2.html"));
     menu_action(app->list_menu(), QStringLiteral("复制宝贝名称"))->trigger();
@@ -75,7 +75,8 @@ TEST_F(DesktopTest, CopyItemsPutTheCurrentRowOnTheClipboard) {
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], QUrl(QStringLiteral("http://detail.example/2.html")));
     menu_action(app->list_menu(), QStringLiteral("删除选中宝贝"))->trigger();
-    EXPECT_EQ(app->surface().row_count(m::kItemList), 1);
+    ASSERT_EQ(app->state().items.row_count(), 1);
+    EXPECT_EQ(app->state().items.offer_id_at(0), "1");
     EXPECT_EQ(app->surface().read_text(m::kCountLabel), "1");
 }
 
@@ -92,9 +93,9 @@ TEST_F(DesktopTest, SpreadsheetItemWithoutASpreadsheetProgramSaysSo) {
 
 TEST_F(DesktopTest, AnAddressThatNoProgramOpensIsToldInAMessageBox) {
     auto app = start_app();
-    add_rows(*app);
+    const std::vector<itemlist::RowKey> keys = add_rows(*app);
     opener_works_ = false;  // no browser, no launcher
-    app->surface().select_row(m::kItemList, 0);
+    app->surface().list_selection().select(keys[0]);
     menu_action(app->list_menu(), QStringLiteral("用IE打开宝贝链接"))->trigger();
     ASSERT_EQ(opened_.size(), 1u);
     ASSERT_EQ(answerer_.messages().size(), 1u);

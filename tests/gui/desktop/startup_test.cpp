@@ -1,10 +1,12 @@
 // Start-up of the desktop program: behind the splash to the idle main window, and the credential failure
 // that ends the program before the main window ever appears.
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include "common/encoding.h"
 #include "desktop_fixture.h"
@@ -39,6 +41,13 @@ TEST_F(DesktopTest, StartUpReachesTheIdleMainWindow) {
     EXPECT_EQ(app->state().save_folder, home_.str() + "/");
     EXPECT_EQ(app->state().base_name,
               save_path.substr(home_.str().size() + 1, save_path.size() - prefix.size()));
+    // The box shows the save path of the program's state, and the user's edits of it change that path.
+    EXPECT_EQ(app->state().save_path, save_path);
+    auto* box = qobject_cast<QLineEdit*>(s.find_control(m::kSavePathBox));
+    ASSERT_NE(box, nullptr);
+    box->end(false);
+    QTest::keyClicks(box, QStringLiteral("x"));
+    EXPECT_EQ(app->state().save_path, save_path + "x");
     // The settings of a run directory without a settings file.
     EXPECT_EQ(gbk_to_utf8(s.read_text(m::kPictureFailureCombo)), "重新下载 仍失败删除");
     EXPECT_TRUE(s.read_flag(m::kRemoveLinksRadio, ui::FlagProperty::Checked));

@@ -229,16 +229,29 @@ TEST_F(FormsTest, PropertiesRoundTripThroughTheWidgets) {
     surface_.write_number(m::kPages, ui::NumberProperty::CurrentPage, 2);
     EXPECT_EQ(surface_.read_number(m::kPages, ui::NumberProperty::CurrentPage), 2);
 
-    const int row = surface_.insert_row(m::kItemList);
-    surface_.set_cell_text(m::kItemList, row, 0, common::utf8_to_gbk("宝贝"));
-    surface_.insert_row(m::kItemList);
-    surface_.select_row(m::kItemList, 1);
-    EXPECT_EQ(surface_.row_count(m::kItemList), 2);
-    EXPECT_EQ(common::gbk_to_utf8(surface_.cell_text(m::kItemList, 0, 0)), "宝贝");
-    EXPECT_EQ(surface_.cell_text(m::kItemList, 5, 0), "");
-    EXPECT_EQ(surface_.current_row(m::kItemList), 1);
-    surface_.delete_row(m::kItemList, 0);
-    EXPECT_EQ(surface_.selected_rows(m::kItemList), std::vector<int>{0});
+    // The list view shows the surface's item list; its selection is reached by the rows' keys and follows
+    // the rows as others leave.
+    itemlist::ItemList& items = surface_.item_list();
+    itemlist::ListSelection& selection = surface_.list_selection();
+    const std::vector<itemlist::RowKey> keys =
+        items.append(std::vector<itemlist::ItemRow>{{common::utf8_to_gbk("宝贝"), "", "", ""}, {}});
+    auto* view = qobject_cast<QAbstractItemView*>(surface_.find_control(m::kItemList));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), QStringLiteral("宝贝"));
+    selection.select(keys[1]);
+    EXPECT_EQ(itemlist::current_key(selection), keys[1]);
+    items.remove({keys[0]});
+    EXPECT_EQ(view->model()->rowCount(), 1);
+    EXPECT_EQ(selection.selected_keys(), std::vector<itemlist::RowKey>{keys[1]});
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(0, {}));
+    selection.deselect(keys[1]);
+    EXPECT_TRUE(selection.selected_keys().empty());
+    // A row the user selects in the view is selected by its key.
+    const itemlist::RowKey added = items.append(itemlist::ItemRow{"b", "", "", "2"});
+    view->selectionModel()->select(view->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(selection.selected_keys(), std::vector<itemlist::RowKey>{added});
 }
 
 }  // namespace

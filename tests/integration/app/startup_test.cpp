@@ -121,9 +121,12 @@ TEST(Startup, RunDirectoryNamesAreUsedAsTheyAreOrRefused) {
 
     const std::filesystem::path chinese = parent.path() / "josé 目录";
     write_endpoints(chinese, sim);
+    std::ofstream(chinese / "options" / "options.ini", std::ios::app) << "[SAVE]\ntype=4\n[DL_PIC]\nfall=2\n";
     const CliRun good = run_cli(chinese, "startup");
     EXPECT_EQ(good.exit_code, 0) << good.output;
     EXPECT_NE(good.output.find("credentials: 3 pair(s) loaded"), std::string::npos) << good.output;
+    EXPECT_NE(good.output.find("package format: 4\npicture failure mode: 2\n"), std::string::npos)
+        << good.output;
     EXPECT_NE(good.output.find("save path: " + chinese.string() + "/aliT"), std::string::npos) << good.output;
 
     const std::filesystem::path bjorn = parent.path() / "björn";

@@ -16,6 +16,7 @@
 #include "generation/package_location.h"
 #include "generation/surface_reporter.h"
 #include "itemlist/list_file.h"
+#include "itemlist/list_selection.h"
 #include "support/recording_reporter.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
@@ -53,6 +54,7 @@ class Controller : public ::testing::Test {
     std::string set_save_path(const std::string& name) {
         const std::string path = (folder.path() / name).string();
         surface.run([&] {
+            state.save_path = path;
             surface.write_text(kSavePathBox, path);
             const auto location = derive_location(path);
             state.save_folder = location.save_folder;
@@ -76,7 +78,8 @@ class Controller : public ::testing::Test {
     ui::HeadlessSurface model;
     ui::WindowThreadSurface surface{model};
     app::AppState state;
-    SurfaceRunReporter window_reporter{surface, state.items};
+    itemlist::KeySelection selection{state.items};
+    SurfaceRunReporter window_reporter{surface, state.items, selection};
     // What the run reported, on its way to the window.
     testing::RecordingReporter reporter{window_reporter};
     settings::Settings settings;
@@ -98,7 +101,9 @@ TEST_F(Controller, StartChecksTheListAndThePath) {
               "每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"_gbk);
     EXPECT_EQ(state.items.row_count(), 1001);  // nothing removed
     state.items.remove_at({1000});
-    surface.run([&] { surface.write_text(kSavePathBox, ""); });
+    // The run takes the save path of the state, not the box's text.
+    surface.run([&] { state.save_path.clear(); });
+    EXPECT_FALSE(model.read_text(kSavePathBox).empty());
     EXPECT_EQ(start(), StartResult::NoSavePath);
     EXPECT_EQ(model.messages().back().text, "请检查保存的文件名是否正确！"_gbk);
     set_save_path("pack.csv");

@@ -16,6 +16,7 @@
 #include "markup/headless_browser.h"
 #include "support/catalogue_rows.h"
 #include "support/silent_server.h"
+#include "support/sim_collection.h"
 #include "support/sim_process.h"
 #include "transport/transport.h"
 
@@ -25,42 +26,6 @@ namespace {
 const std::vector<std::string> kFlags = {"--seed", "17", "--shops", "6", "--offers-per-shop", "20"};
 const std::string kLockLine = "  线程：1  阿里锁定，请换账号登陆或换IP或稍后再试！\r\n";
 
-// Keeps the log lines (UTF-8, without the date-time text); no page-range prompt is answered.
-struct Reporter : listing::CollectionReporter {
-    void log_line(std::string_view text) override { log.push_back(common::gbk_to_utf8(text)); }
-    void rows_added(int) override {}
-    void add_button_enabled(bool) override {}
-    bool ask_page_range(listing::ListingPlan&) override { return false; }
-
-    std::vector<std::string> log;
-};
-
-struct Collection {
-    Collection(const SimProcess& sim, int page_timeout_seconds, int pause_ms)
-        : transport(transport::TransportSettings{.page_timeout_seconds = page_timeout_seconds}),
-          browser(transport) {
-        settings.endpoints.offer_detail_host = sim.host("detail");
-        settings.endpoints.security_check_host = sim.host("sec");
-        settings.network.browser_pause_ms = pause_ms;
-    }
-    listing::CollectionContext context(const std::string& address = {}) {
-        return {reporter, items, transport, browser, settings, listing::ListingMode::List,
-                address,  plan,  busy};
-    }
-    std::size_t lines_with(const std::string& text) const {
-        return static_cast<std::size_t>(std::count(log.begin(), log.end(), text));
-    }
-
-    Reporter reporter;
-    itemlist::ItemList items;
-    transport::Transport transport;
-    markup::HeadlessBrowser browser;
-    settings::Settings settings;
-    listing::ListingPlan plan;
-    listing::BusyState busy;
-    std::vector<std::string>& log = reporter.log;
-};
-
 TEST(HeadlessBrowserPages, EachPageGivesTheRowsAndLinesABrowserGives) {
     SimProcess sim(kFlags);
     ASSERT_TRUE(sim.running());
@@ -69,8 +34,9 @@ TEST(HeadlessBrowserPages, EachPageGivesTheRowsAndLinesABrowserGives) {
     for (const BrowserPageCase& c : browser_page_cases()) {
         SCOPED_TRACE(c.kind);
         // Pauses long enough for every page to load within the first cycle.
-        Collection collection(sim, 60, 50);
-        listing::add_to_list(collection.context(browser_page_address(sim.host(c.shop), c.kind)));
+        SimCollection collection(sim, 60, 50);
+        listing::add_to_list(
+            collection.context(listing::ListingMode::List, browser_page_address(sim.host(c.shop), c.kind)));
         const sim::Shop& shop = catalogue.shops()[static_cast<std::size_t>(std::stoi(c.shop.substr(4)) - 1)];
         EXPECT_EQ(collection.items.rows(), catalogue_rows(catalogue, shop.offers, 0, c.rows));
         EXPECT_EQ(collection.lines_with(kLockLine), c.lock_lines);
@@ -89,13 +55,15 @@ TEST(HeadlessBrowserPages, ASilentServerFallsBackToThePlainRequestAfterTheLastCy
     ASSERT_TRUE(sim.running());
     SilentServer silent;
     ASSERT_NE(silent.port(), 0);
-    Collection c(sim, 3, 5);
+    SimCollection c(sim, 3, 5);
     // A page that loads first, so that an old document is there to be mistaken for the new one.
-    EXPECT_NE(listing::fetch_via_browser(c.context(), browser_page_address(sim.host("shop1"), "bom-none")),
+    EXPECT_NE(listing::fetch_via_browser(c.context(listing::ListingMode::List),
+                                         browser_page_address(sim.host("shop1"), "bom-none")),
               "");
     const auto start = std::chrono::steady_clock::now();
-    const std::string markup = listing::fetch_via_browser(
-        c.context(), "http://127.0.0.1:" + std::to_string(silent.port()) + "/p.htm");
+    const std::string markup =
+        listing::fetch_via_browser(c.context(listing::ListingMode::List),
+                                   "http://127.0.0.1:" + std::to_string(silent.port()) + "/p.htm");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(markup, transport::page_timeout_message());
     // 16 cycles of 25 ms, then the 3 s of the plain request; no page time-out of the browser before them.

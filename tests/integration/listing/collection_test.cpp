@@ -14,6 +14,7 @@
 #include "markup.h"
 #include "markup/headless_browser.h"
 #include "support/catalogue_rows.h"
+#include "support/sim_collection.h"
 #include "support/sim_process.h"
 
 namespace quorvane::testing {
@@ -36,51 +37,6 @@ std::vector<itemlist::ItemRow> expected_rows(const sim::Catalogue& catalogue,
                                              std::size_t count = SIZE_MAX) {
     return catalogue_rows(catalogue, offers, from, count);
 }
-
-// Keeps the log lines (UTF-8, without the date-time text) and the last row count; answers the page-range
-// prompt with a script.
-struct Reporter : listing::CollectionReporter {
-    void log_line(std::string_view text) override { log.push_back(common::gbk_to_utf8(text)); }
-    void rows_added(int row_count) override { count = row_count; }
-    void add_button_enabled(bool) override {}
-    bool ask_page_range(listing::ListingPlan& plan) override {
-        ++prompts;
-        return answer_range && answer_range(plan);
-    }
-
-    std::vector<std::string> log;
-    int count = 0;
-    int prompts = 0;
-    std::function<bool(listing::ListingPlan&)> answer_range;
-};
-
-// One collection with the program's transport and the headless browser, pointed at the sim.
-struct SimCollection {
-    explicit SimCollection(const SimProcess& sim) : browser(transport) {
-        settings.endpoints.offer_detail_host = sim.host("detail");
-        settings.endpoints.security_check_host = sim.host("sec");
-        // Each cycle pauses this long, so that a page loading on the browser's thread is read within the
-        // cycles a page may take.
-        settings.network.browser_pause_ms = 20;
-    }
-
-    void collect(listing::ListingMode mode, const std::string& address) {
-        listing::add_to_list({reporter, items, transport, browser, settings, mode, address, plan, busy});
-    }
-    std::size_t lines_with(const std::string& text) const {
-        return static_cast<std::size_t>(
-            std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line == text; }));
-    }
-
-    Reporter reporter;
-    itemlist::ItemList items;
-    transport::Transport transport;
-    markup::HeadlessBrowser browser;
-    settings::Settings settings;
-    listing::ListingPlan plan;
-    listing::BusyState busy;
-    std::vector<std::string>& log = reporter.log;
-};
 
 TEST(SimCollection, SingleOffersAreAddedAsOftenAsTheyAreEntered) {
     SimProcess sim(kFlags);

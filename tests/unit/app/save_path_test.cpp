@@ -31,6 +31,7 @@ TEST(ChooseSavePath, Table) {
         surface.queue_file_dialog_answer(kSavePathDialog, std::filesystem::path(c.chosen));
         choose_save_path(surface, state);
         EXPECT_EQ(surface.read_text(kSavePathBox), c.box) << c.chosen;
+        EXPECT_EQ(state.save_path, c.box) << c.chosen;
         EXPECT_EQ(state.save_folder, c.save_folder) << c.chosen;
         EXPECT_EQ(state.base_name, c.base_name) << c.chosen;
         ASSERT_EQ(surface.messages().size(), c.message ? 1u : 0u) << c.chosen;
@@ -46,9 +47,11 @@ TEST(ChooseSavePath, CancelChangesNothing) {
     AppState state;
     state.save_folder = "/old/";
     state.base_name = "path";
+    state.save_path = "/old/path.csv";
     surface.write_text(kSavePathBox, "/old/path.csv");
     choose_save_path(surface, state);  // no answer queued: cancelled
     EXPECT_EQ(surface.read_text(kSavePathBox), "/old/path.csv");
+    EXPECT_EQ(state.save_path, "/old/path.csv");
     EXPECT_EQ(state.save_folder, "/old/");
     EXPECT_TRUE(surface.messages().empty());
 }

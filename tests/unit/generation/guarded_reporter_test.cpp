@@ -27,7 +27,6 @@ using namespace ui::main_window;
 struct Window {
     Window() {
         key = items.append(itemlist::ItemRow{"t", "", "a", "1"});
-        model.insert_row(kItemList);
         model.set_click_handler(kCompletionButton, [this] { ++clicks; });
         GenerationRun::Settings settings;
         settings.total = 1;
@@ -37,8 +36,9 @@ struct Window {
     ui::HeadlessSurface model;
     ui::WindowThreadSurface surface{model};
     itemlist::ItemList items;
+    itemlist::KeySelection selection{items};
     itemlist::RowKey key = 0;
-    SurfaceRunReporter window{surface, items};
+    SurfaceRunReporter window{surface, items, selection};
     std::unique_ptr<GenerationRun> run;
     std::atomic<int> clicks{0};
 };
@@ -55,7 +55,7 @@ const std::vector<Report>& reports() {
         {"log_line", [](RunReporter& r, Window&) { r.log_line("line\r\n"); },
          [](Window& w) { return !w.model.read_text(kLogBox).empty(); }},
         {"offer_finished", [](RunReporter& r, Window& w) { r.offer_finished(w.key, true); },
-         [](Window& w) { return !w.model.selected_rows(kItemList).empty(); }},
+         [](Window& w) { return !w.selection.selected_keys().empty(); }},
         {"message_box", [](RunReporter& r, Window&) { r.message_box("boom", "提示"); },
          [](Window& w) { return !w.model.messages().empty(); }},
         {"run_closed", [](RunReporter& r, Window& w) { r.run_closed(*w.run); },

@@ -8,7 +8,7 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
-#include "itemlist/list_view.h"
+#include "itemlist/list_selection.h"
 #include "itemlist/spreadsheet_export.h"
 #include "support/temp_dir.h"
 #include "ui/headless_surface.h"
@@ -17,31 +17,33 @@ namespace quorvane::itemlist {
 namespace {
 
 using namespace common::literals;
-using ui::main_window::kItemList;
 
-void add_two_rows(ui::HeadlessSurface& surface) {
-    add_item(surface, {"甲"_gbk, "1.5", "http://detail.example/1.html", "1"});
-    add_item(surface, {"乙"_gbk, "", "http://detail.example/2.html", "002"});
+// The two rows' keys.
+std::vector<RowKey> add_two_rows(ItemList& items) {
+    return items.append(std::vector<ItemRow>{{"甲"_gbk, "1.5", "http://detail.example/1.html", "1"},
+                                             {"乙"_gbk, "", "http://detail.example/2.html", "002"}});
 }
 
 TEST(ListMenu, CopyAndOpenUseTheFirstSelectedRowOrTheEmptyText) {
     ui::HeadlessSurface surface;
-    add_two_rows(surface);
-    copy_address(surface);
+    ItemList items;
+    KeySelection selection(items);
+    const std::vector<RowKey> keys = add_two_rows(items);
+    copy_address(surface, items, selection);
     EXPECT_EQ(surface.clipboard_text(), "");
-    copy_name(surface);
+    copy_name(surface, items, selection);
     EXPECT_EQ(surface.clipboard_text(), "");
-    open_address(surface);
+    open_address(surface, items, selection);
     ASSERT_EQ(surface.opened_addresses().size(), 1u);
     EXPECT_EQ(surface.opened_addresses()[0], "");
 
-    surface.select_row(kItemList, 1);
-    surface.select_row(kItemList, 0);
-    copy_address(surface);
+    selection.select(keys[1]);
+    selection.select(keys[0]);
+    copy_address(surface, items, selection);
     EXPECT_EQ(surface.clipboard_text(), "http://detail.example/1.html");
-    copy_name(surface);
+    copy_name(surface, items, selection);
     EXPECT_EQ(surface.clipboard_text(), "甲"_gbk);
-    open_address(surface);
+    open_address(surface, items, selection);
     EXPECT_EQ(surface.opened_addresses().back(), "http://detail.example/1.html");
 }
 
@@ -55,9 +57,10 @@ TEST(ListMenu, RightClickShowsTheListMenu) {
 TEST(ListMenu, WithoutASpreadsheetProgramAMessageSaysSo) {
     testing::TempDir run;
     ui::HeadlessSurface surface;
-    add_two_rows(surface);
+    ItemList items;
+    add_two_rows(items);
     ::setenv("QUORVANE_SOFFICE", "", 1);
-    open_in_excel(surface, run.str());
+    open_in_excel(surface, items, run.str());
     ::unsetenv("QUORVANE_SOFFICE");
     ASSERT_EQ(surface.messages().size(), 1u);
     EXPECT_EQ(surface.messages()[0].text, "没有安装电子表格程序，无法打开宝贝列表！"_gbk);
@@ -74,8 +77,9 @@ TEST(ListMenu, OpenInExcelWritesTempXlsAndOpensIt) {
     }
     testing::TempDir run;
     ui::HeadlessSurface surface;
-    add_two_rows(surface);
-    open_in_excel(surface, run.str());
+    ItemList items;
+    add_two_rows(items);
+    open_in_excel(surface, items, run.str());
     EXPECT_TRUE(surface.messages().empty());
     const std::string spreadsheet = run.str() + "/temp.xls";
     ASSERT_EQ(surface.opened_addresses(), std::vector<std::string>{spreadsheet});

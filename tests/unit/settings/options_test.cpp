@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "settings/options_file.h"
 #include "settings/options_page.h"
 #include "settings/profile_file.h"
 #include "settings/settings.h"
@@ -125,7 +126,35 @@ TEST_F(OptionsPage, LoadTable) {
         EXPECT_EQ(loaded.picture_space_only.load(), c.taobao_only);
         EXPECT_EQ(loaded.link_handling.load(), c.links);
         EXPECT_EQ(loaded.link_replacement(), fresh.read_text(m::kLinkReplacementBox));
+        // Without a page (the command-line program) the options come out the same.
+        Options direct;
+        apply_options(read_options(path()), direct);
+        EXPECT_EQ(direct.picture_failure_mode.load(), loaded.picture_failure_mode.load());
+        EXPECT_EQ(direct.package_format.load(), loaded.package_format.load());
+        EXPECT_EQ(direct.download_description_pictures.load(), loaded.download_description_pictures.load());
+        EXPECT_EQ(direct.picture_space_only.load(), loaded.picture_space_only.load());
+        EXPECT_EQ(direct.link_handling.load(), loaded.link_handling.load());
+        EXPECT_EQ(direct.link_replacement(), loaded.link_replacement());
+        EXPECT_EQ(direct.price_rule, loaded.price_rule);
     }
+}
+
+// A stored picture failure mode that does not read leaves the mode the options had.
+TEST(OptionsFile, AModeThatDoesNotReadLeavesTheOptionsMode) {
+    testing::TempDir dir;
+    const std::string file = common::gbk_path_text(dir.path() / "options.ini");
+    ASSERT_TRUE(common::write_file(file, "[DL_PIC]\nfall=9\nqcl=7\n[PRICE]\nadjust=真\nfactor=1.5\n"_gbk));
+    const OptionValues values = read_options(file);
+    EXPECT_EQ(values.picture_failure_mode, PictureFailureMode::Unset);
+    EXPECT_EQ(values.link_button, std::nullopt);
+    EXPECT_EQ(values.link_handling(), LinkHandling::Replace);
+    EXPECT_TRUE(values.price_rule.enabled);
+    EXPECT_EQ(values.price_rule.factor, 15000);
+    Options options;
+    options.picture_failure_mode = PictureFailureMode::DeleteAddress;
+    apply_options(values, options);
+    EXPECT_EQ(options.picture_failure_mode, PictureFailureMode::DeleteAddress);
+    EXPECT_EQ(options.price_rule, values.price_rule);
 }
 
 TEST_F(OptionsPage, SaveCreatesTheFolderAndKeepsOtherSections) {

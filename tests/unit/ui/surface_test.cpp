@@ -136,32 +136,32 @@ TEST(WindowSurface, APauseHandlesEventsThroughoutItsTime) {
 
 TEST(HeadlessSurface, WorkerCallsInterleaveSafelyWithTheWindowThread) {
     HeadlessSurface surface;
-    constexpr int kRowsPerThread = 2000;
+    constexpr int kCallsPerThread = 2000;
     std::atomic<bool> go{false};
     auto worker = [&](const char* tag) {
         while (!go) {
         }
-        for (int i = 0; i < kRowsPerThread; ++i) {
-            const int row = surface.insert_row(main_window::kItemList);
-            surface.set_cell_text(main_window::kItemList, row, 0, tag);
+        for (int i = 0; i < kCallsPerThread; ++i) {
+            surface.write_text(main_window::kAddressBox, tag);
             surface.append_text(main_window::kLogBox, "x");
             if (i % 3 == 0) {
-                surface.select_row(main_window::kItemList, row);
+                surface.write_flag(main_window::kDeleteButton, FlagProperty::Disabled, i % 2 == 0);
             }
-            (void)surface.selected_rows(main_window::kItemList);
+            (void)surface.read_flag(main_window::kDeleteButton, FlagProperty::Disabled);
         }
     };
     std::thread a(worker, "a");
     std::thread b(worker, "b");
     go = true;
     for (int i = 0; i < 500; ++i) {
-        (void)surface.row_count(main_window::kItemList);
-        (void)surface.cell_text(main_window::kItemList, i, 0);
+        (void)surface.read_text(main_window::kAddressBox);
+        (void)surface.read_text(main_window::kLogBox);
     }
     a.join();
     b.join();
-    EXPECT_EQ(surface.row_count(main_window::kItemList), 2 * kRowsPerThread);
-    EXPECT_EQ(surface.read_text(main_window::kLogBox).size(), 2u * kRowsPerThread);
+    const std::string last = surface.read_text(main_window::kAddressBox);
+    EXPECT_TRUE(last == "a" || last == "b") << last;
+    EXPECT_EQ(surface.read_text(main_window::kLogBox).size(), 2u * kCallsPerThread);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The window-thread surface: calls nobody waits for (log appends, row selection) are queued, yet every
-// later waiting call and the end of the surface see them, in the order they were made.
+// The window-thread surface: calls nobody waits for (log appends, queued jobs) are queued, yet every later
+// waiting call and the end of the surface see them, in the order they were made.
 #include "ui/window_thread_surface.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,7 +14,6 @@
 namespace quorvane::ui {
 namespace {
 
-using main_window::kItemList;
 using main_window::kLogBox;
 
 TEST(WindowThreadSurface, QueuedCallsComeBeforeEveryLaterWaitingCall) {
@@ -22,21 +22,18 @@ TEST(WindowThreadSurface, QueuedCallsComeBeforeEveryLaterWaitingCall) {
     std::vector<std::thread::id> appended_on;
     model.on_append_text(
         [&](ControlId, std::string_view) { appended_on.push_back(std::this_thread::get_id()); });
-    surface.run([&] {
-        for (int i = 0; i < 4; ++i) {
-            surface.insert_row(kItemList);
-        }
-    });
+    // Written by queued jobs on the window thread only.
+    std::vector<int> marked;
 
     constexpr int kThreads = 4;
     constexpr int kLines = 200;
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
-        workers.emplace_back([&surface, t] {
+        workers.emplace_back([&surface, &marked, t] {
             for (int i = 0; i < kLines; ++i) {
                 surface.append_text(kLogBox, std::to_string(t) + ":" + std::to_string(i) + "\n");
             }
-            surface.select_row(kItemList, t);
+            surface.queue_on_window_thread([&marked, t] { marked.push_back(t); });
             // A waiting call of the same thread sees its own queued calls carried out.
             EXPECT_NE(surface.read_text(kLogBox).find(std::to_string(t) + ":" + std::to_string(kLines - 1)),
                       std::string::npos);
@@ -47,7 +44,9 @@ TEST(WindowThreadSurface, QueuedCallsComeBeforeEveryLaterWaitingCall) {
     }
     // A waiting call of another thread sees every call queued before it.
     const std::string log = surface.read_text(kLogBox);
-    EXPECT_EQ(surface.selected_rows(kItemList), (std::vector<int>{0, 1, 2, 3}));
+    std::vector<int> marks = surface.run([&] { return marked; });
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<int>{0, 1, 2, 3}));
     // Each thread's lines are all there, in the order that thread made them.
     std::vector<int> next(kThreads, 0);
     std::size_t start = 0;

@@ -1,4 +1,4 @@
-#include "itemlist/list_view.h"
+#include "itemlist/list_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
-#include "itemlist/list_commands.h"
 #include "itemlist/list_file.h"
+#include "itemlist/list_selection.h"
 #include "support/full_disk.h"
 #include "support/temp_dir.h"
 #include "ui/headless_surface.h"
@@ -17,7 +17,6 @@ namespace {
 
 using namespace common::literals;
 using ui::main_window::kCountLabel;
-using ui::main_window::kItemList;
 
 TEST(ListFile, SplitRespectsDoubleByteCharactersAndDropsOneTrailingEmptyField) {
     struct Case {
@@ -69,12 +68,12 @@ TEST(ListFile, WritesCrLfLinesAndStripsBlanksAroundTheWholeText) {
 
 class ItemListCommands : public ::testing::Test {
   protected:
-    void add(const std::string& name, const std::string& id) {
-        add_item(surface, {name, "", "http://o/" + id, id});
+    RowKey add(const std::string& name, const std::string& id) {
+        return items.append(ItemRow{name, "", "http://o/" + id, id});
     }
     std::vector<std::string> names() {
         std::vector<std::string> result;
-        for (const ItemRow& row : all_rows(surface)) {
+        for (const ItemRow& row : items.rows()) {
             result.push_back(row.name);
         }
         return result;
@@ -82,36 +81,56 @@ class ItemListCommands : public ::testing::Test {
     std::filesystem::path path(const char* name) const { return dir.path() / name; }
 
     ui::HeadlessSurface surface;
+    ItemList items;
+    KeySelection selection{items};
     testing::TempDir dir;
 };
 
 TEST_F(ItemListCommands, DeleteSelectedRemovesExactlyTheSelectedRows) {
     add("same", "1");
-    add("same", "2");
+    const RowKey second = add("same", "2");
     add("other", "3");
-    add("last", "4");
-    surface.select_row(kItemList, 1);
-    surface.select_row(kItemList, 3);
-    delete_selected(surface);
+    const RowKey last = add("last", "4");
+    selection.select(last);
+    selection.select(second);
+    delete_selected(surface, items, selection);
     EXPECT_EQ(names(), (std::vector<std::string>{"same", "other"}));
-    EXPECT_EQ(all_rows(surface)[0].offer_id, "1");
+    EXPECT_EQ(items.rows()[0].offer_id, "1");
     EXPECT_EQ(surface.read_text(kCountLabel), "2");
-    delete_selected(surface);  // nothing selected: only the counter
-    EXPECT_EQ(surface.row_count(kItemList), 2);
-    clear_list(surface);
-    EXPECT_EQ(surface.row_count(kItemList), 0);
+    EXPECT_TRUE(selection.selected_keys().empty());  // the deleted rows are no longer selected
+    delete_selected(surface, items, selection);      // nothing selected: only the counter
+    EXPECT_EQ(items.row_count(), 2);
+    clear_list(surface, items);
+    EXPECT_EQ(items.row_count(), 0);
     EXPECT_EQ(surface.read_text(kCountLabel), "0");
 }
 
+TEST_F(ItemListCommands, TheSelectionIsInListOrderAndForgetsRowsThatLeft) {
+    const RowKey first = add("a", "1");
+    const RowKey second = add("b", "2");
+    const RowKey third = add("c", "3");
+    EXPECT_EQ(current_key(selection), std::nullopt);
+    selection.select(third);
+    selection.select(first);
+    selection.select(second);
+    selection.deselect(second);
+    EXPECT_EQ(selection.selected_keys(), (std::vector<RowKey>{first, third}));
+    EXPECT_EQ(current_key(selection), first);
+    items.remove({first});
+    EXPECT_EQ(current_key(selection), third);
+    selection.select(first);  // a key that left the list is not selected again
+    EXPECT_EQ(selection.selected_keys(), std::vector<RowKey>{third});
+}
+
 TEST_F(ItemListCommands, ExportThenImportGivesTheSameRows) {
-    add_item(surface, {"中文标题"_gbk, "12.50", "http://detail/offer/1.html", "1"});
-    add_item(surface, {"second", "", "http://detail/offer/2.html", "2"});
-    const std::vector<ItemRow> before = all_rows(surface);
-    ASSERT_TRUE(export_list_to_path(surface, path("list.txt")));
-    clear_list(surface);
+    items.append(ItemRow{"中文标题"_gbk, "12.50", "http://detail/offer/1.html", "1"});
+    items.append(ItemRow{"second", "", "http://detail/offer/2.html", "2"});
+    const std::vector<ItemRow> before = items.rows();
+    ASSERT_TRUE(export_list_to_path(surface, items, path("list.txt")));
+    clear_list(surface, items);
     add("stale", "9");
-    ASSERT_TRUE(import_list_from_path(surface, path("list.txt")));
-    EXPECT_EQ(all_rows(surface), before);
+    ASSERT_TRUE(import_list_from_path(surface, items, path("list.txt")));
+    EXPECT_EQ(items.rows(), before);
     EXPECT_EQ(surface.read_text(kCountLabel), "2");
     const auto messages = surface.messages();
     ASSERT_EQ(messages.size(), 2u);
@@ -123,14 +142,14 @@ TEST_F(ItemListCommands, ExportThenImportGivesTheSameRows) {
 TEST_F(ItemListCommands, ImportOfAFileWithNoValidLineEmptiesTheList) {
     ASSERT_TRUE(common::write_native_file_atomically(path("bad.txt"), "just text\r\n"));
     add("kept?", "1");
-    ASSERT_TRUE(import_list_from_path(surface, path("bad.txt")));
-    EXPECT_EQ(surface.row_count(kItemList), 0);
+    ASSERT_TRUE(import_list_from_path(surface, items, path("bad.txt")));
+    EXPECT_EQ(items.row_count(), 0);
     EXPECT_EQ(surface.read_text(kCountLabel), "0");
 }
 
 TEST_F(ItemListCommands, AFileThatCannotBeReadLeavesTheListAndSaysSo) {
     add("kept", "1");
-    EXPECT_FALSE(import_list_from_path(surface, path("missing.txt")));
+    EXPECT_FALSE(import_list_from_path(surface, items, path("missing.txt")));
     EXPECT_EQ(names(), std::vector<std::string>{"kept"});
     ASSERT_EQ(surface.messages().size(), 1u);
     EXPECT_NE(surface.messages()[0].text.find(common::gbk_path_text(path("missing.txt"))), std::string::npos);
@@ -138,14 +157,14 @@ TEST_F(ItemListCommands, AFileThatCannotBeReadLeavesTheListAndSaysSo) {
 
 TEST_F(ItemListCommands, AFailedExportIsReportedNotPraised) {
     add("row", "1");
-    EXPECT_FALSE(export_list_to_path(surface, path("no-such-folder/list.txt")));
+    EXPECT_FALSE(export_list_to_path(surface, items, path("no-such-folder/list.txt")));
     ASSERT_EQ(surface.messages().size(), 1u);
     EXPECT_NE(surface.messages()[0].text, "宝贝列表已经成功导出！"_gbk);
 }
 
 TEST_F(ItemListCommands, AnExportThatFailsPartWayLeavesTheOldFileWhole) {
     add("old", "1");
-    ASSERT_TRUE(export_list_to_path(surface, path("list.txt")));
+    ASSERT_TRUE(export_list_to_path(surface, items, path("list.txt")));
     const std::optional<std::string> old_file = common::read_native_file(path("list.txt"));
     ASSERT_TRUE(old_file);
     for (int i = 0; i < 400; ++i) {
@@ -154,20 +173,20 @@ TEST_F(ItemListCommands, AnExportThatFailsPartWayLeavesTheOldFileWhole) {
     {
         // Any file write past 2 KB fails, as on a disk that fills up during the write.
         testing::FileSizeLimit limit(2048);
-        EXPECT_FALSE(export_list_to_path(surface, path("list.txt")));
+        EXPECT_FALSE(export_list_to_path(surface, items, path("list.txt")));
     }
     EXPECT_EQ(common::read_native_file(path("list.txt")), old_file);
     EXPECT_EQ(surface.messages().back().text.rfind("宝贝列表文件写入失败："_gbk, 0), 0u);
 }
 
 TEST_F(ItemListCommands, DialogsGateTheCommands) {
-    on_export_clicked(surface);  // empty list: no dialog, no message
+    on_export_clicked(surface, items);  // empty list: no dialog, no message
     EXPECT_TRUE(surface.messages().empty());
     add("row", "1");
-    on_import_clicked(surface);  // cancelled: nothing changes
-    EXPECT_EQ(surface.row_count(kItemList), 1);
+    on_import_clicked(surface, items);  // cancelled: nothing changes
+    EXPECT_EQ(items.row_count(), 1);
     surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, path("out.txt"));
-    on_export_clicked(surface);
+    on_export_clicked(surface, items);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.txt"));
 }
 
@@ -175,14 +194,14 @@ TEST_F(ItemListCommands, DialogPathsKeepTheFileSystemsBytes) {
     // "ö" has no GBK form: the dialog's answer is used as it is, not rewritten as "h?".
     const std::filesystem::path folder = dir.path() / "hö";
     std::filesystem::create_directories(folder);
-    add_item(surface, {"中文"_gbk, "1", "http://o/1", "1"});
+    items.append(ItemRow{"中文"_gbk, "1", "http://o/1", "1"});
     surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, folder / "列表.txt");
-    on_export_clicked(surface);
+    on_export_clicked(surface, items);
     EXPECT_TRUE(std::filesystem::exists(folder / "列表.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "h?"));
-    clear_list(surface);
+    clear_list(surface, items);
     surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, folder / "列表.txt");
-    on_import_clicked(surface);
+    on_import_clicked(surface, items);
     EXPECT_EQ(names(), std::vector<std::string>{"中文"_gbk});
 }
 

@@ -1,0 +1,66 @@
+// The options of options.ini's sections DL_PIC, SAVE and PRICE as values: the one reader of their keys,
+// used by the settings page (load_options fills its controls from them) and by a program without a window
+// (the command-line program takes them straight into Options). The key names are here once for the
+// reader and the settings page's writer (save_options).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/options.h"
+#include "settings/price_rule.h"
+
+namespace quorvane::settings {
+
+// One key of the options file.
+struct OptionKey {
+    std::string_view section;
+    std::string_view name;
+};
+
+namespace option_keys {
+// "真"/"假": the boxes "下载描述图片" and "只下载淘宝空间图片".
+inline constexpr OptionKey kDownloadPictures{"DL_PIC", "download"};
+inline constexpr OptionKey kPictureSpaceOnly{"DL_PIC", "taobao_only"};
+// PictureFailureMode 1 to 3.
+inline constexpr OptionKey kPictureFailure{"DL_PIC", "fall"};
+// LinkHandling 1 to 3, and the replacement text.
+inline constexpr OptionKey kLinkHandling{"DL_PIC", "qcl"};
+inline constexpr OptionKey kLinkReplacement{"DL_PIC", "qcllr"};
+// PackageFormat 4 or 5.
+inline constexpr OptionKey kPackageFormat{"SAVE", "type"};
+// The price rule: "adjust" 真/假, "factor" and "add" as decimal texts, "round" 1 to 3 (PriceRounding).
+inline constexpr OptionKey kPriceAdjust{"PRICE", "adjust"};
+inline constexpr OptionKey kPriceFactor{"PRICE", "factor"};
+inline constexpr OptionKey kPriceAdd{"PRICE", "add"};
+inline constexpr OptionKey kPriceRound{"PRICE", "round"};
+}  // namespace option_keys
+
+// What the options file says. A missing file or key, or a value that does not read, takes its default,
+// except where noted.
+struct OptionValues {
+    bool download_description_pictures = false;
+    bool picture_space_only = false;
+    // Missing: DownloadAgainThenDelete. Unset for a stored value that does not read: the settings page's
+    // combo box and Options keep what they had.
+    PictureFailureMode picture_failure_mode = PictureFailureMode::DownloadAgainThenDelete;
+    // The checked radio button; missing: Remove. Nothing for a stored value that does not read: no button
+    // is checked, which acts as Replace.
+    std::optional<LinkHandling> link_button = LinkHandling::Remove;
+    std::string link_replacement;
+    PackageFormat package_format = PackageFormat::TaobaoAssistant5;
+    // Off, 乘以 1.00, 再加 0.00, 保留两位小数 unless the file says otherwise.
+    PriceRule price_rule;
+
+    LinkHandling link_handling() const { return link_button.value_or(LinkHandling::Replace); }
+};
+
+// Reads the options file (a GBK path text).
+OptionValues read_options(std::string_view options_path);
+
+// Puts the values into the options the workers read (a picture failure mode that did not read leaves
+// options' mode as it was). Window thread, as every writer of Options.
+void apply_options(const OptionValues& values, Options& options);
+
+}  // namespace quorvane::settings
