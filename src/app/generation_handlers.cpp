@@ -6,6 +6,7 @@
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
 #include "generation/package_location.h"
+#include "generation/run_start.h"
 #include "generation/surface_reporter.h"
 #include "ui/control_names.h"
 
@@ -26,6 +27,13 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     inputs.base_name = state.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
+    inputs.start_checks = [&] {
+        return generation::check_run_start(inputs.save_path,
+                                           generation::PackageLocation{inputs.save_folder, inputs.base_name},
+                                           reporter, [&](std::string_view question, std::string_view title) {
+                                               return surface.ask_yes_no(question, title);
+                                           });
+    };
     std::shared_ptr<generation::GenerationRun> run;
     const StartResult result = generation::start_run(inputs, state.items, reporter, transport, run);
     if (result != StartResult::Started) {

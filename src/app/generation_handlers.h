@@ -12,10 +12,12 @@
 namespace quorvane::app {
 
 // Handler of the start button (kStartButton, 开始): generation::start_run with the program's values (the
-// save path is state.save_path, which the save path box kSavePathBox, 编辑框3, shows), then the count written
-// into the row counter (kCountLabel, 透明标签4), state.run set (replacing the previous run; a stopped run's
-// workers may still be unwinding and keep their own), the caption of the pause button (kPauseButton,
-// 暂停按钮) set to "暂停" (a new run is not paused) and the controls set for a run.
+// save path is state.save_path, which the save path box kSavePathBox, 编辑框3, shows) and the checks of the
+// start (generation/run_start.h: the package's folders probed, then "文件已存在，是否覆盖？" asked when a
+// package file is there; "否" leaves everything as it was), then the count written into the row counter
+// (kCountLabel, 透明标签4), state.run set (replacing the previous run; a stopped run's workers may still be
+// unwinding and keep their own), the caption of the pause button (kPauseButton, 暂停按钮) set to "暂停" (a
+// new run is not paused) and the controls set for a run.
 generation::StartResult start_generation(ui::WindowSurface& surface, AppState& state,
                                          generation::RunReporter& reporter, transport::Transport& transport,
                                          const settings::Settings& settings);

@@ -1,6 +1,7 @@
 // `quorvane-cli collect`: collects offers into a list file, the way "添加到列表" does in the window.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -159,6 +160,7 @@ int run_collect(CliSession& session, std::span<const std::string_view> arguments
         }
         items.append(itemlist::parse_list_file(*bytes));
     }
+    const std::size_t rows_before = static_cast<std::size_t>(items.row_count());
 
     state.listing_mode = mode;
     TerminalReporter reporter(session, pages);
@@ -170,7 +172,16 @@ int run_collect(CliSession& session, std::span<const std::string_view> arguments
         std::fprintf(stderr, "quorvane-cli collect: %s\n", reporter.error().c_str());
         return kExitUsage;
     }
-    if (!common::write_native_file_atomically(list_path, itemlist::format_list_file(items.rows()))) {
+    // The rows found are appended to the list file as it is now: rows that a generate took off it meanwhile
+    // stay off.
+    std::vector<itemlist::ItemRow> found = items.rows();
+    found.erase(found.begin(),
+                found.begin() + static_cast<std::ptrdiff_t>(std::min(rows_before, found.size())));
+    if (!itemlist::update_list_file(list_path, [&](std::vector<itemlist::ItemRow> rows) {
+            rows.insert(rows.end(), std::make_move_iterator(found.begin()),
+                        std::make_move_iterator(found.end()));
+            return rows;
+        })) {
         std::fprintf(stderr, "quorvane-cli collect: cannot write the list file '%s'\n", list_file->c_str());
         return kExitFailure;
     }
@@ -187,8 +198,8 @@ const Command& collect_command() {
         "ADDRESS\n"
         "\n"
         "Loads FILE when it exists, adds the offers that ADDRESS leads to, prints every log line, and "
-        "writes\n"
-        "FILE back with all rows.\n"
+        "appends\n"
+        "the rows found to FILE as it is then (under its advisory lock, which generate also takes).\n"
         "\n"
         "  --mode single   ADDRESS is one offer's page\n"
         "  --mode list     ADDRESS is one category of a shop (its list pages are read)\n"

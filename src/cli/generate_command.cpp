@@ -21,6 +21,7 @@
 #include "generation/controller.h"
 #include "generation/package_location.h"
 #include "generation/run_reporter.h"
+#include "generation/run_start.h"
 #include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
 
@@ -84,11 +85,34 @@ class TerminalReporter : public generation::RunReporter {
     std::atomic<int> processed_{0};
 };
 
+// The package path's own checks, before anything starts: a file name with a base name (as the desktop
+// program's save dialog requires: the pictures go into the folder of that name) and not the list file
+// itself (the list's rewrite would land on the package). kExitOk when it passes, else kExitUsage.
+int check_package_argument(const std::filesystem::path& list_file, const std::string& out_argument,
+                           const std::string& package_path) {
+    if (generation::derive_location(package_path).base_name.empty()) {
+        std::fprintf(
+            stderr,
+            "quorvane-cli generate: %s '%s': the file name needs a name before its first '.', such as "
+            "pack.csv (the pictures go into the folder of that name)\n",
+            common::gbk_to_utf8("请检查文件名是否正确！"_gbk).c_str(), out_argument.c_str());
+        return kExitUsage;
+    }
+    std::error_code error;
+    if (std::filesystem::equivalent(list_file, std::filesystem::path(out_argument), error)) {
+        std::fprintf(stderr, "quorvane-cli generate: --out '%s' is the list file itself\n",
+                     out_argument.c_str());
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
 int run_generate(CliSession& session, std::span<const std::string_view> arguments) {
     const Command& self = generate_command();
     static constexpr std::string_view kValues[] = {"--list", "--out", kPriceFactorOption, kPriceAddOption};
+    static constexpr std::string_view kFlags[] = {"--overwrite"};
     std::string error;
-    const auto parsed = parse_command_arguments(arguments, kValues, {}, error);
+    const auto parsed = parse_command_arguments(arguments, kValues, kFlags, error);
     if (!parsed) {
         return command_usage_error(self, error);
     }
@@ -118,6 +142,10 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (!package_path) {
         return kExitUsage;
     }
+    if (const int refused = check_package_argument(list_file, *out_path, *package_path); refused != kExitOk) {
+        return refused;
+    }
+    const bool overwrite = parsed->has_flag("--overwrite");
 
     // Signals are taken by this thread alone (every thread started below inherits the mask).
     sigset_t signals;
@@ -135,7 +163,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     app::AppState& state = session.state();
     apply_price_override(*price_override, state.options.price_rule);
     itemlist::ItemList items;
-    items.append(itemlist::parse_list_file(*list_bytes));
+    const std::vector<itemlist::ItemRow> start_rows = itemlist::parse_list_file(*list_bytes);
+    items.append(start_rows);
     TerminalReporter reporter;
     generation::RunInputs inputs;
     inputs.credentials = state.credentials;
@@ -147,6 +176,16 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     inputs.base_name = location.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
+    inputs.start_checks = [&] {
+        return generation::check_run_start(
+            inputs.save_path, location, reporter, [&](std::string_view, std::string_view) {
+                if (!overwrite) {
+                    std::fprintf(stderr, "quorvane-cli generate: the package '%s' already exists; %s\n",
+                                 out_path->c_str(), "give --overwrite to replace it");
+                }
+                return overwrite;
+            });
+    };
     std::shared_ptr<generation::GenerationRun> run;
     session.batch_log_lines();
     const StartResult started = generation::start_run(inputs, items, reporter, session.transport(), run);
@@ -159,6 +198,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
             return kExitUsage;
         case StartResult::NoCredentials:
             return kExitNoCredentials;
+        case StartResult::FolderNotWritable:
+            return kExitFailure;  // the message box is on stderr
         default:
             return kExitUsage;  // the message box is on stderr
     }
@@ -197,15 +238,30 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
                      list_path->c_str());
         return kExitInterrupted;
     }
-    // The rows left in the list are the failed ones; the list file keeps them.
-    if (!common::write_native_file_atomically(list_file, itemlist::format_list_file(items.rows()))) {
-        std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file '%s'\n",
-                     list_path->c_str());
+    // A package that could not be written: its line and message box are out, no total follows (they would
+    // read as a success), and the list file keeps every row.
+    if (outcome == RunOutcome::WriteFailed) {
+        return kExitFailure;
     }
+    // The rows the run took off the list (the succeeded ones, and those without an offer id) leave the
+    // list file as it is now, so rows another program added meanwhile stay.
+    const std::vector<itemlist::ItemRow> taken = itemlist::remove_rows(start_rows, items.rows());
+    const bool list_written = itemlist::update_list_file(list_file, [&](std::vector<itemlist::ItemRow> rows) {
+        return itemlist::remove_rows(std::move(rows), taken);
+    });
     print_utf8(stdout, "下载总数： "_gbk + std::to_string(run->total()) + "\n");
     print_utf8(stdout, "成功下载： "_gbk + std::to_string(run->success_count()) + "\n");
     print_utf8(stdout, "下载失败： "_gbk + std::to_string(run->failure_count()) + "\n");
-    return outcome == RunOutcome::Written ? kExitOk : kExitFailure;
+    if (!list_written) {
+        // The package holds the offers that succeeded; the list still names them, so a script must not
+        // simply run it again.
+        std::fprintf(stderr,
+                     "quorvane-cli generate: cannot rewrite the list file '%s'; the package was written, but "
+                     "the list still holds the offers that succeeded\n",
+                     list_path->c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -213,22 +269,29 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
 const Command& generate_command() {
     static const Command command{
         "generate",
-        "generate a package from a list file (exit 1: package not written, 3: no credentials, 130: stopped)",
-        "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--price-factor F] [--price-add "
-        "A]\n"
+        "generate a package from a list file (exit 1: package or list not written, 3: no credentials, 130: "
+        "stopped)",
+        "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--overwrite]\n"
+        "                    [--price-factor F] [--price-add A]\n"
         "\n"
         "Fetches every offer of the list file through the open API, saves its pictures below the package\n"
         "folder and writes the package file PACKAGE in the format of the run directory's settings. Log "
         "lines\n"
-        "go to stdout; the last three lines are the totals. FILE is rewritten with the rows that failed.\n"
+        "go to stdout; the last three lines are the totals. The offers that succeeded leave FILE (as it is\n"
+        "then, under its advisory lock: rows a collect added meanwhile stay); the failed ones stay in it.\n"
         "Ctrl-C stops the run (no package, FILE untouched, exit 130); SIGUSR1 pauses and resumes it.\n"
+        "\n"
+        "PACKAGE needs a base name (the pictures go into the folder PACKAGE without its extension) and must\n"
+        "not be FILE. Before the first request the package folder and PACKAGE's folder are probed (exit 1\n"
+        "when one takes no file). An existing PACKAGE is replaced only with --overwrite (else exit 2).\n"
         "\n"
         "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
         "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
         "becomes price x F + A, rounded as saved (two decimals by default), at least 0.01.\n"
         "\n"
-        "Exit codes: 0 package written, 1 package not written, 2 usage error, empty list or more than\n"
-        "1000 rows, 3 credentials not loaded, 130 stopped.\n",
+        "Exit codes: 0 package written, 1 package not written (no totals then), a folder that takes no file\n"
+        "or FILE not rewritten, 2 usage error, empty list, more than 1000 rows or PACKAGE there without\n"
+        "--overwrite, 3 credentials not loaded, 130 stopped.\n",
         run_generate,
         true,
     };

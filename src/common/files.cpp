@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +235,53 @@ bool make_directories(std::string_view gbk_path) {
     const std::filesystem::path path = native_path(gbk_path);
     std::filesystem::create_directories(path, error);
     return std::filesystem::is_directory(path, error);
+}
+
+bool folder_accepts_files(std::string_view gbk_folder) {
+    if (!make_directories(gbk_folder)) {
+        return false;
+    }
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path probe =
+        native_path(gbk_folder) / (".probe." + std::to_string(::getpid()) + "." +
+                                   std::to_string(counter.fetch_add(1, std::memory_order_relaxed)));
+    FileDescriptor file(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.get() < 0) {
+        return false;
+    }
+    const bool written = write_all(file.get(), "probe\n") && file.close();
+    const bool removed = ::unlink(probe.c_str()) == 0;
+    return written && removed;
+}
+
+bool sync_file_system(std::string_view gbk_path) {
+    FileDescriptor file(::open(native_path(gbk_path).c_str(), O_RDONLY | O_CLOEXEC));
+    return file.get() >= 0 && ::syncfs(file.get()) == 0;
+}
+
+FileLock::FileLock(const std::filesystem::path& path) {
+    // A writer that replaced the file while this one waited leaves the lock on a file that has no name any
+    // more; the new file is locked then. Bounded, so a path replaced without end cannot hold the caller.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
+        if (file.get() < 0) {
+            return;
+        }
+        int locked = -1;
+        do {
+            locked = ::flock(file.get(), LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            return;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(file.get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            file_.reset(file.release());
+            return;
+        }
+    }
 }
 
 std::string join_path(std::string_view folder, std::string_view name) {

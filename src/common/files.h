@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_descriptor.h"
+
 namespace quorvane::common {
 
 // The file system's name of a path text (GBK to UTF-8).
@@ -60,6 +62,30 @@ std::size_t remove_stray_temporary_files(const std::filesystem::path& folder);
 
 // Creates the folder and any missing parents. An existing folder is no error.
 bool make_directories(std::string_view gbk_path);
+
+// Creates the folder (and its parents) and writes and removes a small probe file in it: true when all of
+// that worked, so files can be created and written there now (a full disk fails the write).
+bool folder_accepts_files(std::string_view gbk_folder);
+
+// Flushes everything written to the file system that holds the path (syncfs): true when it reached the disk
+// (false also when the path cannot be opened).
+bool sync_file_system(std::string_view gbk_path);
+
+// An exclusive advisory lock (flock) on a file, held while the object lives; the file is created (empty,
+// 0644) when missing. Through a link the file it leads to is locked. The lock is taken on the file the path
+// names once it is held: a file replaced by a rename meanwhile (write_native_file_atomically) is locked
+// afresh, so two holders never meet. Blocks until the lock is free.
+class FileLock {
+  public:
+    explicit FileLock(const std::filesystem::path& path);
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    // False when the file could neither be opened nor created, or not be locked.
+    bool locked() const { return file_.get() >= 0; }
+
+  private:
+    FileDescriptor file_;
+};
 
 // Joins a folder and a name with one "/" between them.
 std::string join_path(std::string_view folder, std::string_view name);

@@ -157,18 +157,22 @@ void Worker::process_offer() {
     context.row = row_;
     context.total = run_->total();
 
-    // Read as the worker gets here, as the box was at that moment.
+    // Read as the worker gets here, as the box was at that moment. A picture that cannot be written fails
+    // the offer; the stages after it are left out.
+    bool pictures_written = true;
     if (settings.options != nullptr && !stopped() && settings.options->download_description_pictures.load()) {
-        download_description_pictures(record, context, pictures_, chinese_);
+        pictures_written = download_description_pictures(record, context, pictures_, chinese_);
         if (!gate()) {
             return;
         }
     }
-    download_main_pictures(document_, record, context);
-    if (!gate()) {
-        return;
+    if (pictures_written) {
+        pictures_written = download_main_pictures(document_, record, context);
+        if (!gate()) {
+            return;
+        }
     }
-    const bool success = !record.subject.empty();
+    const bool success = !record.subject.empty() && pictures_written;
     if (success) {
         run_->add_success(record, key);
     }
@@ -214,6 +218,11 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     }
     if (inputs.credentials.empty()) {
         return StartResult::NoCredentials;
+    }
+    if (inputs.start_checks) {
+        if (const StartResult checked = inputs.start_checks(); checked != StartResult::Started) {
+            return checked;
+        }
     }
     std::vector<int> without_id;
     const std::vector<itemlist::ItemRow> all = items.rows();
@@ -309,7 +318,10 @@ void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& rep
     if (!run.begin_package_write()) {
         return;
     }
-    if (!write_package(path, settings.format, package_text)) {
+    // The pictures reach the disk before the package that names them: after a power cut a package on the
+    // disk never names a picture that is not. One flush of the package folder's file system does it.
+    if (!common::sync_file_system(settings.package_folder) ||
+        !write_package(path, settings.format, package_text)) {
         log(" 文件写入失败："_gbk + path + "\r\n");
         run.set_outcome(RunOutcome::WriteFailed);
         reporter.message_box("文件写入失败："_gbk + path, "提示"_gbk);

@@ -17,6 +17,7 @@
 // wait on GenerationRun::wait_closed() of the last run (also of a stopped one).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,10 +35,12 @@ inline constexpr int kMaximumRows = 1000;
 
 enum class StartResult {
     Started,
-    EmptyList,      // nothing happened
-    NoSavePath,     // empty save path: message box "请检查保存的文件名是否正确！"
-    TooManyRows,    // more than 1000 rows: the limit message box
-    NoCredentials,  // the credential pool is empty (start-up would have ended the program)
+    EmptyList,          // nothing happened
+    NoSavePath,         // empty save path: message box "请检查保存的文件名是否正确！"
+    TooManyRows,        // more than 1000 rows: the limit message box
+    NoCredentials,      // the credential pool is empty (start-up would have ended the program)
+    FolderNotWritable,  // a folder of the package takes no file: its message box (run_start.h)
+    OverwriteDeclined,  // a package file is at the save path and is not to be replaced (run_start.h)
 };
 
 // What a run starts from besides the list: the program's values at the moment of the start.
@@ -52,11 +55,15 @@ struct RunInputs {
     // busy->generation_running when it closes. Either may be null (tests).
     const settings::Options* options = nullptr;
     listing::BusyState* busy = nullptr;
+    // The front end's checks of the start (run_start.h), run once the list and the save path have passed
+    // theirs and before any row, file or request is touched; anything but Started and the run does not
+    // start, with that result. Empty: no checks.
+    std::function<StartResult()> start_checks;
 };
 
 // The start of a run without a window: checks the list and the save path (message boxes through the
-// reporter), removes the rows without an offer id, logs the count, builds the run's snapshot, creates the
-// package folder and starts five workers. On Started, `run` is the new run.
+// reporter), runs inputs.start_checks, removes the rows without an offer id, logs the count, builds the run's
+// snapshot, creates the package folder and starts five workers. On Started, `run` is the new run.
 StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
                       transport::Transport& transport, std::shared_ptr<GenerationRun>& run);
 

@@ -53,12 +53,13 @@ std::string fetch_address(std::string_view m, pattern::ScriptRegex& chinese) {
     return "http://" + encoded;
 }
 
-void run_pass(std::string_view pattern, OfferRecord& record, const StageContext& ctx,
+// False when a picture file could not be written (logged; the pass ends there).
+bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext& ctx,
               pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese, bool background_pass) {
     pictures.create(pattern);
     const std::int32_t count = pictures.execute(record.description);
     if (count < 1 || ctx.is_stopped()) {
-        return;
+        return true;
     }
     const std::string folder = ctx.package_folder + "/" + offer_folder_name(record.subject);
     ctx.make_directories(folder);
@@ -89,7 +90,9 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
             ctx.log(line.downloading() + "\r\n");
             const std::string name = short_digest(m) + "." + picture_type(ctx.read_web_file(plain_address));
             replace_address(web_address, local_prefix + name);
-            ctx.write_file(folder + "/" + name, ctx.read_web_file(plain_address));
+            if (!ctx.write_picture(folder + "/" + name, ctx.read_web_file(plain_address))) {
+                return false;
+            }
             continue;
         }
         ctx.log(line.downloading() + "\r\n");
@@ -117,10 +120,13 @@ void run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         }
         if (!data.empty()) {
             replace_address(web_address, local_prefix + name);
-            ctx.write_file(folder + "/" + name, data);
+            if (!ctx.write_picture(folder + "/" + name, data)) {
+                return false;
+            }
         }
     }
     record.description = apply_address_replacements(record.description, decisions);
+    return true;
 }
 
 }  // namespace
@@ -174,11 +180,11 @@ std::string offer_folder_name(std::string_view subject) {
     return name;
 }
 
-void download_description_pictures(OfferRecord& record, const StageContext& ctx,
+bool download_description_pictures(OfferRecord& record, const StageContext& ctx,
                                    pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese) {
     chinese.create(kChineseCharacterPattern);
-    run_pass(kPicturePattern, record, ctx, pictures, chinese, false);
-    run_pass(kBackgroundPattern, record, ctx, pictures, chinese, true);
+    return run_pass(kPicturePattern, record, ctx, pictures, chinese, false) &&
+           run_pass(kBackgroundPattern, record, ctx, pictures, chinese, true);
 }
 
 void hyperlink_pass(settings::LinkHandling handling, std::string_view replacement_text,

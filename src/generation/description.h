@@ -45,8 +45,10 @@ inline constexpr std::string_view kLinkTargetPattern = "href=\"\"([\\s\\S]*?)\"\
 // "只下载淘宝空间图片" (kTaobaoSpaceOnlyBox, 选择框7) on only picture-space addresses ("taobao") are taken,
 // the others skipped with a line. A picture whose download comes back empty is handled by
 // ctx.picture_failure_mode. `pictures` and `chinese` are the worker's own matchers. Returns early, writing
-// and logging nothing more, once the run is stopped.
-void download_description_pictures(OfferRecord& record, const StageContext& ctx,
+// and logging nothing more, once the run is stopped. A picture file that cannot be created or written (its
+// folder cannot be made, the disk is full) ends both passes with its line (StageContext::write_picture)
+// and false: the offer fails; the pictures written before it stay.
+bool download_description_pictures(OfferRecord& record, const StageContext& ctx,
                                    pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese);
 
 // The hyperlink option over the whole package text: with Keep, or no "href" in the text, nothing happens;

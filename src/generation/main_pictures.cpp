@@ -11,7 +11,7 @@ namespace quorvane::generation {
 
 using namespace common::literals;
 
-void download_main_pictures(xml::XmlDocument& document, OfferRecord& record, const StageContext& ctx) {
+bool download_main_pictures(xml::XmlDocument& document, OfferRecord& record, const StageContext& ctx) {
     const std::string progress = std::to_string(ctx.row) + "/" + std::to_string(ctx.total);
     const std::string list_path = std::string(kOfferPath) + "imageList";
     const std::string extension(main_picture_extension(ctx.format));
@@ -19,7 +19,7 @@ void download_main_pictures(xml::XmlDocument& document, OfferRecord& record, con
     ctx.log("  开始下载 第："_gbk + progress + "  个宝贝   宝贝主图数据！\r\n"_gbk);
     for (int k = 1; document.child_count(list_path).value_or(0) != 0; ++k) {
         if (ctx.is_stopped()) {
-            return;
+            return true;
         }
         ctx.log("  正在下载 第："_gbk + std::to_string(k) + "  张 宝贝主图数据... \r\n"_gbk);
         const std::string stamp = std::to_string(common::unique_millisecond_stamp());
@@ -29,13 +29,16 @@ void download_main_pictures(xml::XmlDocument& document, OfferRecord& record, con
         if (bytes.empty()) {
             ctx.log("  第："_gbk + std::to_string(k) + "  张 宝贝主图数据下载失败，已保存空文件！\r\n"_gbk);
         }
-        ctx.write_file(ctx.package_folder + "/" + name + extension, bytes);
+        if (!ctx.write_picture(ctx.package_folder + "/" + name + extension, bytes)) {
+            return false;
+        }
         const std::int32_t removed = document.tree().find_number(list_path);
         if (!document.remove_at(list_path) || document.tree().find_number(list_path) == removed) {
             break;
         }
     }
     ctx.log("  下载完毕 第："_gbk + progress + "  个宝贝   宝贝主图数据！\r\n"_gbk);
+    return true;
 }
 
 }  // namespace quorvane::generation

@@ -1,8 +1,11 @@
 #include "generation/stage_context.h"
 
 #include "common/files.h"
+#include "common/gbk_literal.h"
 
 namespace quorvane::generation {
+
+using namespace common::literals;
 
 void StageContext::log(std::string_view text) const {
     if (reporter != nullptr && !is_stopped()) {
@@ -16,6 +19,14 @@ bool StageContext::picture_space_only() const {
 
 bool StageContext::write_file(const std::string& path, std::string_view bytes) const {
     return unless_stopped([&] { return common::write_file(path, bytes); });
+}
+
+bool StageContext::write_picture(const std::string& path, std::string_view bytes) const {
+    if (write_file(path, bytes) || is_stopped()) {
+        return true;
+    }
+    log(" 图片写入失败："_gbk + path + "\r\n");
+    return false;
 }
 
 bool StageContext::make_directories(const std::string& path) const {

@@ -38,6 +38,10 @@ struct StageContext {
     bool picture_space_only() const;
     // Writes a file unless the run was stopped; false when nothing was written.
     bool write_file(const std::string& path, std::string_view bytes) const;
+    // Writes a picture file unless the run was stopped. A file that cannot be created or written is logged
+    // (" 图片写入失败：" and the path) and gives false: its offer fails. True when written, and when the run
+    // was stopped (nothing written, nothing logged).
+    bool write_picture(const std::string& path, std::string_view bytes) const;
     // Creates a folder (and its parents) unless the run was stopped; false when it does not exist after.
     bool make_directories(const std::string& path) const;
 

@@ -345,6 +345,23 @@ void QtSurface::message_box(std::string_view text, std::string_view title, ui::M
     });
 }
 
+bool QtSurface::ask_yes_no(std::string_view text, std::string_view title) {
+    const QString body = from_gbk(text);
+    const QString caption = from_gbk(title);
+    return call_on_gui<bool>([&] {
+        QWidget* parent = dialog_parent();
+        QMessageBox box(QMessageBox::Question, caption, body, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setObjectName(QStringLiteral("quorvaneQuestionBox"));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        box.setDefaultButton(QMessageBox::No);
+        if (parent != nullptr && parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        }
+        return box.exec() == QMessageBox::Yes;
+    });
+}
+
 void QtSurface::process_events() {
     if (!on_gui_thread()) {
         return;  // only the window thread has window events to handle

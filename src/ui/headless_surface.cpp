@@ -161,6 +161,30 @@ void HeadlessSurface::message_box(std::string_view text, std::string_view title,
     }
 }
 
+bool HeadlessSurface::ask_yes_no(std::string_view text, std::string_view title) {
+    Message message{std::string(text), std::string(title), MessageIcon::Information, true};
+    std::vector<std::function<void(const Message&)>> observers;
+    bool yes = false;
+    {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(message);
+        observers = message_observers_;
+        if (!question_answers_.empty()) {
+            yes = question_answers_.front();
+            question_answers_.pop_front();
+        }
+    }
+    for (const auto& observer : observers) {
+        observer(message);
+    }
+    return yes;
+}
+
+void HeadlessSurface::queue_question_answer(bool yes) {
+    std::lock_guard lock(mutex_);
+    question_answers_.push_back(yes);
+}
+
 void HeadlessSurface::process_events() {}
 
 std::optional<std::filesystem::path> HeadlessSurface::file_dialog(ControlId dialog, FileDialogMode) {

@@ -27,6 +27,7 @@ class HeadlessSurface : public WindowSurface {
         std::string text;   // GBK
         std::string title;  // GBK; "信息：" when the caller gave none
         MessageIcon icon = MessageIcon::Information;
+        bool question = false;  // asked with ask_yes_no
     };
     using WindowScript = std::function<void(HeadlessSurface&)>;
 
@@ -49,6 +50,7 @@ class HeadlessSurface : public WindowSurface {
     bool window_open(std::string_view window) override;
     void message_box(std::string_view text, std::string_view title = {},
                      MessageIcon icon = MessageIcon::Information) override;
+    bool ask_yes_no(std::string_view text, std::string_view title) override;
     void process_events() override;
     std::optional<std::filesystem::path> file_dialog(ControlId dialog, FileDialogMode mode) override;
     void popup_menu(ControlId menu) override;
@@ -67,6 +69,8 @@ class HeadlessSurface : public WindowSurface {
     void on_window_opened(std::string_view window, WindowScript script);
     // The next answer of the file dialog (FIFO); with no answer queued the dialog is cancelled.
     void queue_file_dialog_answer(ControlId dialog, std::optional<std::filesystem::path> path);
+    // The next answer of ask_yes_no (FIFO; true: "是"); with no answer queued the question gets "否".
+    void queue_question_answer(bool yes);
     // Observers, called after the model has changed.
     void on_message_box(std::function<void(const Message&)> observer);
     void on_append_text(std::function<void(ControlId, std::string_view)> observer);
@@ -106,6 +110,7 @@ class HeadlessSurface : public WindowSurface {
     std::map<Key, std::deque<std::optional<std::filesystem::path>>> dialog_answers_;
     std::multimap<std::string, std::function<void()>, std::less<>> timers_;
     std::vector<Message> messages_;
+    std::deque<bool> question_answers_;
     std::vector<std::function<void(const Message&)>> message_observers_;
     std::vector<std::function<void(ControlId, std::string_view)>> append_observers_;
     std::string clipboard_;

@@ -73,6 +73,8 @@ class WindowSurface {
     // An OK box. An empty title shows "信息：".
     virtual void message_box(std::string_view text, std::string_view title = {},
                              MessageIcon icon = MessageIcon::Information) = 0;
+    // A question box with the buttons "是" and "否"; true when "是" was chosen.
+    virtual bool ask_yes_no(std::string_view text, std::string_view title) = 0;
 
     // Handles pending window events, then returns. A no-op where there is no event loop.
     virtual void process_events() = 0;

@@ -125,6 +125,9 @@ bool WindowThreadSurface::window_open(std::string_view window) {
 void WindowThreadSurface::message_box(std::string_view text, std::string_view title, MessageIcon icon) {
     run([&] { target_.message_box(text, title, icon); });
 }
+bool WindowThreadSurface::ask_yes_no(std::string_view text, std::string_view title) {
+    return run([&] { return target_.ask_yes_no(text, title); });
+}
 void WindowThreadSurface::process_events() {
     run([&] {
         serve_pending();

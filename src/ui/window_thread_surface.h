@@ -73,6 +73,7 @@ class WindowThreadSurface : public WindowSurface {
     bool window_open(std::string_view window) override;
     void message_box(std::string_view text, std::string_view title = {},
                      MessageIcon icon = MessageIcon::Information) override;
+    bool ask_yes_no(std::string_view text, std::string_view title) override;
     void process_events() override;
     std::optional<std::filesystem::path> file_dialog(ControlId dialog, FileDialogMode mode) override;
     void popup_menu(ControlId menu) override;

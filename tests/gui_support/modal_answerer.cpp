@@ -27,6 +27,10 @@ void ModalAnswerer::queue_window(std::function<void(QWidget&)> answer) {
     windows_.push_back(std::move(answer));
 }
 
+void ModalAnswerer::queue_question_answer(bool yes) {
+    question_answers_.push_back(yes);
+}
+
 void ModalAnswerer::poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible()) {
@@ -55,11 +59,21 @@ void ModalAnswerer::poll() {
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             shown.ok_text = ok->text();
         }
+        for (QAbstractButton* button : box->buttons()) {
+            shown.button_texts.push_back(button->text());
+        }
         messages_.push_back(shown);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();
         } else if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-            yes->click();  // a file dialog's question whether to replace a file
+            // A question: the program's own, or a file dialog's whether to replace a file.
+            bool answer_yes = true;
+            if (!question_answers_.empty()) {
+                answer_yes = question_answers_.front();
+                question_answers_.pop_front();
+            }
+            QAbstractButton* no = box->button(QMessageBox::No);
+            (answer_yes || no == nullptr ? yes : no)->click();
         } else {
             box->accept();
         }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -20,7 +21,8 @@ struct ShownMessage {
     QString parent_window;  // object name of the window the box belongs to; empty for none
     bool active = false;    // the box was the active window, with the keyboard focus
     bool stays_on_top = false;
-    QString ok_text;  // the text of its OK button
+    QString ok_text;           // the text of its OK button
+    QStringList button_texts;  // the texts of all its buttons, in the box's order
 };
 
 struct ShownFileDialog {
@@ -38,6 +40,9 @@ class ModalAnswerer {
     // The next file dialog selects this path (accepted) or is cancelled (nullopt). With nothing queued a
     // file dialog is cancelled.
     void queue_file(std::optional<QString> path);
+    // The next message box with the buttons Yes and No (a question) is answered so (true: Yes); with
+    // nothing queued a question is answered Yes.
+    void queue_question_answer(bool yes);
     // The next modal window that is neither a message box nor a file dialog is handed to this function,
     // which must close it (with nothing queued it is left to the test).
     void queue_window(std::function<void(QWidget&)> answer);
@@ -52,6 +57,7 @@ class ModalAnswerer {
     QTimer timer_;
     std::deque<std::optional<QString>> files_;
     std::deque<std::function<void(QWidget&)>> windows_;
+    std::deque<bool> question_answers_;
     std::vector<ShownMessage> messages_;
     std::vector<ShownFileDialog> file_dialogs_;
     QPointer<QWidget> pending_box_;  // a message box seen before it became the active window

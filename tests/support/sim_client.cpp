@@ -109,6 +109,11 @@ std::uint64_t counter(const std::string& stats_json, const std::string& name) {
     return at == std::string::npos ? 0 : std::stoull(stats_json.substr(at + name.size() + 3));
 }
 
+std::uint64_t requests_made(const SimProcess& sim) {
+    const std::string stats = sim_get(sim, sim.main_host(), "/__stats").body;
+    return counter(stats, "api") + counter(stats, "picture");
+}
+
 std::string without_port(const SimProcess& sim, std::string text) {
     std::string port = ":";
     port += std::to_string(sim.port());

@@ -42,6 +42,9 @@ std::vector<std::string> offer_ids_in(const std::string& text);
 // A counter of the sim's /__stats document by its name ("picture", "reset", "connections_accepted", ...).
 std::uint64_t counter(const std::string& stats_json, const std::string& name);
 
+// The API and picture requests the sim has been sent so far (its /__stats counters).
+std::uint64_t requests_made(const SimProcess& sim);
+
 // The body with every ":PORT" of the sim replaced by ":PORT", so runs on two ports compare.
 std::string without_port(const SimProcess& sim, std::string text);
 

@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+#include <fstream>
 
 #include "common/encoding.h"
+#include "common/files.h"
 #include "desktop_fixture.h"
 #include "generation/generation_run.h"
 #include "generation/package_location.h"
@@ -221,6 +223,51 @@ TEST_F(GenerationTest, TheCompletionWindowChecksThePackage) {
     problems->selectAll();
     problems->copy();
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("图片不存在")));
+}
+
+// A package file at the save path: the start asks first. "否" leaves everything as it was; "是" runs and
+// replaces the file.
+TEST_F(GenerationTest, AnExistingPackageIsReplacedOnlyAfterYes) {
+    auto app = start_with_list({"--gallery-pictures", "1", "--description-pictures", "0"}, 3);
+    std::ofstream(package_path_, std::ios::binary) << "the first run's package";
+    answerer_.clear_messages();
+    answerer_.queue_question_answer(false);
+    click(*app, m::kStartButton);
+    ASSERT_EQ(answerer_.messages().size(), 1u);
+    const ShownMessage& question = answerer_.messages()[0];
+    EXPECT_EQ(question.title, QStringLiteral("提示"));
+    EXPECT_EQ(question.text, QStringLiteral("文件已存在，是否覆盖？"));
+    EXPECT_TRUE(question.button_texts.contains(QStringLiteral("是")));
+    EXPECT_TRUE(question.button_texts.contains(QStringLiteral("否")));
+    EXPECT_FALSE(app->state().run);
+    EXPECT_TRUE(enabled(*app, m::kStartButton));
+    EXPECT_EQ(app->state().items.row_count(), 4);
+    EXPECT_EQ(common::read_native_file(package_path_).value_or(""), "the first run's package");
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / "pack"));
+    EXPECT_EQ(testing::requests_made(*own_sim_), 0u);
+
+    answerer_.queue_question_answer(true);
+    click(*app, m::kStartButton);
+    ASSERT_TRUE(app->state().run);
+    ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+    EXPECT_EQ(app->state().run->outcome(), generation::RunOutcome::Written);
+    EXPECT_NE(common::read_native_file(package_path_).value_or(""), "the first run's package");
+    EXPECT_EQ(answerer_.messages().size(), 2u);
+}
+
+// A save path whose package folder cannot be made (a file stands there): the message box, and no run.
+TEST_F(GenerationTest, AFolderThatTakesNoFileStopsTheStart) {
+    auto app = start_with_list({"--gallery-pictures", "1", "--description-pictures", "0"}, 3);
+    std::ofstream(home_.path() / "pack") << "in the way";
+    answerer_.clear_messages();
+    click(*app, m::kStartButton);
+    ASSERT_EQ(answerer_.messages().size(), 1u);
+    EXPECT_EQ(answerer_.messages()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(answerer_.messages()[0].text,
+              QStringLiteral("文件夹无法写入：") + QString::fromStdString((home_.path() / "pack").string()));
+    EXPECT_FALSE(app->state().run);
+    EXPECT_EQ(app->state().items.row_count(), 4);
+    EXPECT_EQ(testing::requests_made(*own_sim_), 0u);
 }
 
 }  // namespace

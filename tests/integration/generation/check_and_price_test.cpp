@@ -206,14 +206,15 @@ class CheckAndPrices : public ::testing::Test {
         return run;
     }
     // Generates `offers` offers of the sim into PACKAGE with these options (UTF-8 lines after the sim's
-    // endpoints) and command-line words.
+    // endpoints) and command-line words. A package of an earlier call under the same name is replaced.
     CliRun generate(const fs::path& package, int offers, const std::string& options,
                     const std::vector<std::string>& extra = {}, bool bare = false) const {
         const SimProcess& sim = bare ? *bare_sim_ : *sim_;
         write_options(home(), sim, options);
         const fs::path list = work_.path() / "list.txt";
         std::ofstream(list, std::ios::binary) << fetch_list(sim, offers);
-        std::vector<std::string> words = {"generate", "--list", list.string(), "--out", package.string()};
+        std::vector<std::string> words = {"generate", "--list",         list.string(),
+                                          "--out",    package.string(), "--overwrite"};
         words.insert(words.end(), extra.begin(), extra.end());
         return cli(words);
     }

@@ -14,10 +14,12 @@
 #include "catalogue.h"
 #include "common/encoding.h"
 #include "common/gbk_text.h"
+#include "generation/description.h"
 #include "generation/offer_extraction.h"
 #include "generation_support.h"
 #include "itemlist/list_file.h"
 #include "sim_options.h"
+#include "support/full_disk.h"
 #include "support/sim_client.h"
 #include "support/temp_dir.h"
 
@@ -284,6 +286,19 @@ bool wait_for_progress(const CliProcess& cli, int lines) {
     return false;
 }
 
+// Pauses the run by signal and waits until the program took the signal (two signals of one kind sent
+// before the first is taken would count as one).
+bool pause(const CliProcess& cli) {
+    cli.signal(SIGUSR1);
+    for (int i = 0; i < 500; ++i) {
+        if (cli.err().find("paused (SIGUSR1 resumes)") != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 TEST_F(CliGenerate, PauseHoldsRequestsAndResumeFinishes) {
     start_sim({"--latency-ms", "30", "--gallery-pictures", "1", "--description-pictures", "0"});
     write_list(fetch_list(*sim, 40));
@@ -376,6 +391,259 @@ TEST_F(CliGenerate, APackageThatCannotBeWrittenKeepsEveryRow) {
     EXPECT_EQ(count_lines_with(run.out, "文件写成功"), 0);
     EXPECT_NE(run.err.find(package_path().string()), std::string::npos);
     EXPECT_EQ(rows_left().size(), 6u);
+    // No totals after a failed write: "成功下载" would read as a success.
+    EXPECT_EQ(run.out.find("下载总数"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("成功下载"), std::string::npos);
+}
+
+TEST_F(CliGenerate, AnExistingPackageIsReplacedOnlyWithOverwrite) {
+    start_sim({"--gallery-pictures", "1", "--description-pictures", "0"});
+    const std::string list = fetch_list(*sim, 3);
+    write_list(list);
+    fs::create_directories(package_path().parent_path());
+    std::ofstream(package_path(), std::ios::binary) << "the first run's package";
+    CliResult run = generate("");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("already exists; give --overwrite"), std::string::npos) << run.err;
+    EXPECT_EQ(read_bytes(package_path()), "the first run's package");
+    EXPECT_FALSE(fs::exists(package_folder())) << "the probe's folder goes again";
+    EXPECT_EQ(read_bytes(list_path()), list);
+    EXPECT_EQ(requests_made(*sim), 0u);
+
+    CliProcess cli(
+        work.path() / "home",
+        {"generate", "--list", list_path().string(), "--out", package_path().string(), "--overwrite"},
+        work.path());
+    ASSERT_EQ(cli.wait(), 0) << cli.err();
+    EXPECT_EQ(package_rows(read_bytes(package_path()), false).size(), 3u);
+    EXPECT_TRUE(rows_left().empty());
+}
+
+// A folder that takes no file is found before the first request: exit 1 with the message, the list as it
+// was, nothing fetched.
+TEST_F(CliGenerate, AFolderThatTakesNoFileIsRefusedBeforeAnyRequest) {
+    start_sim({"--gallery-pictures", "1", "--description-pictures", "0"});
+    const std::string list = fetch_list(*sim, 3);
+    write_list(list);
+    std::ofstream(work.path() / "blocker") << "a file";
+    fs::create_directories(work.path() / "out");
+    std::ofstream(work.path() / "out" / "taken") << "a file";
+    struct Case {
+        fs::path package;
+        fs::path refused;  // the folder named in the message
+    };
+    const Case cases[] = {
+        {work.path() / "blocker" / "pack.csv", work.path() / "blocker" / "pack"},
+        {work.path() / "out" / "taken.csv", work.path() / "out" / "taken"},
+    };
+    write_options(work.path() / "home", *sim, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.package.string());
+        CliProcess cli(work.path() / "home",
+                       {"generate", "--list", list_path().string(), "--out", c.package.string()},
+                       work.path());
+        EXPECT_EQ(cli.wait(), 1);
+        EXPECT_NE(cli.err().find("文件夹无法写入：" + c.refused.string()), std::string::npos) << cli.err();
+        EXPECT_EQ(read_bytes(list_path()), list);
+        EXPECT_EQ(requests_made(*sim), 0u);
+        EXPECT_EQ(cli.out().find("开始下载"), std::string::npos);
+    }
+}
+
+// --out that is the list file (by any name) or that has no base name is a usage error, before anything
+// starts.
+TEST_F(CliGenerate, AnOutThatIsTheListOrHasNoBaseNameIsRefused) {
+    start_sim({"--gallery-pictures", "0"});
+    const std::string list = fetch_list(*sim, 2);
+    write_list(list);
+    fs::create_directories(work.path() / "dir");
+    fs::create_symlink(list_path(), work.path() / "dir" / "link.txt");
+    fs::create_hard_link(list_path(), work.path() / "dir" / "hard.txt");
+    const std::string outs[] = {
+        list_path().string(),
+        fs::relative(list_path(), fs::current_path()).string(),
+        (work.path() / "dir" / ".." / "list.txt").string(),
+        (work.path() / "dir" / "link.txt").string(),
+        (work.path() / "dir" / "hard.txt").string(),
+        (work.path() / "dir" / "pack").string(),
+        (work.path() / "dir" / ".pack.csv").string(),
+    };
+    write_options(work.path() / "home", *sim, "");
+    for (const std::string& out : outs) {
+        SCOPED_TRACE(out);
+        CliProcess cli(work.path() / "home",
+                       {"generate", "--list", list_path().string(), "--out", out, "--overwrite"},
+                       work.path());
+        EXPECT_EQ(cli.wait(), 2) << cli.err();
+        EXPECT_EQ(read_bytes(list_path()), list);
+        EXPECT_EQ(requests_made(*sim), 0u);
+    }
+    // Nothing was made in dir: no offer folder, no picture.
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path() / "dir"), fs::directory_iterator()), 2);
+}
+
+// An offer whose description pictures cannot be written (a file stands where its folder goes) fails with
+// the line naming the picture file; its row stays, the other offers succeed.
+TEST_F(CliGenerate, APictureFolderBlockedByAFileFailsItsOffer) {
+    start_sim({"--gallery-pictures", "1", "--description-pictures", "2"});
+    const std::string list = fetch_list(*sim, 6);
+    write_list(list);
+    const auto rows = itemlist::parse_list_file(list);
+    const auto offers = catalogue();
+    const auto folder_of = [&](const std::string& offer_id) {
+        const std::string subject = common::utf8_to_gbk(expected_subject(*offers.find_offer(offer_id)));
+        return common::gbk_to_utf8(generation::offer_folder_name(subject));
+    };
+    const std::string blocked = folder_of(rows[0].offer_id);
+    std::set<std::string> failing;
+    for (const auto& row : rows) {
+        if (folder_of(row.offer_id) == blocked) {
+            failing.insert(row.offer_id);
+        }
+    }
+    fs::create_directories(package_folder());
+    std::ofstream(package_folder() / blocked) << "in the way";
+    const CliResult run = generate("[DL_PIC]\ndownload=真\n");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(count_lines_with(run.out, " 图片写入失败：" + (package_folder() / blocked).string() + "/"),
+              static_cast<int>(failing.size()))
+        << run.out;
+    EXPECT_NE(run.out.find("成功下载： " + std::to_string(6 - failing.size()) + "\n"), std::string::npos);
+    std::set<std::string> left;
+    for (const auto& row : rows_left()) {
+        left.insert(row.offer_id);
+    }
+    EXPECT_EQ(left, failing);
+    EXPECT_EQ(package_rows(read_bytes(package_path()), false).size(), 6 - failing.size());
+}
+
+// A collect into the list file while generate runs: its rows stay in the file; generate takes off only the
+// rows of its own offers that succeeded.
+TEST_F(CliGenerate, RowsCollectedDuringTheRunStay) {
+    start_sim({"--latency-ms", "20", "--gallery-pictures", "1", "--description-pictures", "0"});
+    const std::string list = fetch_list(*sim, 10) + "x||999000000001||1||http://x/\r\n";
+    write_list(list);
+    write_options(work.path() / "home", *sim, "[NETWORK]\nbrowser_pause_ms=10\n");
+    CliProcess cli(work.path() / "home",
+                   {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                   work.path());
+    ASSERT_TRUE(wait_for_progress(cli, 2));
+    ASSERT_TRUE(pause(cli));  // held while the collect goes
+    fs::create_directories(work.path() / "collect");
+    CliProcess collect(
+        work.path() / "home",
+        {"collect", "--mode", "shop", "--list", list_path().string(), "http://" + sim->host("shop2") + "/"},
+        work.path() / "collect");
+    ASSERT_EQ(collect.wait(), 0) << collect.err();
+    const auto collected = itemlist::remove_rows(rows_left(), itemlist::parse_list_file(list));
+    ASSERT_GT(collected.size(), 0u);
+    EXPECT_EQ(cli.out().find("下载总数"), std::string::npos) << "the run was still going";
+    cli.signal(SIGUSR1);
+    ASSERT_EQ(cli.wait(), 0) << cli.err();
+    auto expected = collected;
+    expected.insert(expected.begin(), itemlist::parse_list_file(list).back());  // the failed row
+    EXPECT_EQ(rows_left(), expected);
+}
+
+// True while the process has not ended (a process that ended but was not waited for yet counts as ended).
+bool still_running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// The other way round: a run ends while a collect goes. The collect appends its rows to the list as the run
+// left it, so the offers that succeeded do not come back.
+TEST_F(CliGenerate, OffersTakenOffDuringACollectStayOff) {
+    start_sim({"--latency-ms", "20", "--gallery-pictures", "1", "--description-pictures", "0", "--seed", "17",
+               "--shops", "6", "--offers-per-shop", "20"});
+    const std::string list = fetch_list(*sim, 6) + "x||999000000001||1||http://x/\r\n";
+    write_list(list);
+    write_options(work.path() / "home", *sim, "[NETWORK]\nbrowser_pause_ms=10\n");
+    CliProcess cli(work.path() / "home",
+                   {"generate", "--list", list_path().string(), "--out", package_path().string()},
+                   work.path());
+    ASSERT_TRUE(wait_for_progress(cli, 1));
+    ASSERT_TRUE(pause(cli));
+    fs::create_directories(work.path() / "collect");
+    // The big shop: thirty list pages keep the collect going well past the run's end.
+    CliProcess collect(work.path() / "home",
+                       {"collect", "--mode", "shop", "--pages", "1-30", "--list", list_path().string(),
+                        "http://" + sim->host("shop5") + "/"},
+                       work.path() / "collect");
+    // It has read the list once it logs.
+    for (int i = 0; i < 500 && collect.out().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(collect.out().empty());
+    cli.signal(SIGUSR1);
+    ASSERT_EQ(cli.wait(), 0) << cli.err();
+    EXPECT_TRUE(still_running(collect.pid())) << "the collect was to outlast the run";
+    ASSERT_EQ(collect.wait(), 0) << collect.err();
+    const auto rows = rows_left();
+    ASSERT_GT(rows.size(), 1u);
+    EXPECT_EQ(rows.front().offer_id, "999000000001");  // the failed row stays first
+    const auto started = itemlist::parse_list_file(list);
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i + 1 < started.size(); ++i) {
+            EXPECT_NE(row, started[i]) << "a row that succeeded came back: " << row.offer_id;
+        }
+    }
+}
+
+// The list file's folder fills up during the run: the package is written, but the list cannot be
+// rewritten, which ends with exit 1 and the message.
+TEST_F(CliGenerate, AListThatCannotBeRewrittenEndsWithExitOne) {
+    start_sim({"--latency-ms", "20", "--gallery-pictures", "1", "--description-pictures", "0"});
+    SmallFileSystem disk(work.path() / "disk", 64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    }
+    const fs::path list = work.path() / "disk" / "list.txt";
+    const std::string rows = fetch_list(*sim, 8) + "x||999000000001||1||http://x/\r\n";
+    std::ofstream(list, std::ios::binary) << rows;
+    write_options(work.path() / "home", *sim, "");
+    CliProcess cli(work.path() / "home",
+                   {"generate", "--list", list.string(), "--out", package_path().string()}, work.path());
+    ASSERT_TRUE(wait_for_progress(cli, 1));
+    ASSERT_TRUE(pause(cli));
+    ASSERT_TRUE(disk.fill());
+    cli.signal(SIGUSR1);
+    EXPECT_EQ(cli.wait(), 1) << cli.err();
+    EXPECT_NE(cli.err().find("cannot rewrite the list file"), std::string::npos) << cli.err();
+    EXPECT_EQ(package_rows(read_bytes(package_path()), false).size(), 8u);
+    EXPECT_EQ(read_bytes(list), rows);
+}
+
+// The package's disk fills up during the run: the offers whose pictures cannot be written fail with their
+// line, the package write fails, and nothing is reported as a success.
+TEST_F(CliGenerate, AFullDiskDuringTheRunReportsNoSuccess) {
+    start_sim({"--latency-ms", "20", "--gallery-pictures", "2", "--description-pictures", "0"});
+    SmallFileSystem disk(work.path() / "disk", 256);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    }
+    const std::string list = fetch_list(*sim, 30);
+    write_list(list);
+    const fs::path package = work.path() / "disk" / "pack.csv";
+    write_options(work.path() / "home", *sim, "");
+    CliProcess cli(work.path() / "home",
+                   {"generate", "--list", list_path().string(), "--out", package.string()}, work.path());
+    ASSERT_TRUE(wait_for_progress(cli, 3));
+    ASSERT_TRUE(pause(cli));
+    ASSERT_TRUE(disk.fill());
+    cli.signal(SIGUSR1);
+    EXPECT_EQ(cli.wait(), 1) << cli.err();
+    const std::string out = cli.out();
+    EXPECT_GE(count_lines_with(out, " 图片写入失败：" + (work.path() / "disk" / "pack").string() + "/"), 1)
+        << out;
+    EXPECT_EQ(count_lines_with(out, " 文件写入失败：" + package.string()), 1);
+    EXPECT_EQ(count_lines_with(out, "文件写成功"), 0);
+    EXPECT_EQ(out.find("成功下载"), std::string::npos);
+    EXPECT_FALSE(fs::exists(package));
+    EXPECT_EQ(read_bytes(list_path()), list);
 }
 
 TEST_F(CliGenerate, UsageErrorsAndTheRowLimit) {

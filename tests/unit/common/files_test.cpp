@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -214,6 +218,52 @@ TEST(AtomicWrite, AFailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
 
     EXPECT_FALSE(write_file_atomically((dir.path() / "missing" / "file.txt").string(), "text"))
         << "no folder is created";
+}
+
+TEST(FolderAcceptsFiles, CreatesTheFolderAndLeavesNothing) {
+    testing::TempDir dir;
+    ASSERT_TRUE(write_file(dir.str() + "/file", "x"));
+    EXPECT_TRUE(folder_accepts_files(dir.str() + "/a/b"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "a" / "b"));
+    EXPECT_EQ(entries_in(dir.path() / "a" / "b"), 0u);
+    EXPECT_FALSE(folder_accepts_files(dir.str() + "/file"));
+    EXPECT_FALSE(folder_accepts_files(dir.str() + "/file/below"));
+}
+
+// A holder that waited while the file was replaced by a rename must not take the lock of the old file
+// while another holds the new one: it locks the file that has the name.
+TEST(FileLock, ExcludesAlsoAcrossAReplacement) {
+    testing::TempDir dir;
+    const fs::path list = dir.path() / "list.txt";
+    ASSERT_TRUE(write_native_file_atomically(list, "a"));
+    auto first = std::make_unique<FileLock>(list);
+    ASSERT_TRUE(first->locked());
+    std::atomic<bool> second_released{false};
+    std::atomic<bool> waiter_held_alone{false};
+    std::thread waiter([&] {
+        const FileLock lock(list);
+        waiter_held_alone = lock.locked() && second_released.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the waiter waits on the old file
+    ASSERT_TRUE(write_native_file_atomically(list, "b"));
+    auto second = std::make_unique<FileLock>(list);  // the new file is free
+    ASSERT_TRUE(second->locked());
+    first.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a wrong waiter would get in now
+    second_released = true;
+    second.reset();
+    waiter.join();
+    EXPECT_TRUE(waiter_held_alone);
+}
+
+TEST(FileLock, CreatesAMissingFileAndFailsWithoutItsFolder) {
+    testing::TempDir dir;
+    {
+        const FileLock lock(dir.path() / "new.txt");
+        EXPECT_TRUE(lock.locked());
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "new.txt"));
+    EXPECT_FALSE(FileLock(dir.path() / "missing" / "x.txt").locked());
 }
 
 }  // namespace

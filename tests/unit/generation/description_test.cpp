@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -95,9 +97,9 @@ class DescriptionPictures : public ::testing::Test {
         record.subject = "a b.c";
     }
 
-    void run() {
+    bool run() {
         pattern::ScriptRegex pictures, chinese;
-        download_description_pictures(record, context, pictures, chinese);
+        return download_description_pictures(record, context, pictures, chinese);
     }
     std::string local(std::string_view m, std::string_view type) const {
         return "file://" + folder.str() + "/abc/" + short_digest(m) + "." + std::string(type);
@@ -229,6 +231,48 @@ TEST_F(DescriptionPictures, ChineseCharactersArePercentEncodedInTheFetchOnly) {
     // The type probe removes "amp;" and keeps the characters; the download encodes them and keeps "amp;".
     EXPECT_EQ(fetched,
               (std::vector<std::string>{"http://h/图片/a&b.jpg"_gbk, "http://h/%CD%BC%C6%AC/a&amp;b.jpg"}));
+}
+
+// A picture file that cannot be created (its offer folder is blocked by a file, or a folder stands where
+// the file goes) fails the stage with its line at once; the pictures before it stay, none after it is
+// fetched.
+TEST_F(DescriptionPictures, APictureThatCannotBeWrittenFailsTheOffer) {
+    host["http://h/1.jpg"] = jpeg;
+    host["http://h/2.gif"] = gif;
+    host["http://h/3.gif"] = gif;
+    const std::string offer_folder = folder.str() + "/abc";
+    const std::string first = offer_folder + "/" + short_digest("h/1.jpg") + ".jpg";
+    const std::string second = offer_folder + "/" + short_digest("h/2.gif") + ".gif";
+    struct Case {
+        const char* name;
+        std::function<void()> block;
+        std::string failed_path;
+        bool first_written;
+    };
+    const Case cases[] = {
+        {"offer folder blocked by a file", [&] { ASSERT_TRUE(common::write_file(offer_folder, "x")); }, first,
+         false},
+        {"a folder where the second picture goes", [&] { ASSERT_TRUE(common::make_directories(second)); },
+         second, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.path() / "abc");
+        reporter.clear();
+        fetched.clear();
+        c.block();
+        record.description =
+            "<IMG src=\"\"http://h/1.jpg\"\"><IMG src=\"\"http://h/2.gif\"\">"
+            "<IMG src=\"\"http://h/3.gif\"\">";
+        EXPECT_FALSE(run());
+        const std::vector<std::string> lines = reporter.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.back().ends_with(" 图片写入失败："_gbk + c.failed_path + "\r\n")) << lines.back();
+        EXPECT_EQ(common::read_file(first).has_value(), c.first_written);
+        for (const std::string& address : fetched) {
+            EXPECT_EQ(address.find("3.gif"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(DescriptionPictures, AStoppedRunLogsAndWritesNothing) {
