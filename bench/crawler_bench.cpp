@@ -2,7 +2,8 @@
 // (headless browser load, decoding, parsing and rendering, the page templates, one item-list row per offer).
 // The time per iteration is the time per page: the crawl reads each page as soon as the browser has loaded
 // it, so that only the work is measured, not the browser's pauses. Counters: the rows, and the process's
-// peak resident memory while the page was read (peak_mb) with how much of it the page added (page_mb).
+// peak resident memory while the page was read (peak_mb) with how much of it the page added (page_mb), and
+// that against the page's own size (page_multiple; the aim is at most 10).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -102,6 +103,9 @@ void crawl_page(benchmark::State& state, const std::string& path) {
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["peak_mb"] = peak;
     state.counters["page_mb"] = added;
+    // Fetched after the reads, so that its memory does not change theirs.
+    const double page_bytes = static_cast<double>(transport.fetch_page(address, {}).body.size());
+    state.counters["page_multiple"] = page_bytes > 0 ? added * 1024 * 1024 / page_bytes : 0;
 }
 
 // Arguments: offers on the page, padding bytes.

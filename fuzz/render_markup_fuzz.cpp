@@ -1,4 +1,5 @@
-// Any page renders in both forms without crashing, and every text comes out as valid GBK.
+// Any page renders in both forms without crashing, every text comes out as valid GBK, and the headless
+// engine's rendering straight from the parser's tree is the document's.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         }
     }
-    quorvane::markup::render_html(html);
+    if (quorvane::markup::render_html(html).markup != quorvane::markup::render_markup(document)) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "common/charset_decoder.h"
 
 #include <unicode/ucnv.h>
-#include <unicode/ustring.h>
 
+#include <array>
 #include <memory>
 
 #include "common/gbk_text.h"
@@ -73,26 +73,37 @@ std::optional<std::string> decode_to_utf8(std::string_view bytes, std::string_vi
     if (bytes.empty()) {
         return std::string();
     }
-    // UTF-16 first: every charset's characters fit in at most as many UTF-16 units as input bytes, plus one
-    // unit per byte for a surrogate pair at worst.
-    std::u16string utf16(bytes.size() * 2 + 2, u'\0');
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t units = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(utf16.data()),
-                                        static_cast<int32_t>(utf16.size()), bytes.data(),
-                                        static_cast<int32_t>(bytes.size()), &status);
+    const ConverterPtr utf8_converter(ucnv_open("UTF-8", &status));
     if (U_FAILURE(status)) {
         return std::nullopt;
     }
-    std::string utf8(static_cast<std::size_t>(units) * 3 + 1, '\0');
-    int32_t length = 0;
-    status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(utf8.data(), static_cast<int32_t>(utf8.size()), &length,
-                       reinterpret_cast<const UChar*>(utf16.data()), units, 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
+    // Straight to UTF-8 through a small pivot, so that a large page never exists as UTF-16 beside its bytes.
+    // Invalid bytes become U+FFFD on the way in; the UTF-8 side never meets a lone surrogate. Room for the
+    // usual growth is reserved up front (pages never written cost nothing); more is added as needed.
+    std::string utf8;
+    utf8.reserve(bytes.size() + bytes.size() / 2 + 16);
+    std::array<UChar, 16 * 1024> pivot{};
+    UChar* pivot_source = pivot.data();
+    UChar* pivot_target = pivot.data();
+    const char* source = bytes.data();
+    const char* const source_end = source + bytes.size();
+    std::array<char, 64 * 1024> chunk{};
+    for (bool first = true;; first = false) {
+        char* target = chunk.data();
+        status = U_ZERO_ERROR;
+        ucnv_convertEx(utf8_converter.get(), converter.get(), &target, chunk.data() + chunk.size(), &source,
+                       source_end, pivot.data(), &pivot_source, &pivot_target, pivot.data() + pivot.size(),
+                       first, true, &status);
+        utf8.append(chunk.data(), target);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            continue;
+        }
+        if (U_FAILURE(status)) {
+            return std::nullopt;
+        }
+        return utf8;
     }
-    utf8.resize(static_cast<std::size_t>(length));
-    return utf8;
 }
 
 }  // namespace quorvane::common

@@ -212,14 +212,21 @@ bool is_continuation(unsigned char byte) {
 }  // namespace
 
 std::string utf8_to_gbk(std::string_view utf8) {
+    std::string out;
+    utf8_to_gbk(utf8, out);
+    return out;
+}
+
+void utf8_to_gbk(std::string_view utf8, std::string& out) {
     if (is_ascii(utf8)) {
-        return std::string(utf8);
+        out.assign(utf8);
+        return;
     }
     const GbkTable& table = gbk_table();
     // GBK never takes more bytes than UTF-8 for the same text (and an invalid sequence becomes one "?"),
     // so the output fits in the input's size (and two bytes more, as a character is always written as two
     // bytes of which the second may be overwritten): no oversized buffer for a large document.
-    std::string out(utf8.size() + 2, '\0');
+    out.resize(utf8.size() + 2);
     char* const buffer = out.data();
     const std::size_t capacity = out.size();
     {
@@ -295,7 +302,6 @@ std::string utf8_to_gbk(std::string_view utf8) {
         }
         out.resize(static_cast<std::size_t>(o - buffer));
     }
-    return out;
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {

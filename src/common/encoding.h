@@ -11,6 +11,9 @@
 namespace quorvane::common {
 
 std::string utf8_to_gbk(std::string_view utf8);
+// The same conversion into `out`, replacing its content and reusing its memory (for a caller that converts
+// document after document).
+void utf8_to_gbk(std::string_view utf8, std::string& out);
 std::string gbk_to_utf8(std::string_view gbk);
 
 std::u16string gbk_to_utf16(std::string_view gbk);

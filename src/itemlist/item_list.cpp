@@ -44,7 +44,11 @@ std::vector<RowKey> ItemList::append(const std::vector<ItemRow>& rows) {
     change.kind = ListChange::Kind::Appended;
     change.first = static_cast<int>(entries_.size());
     change.rows = rows;
-    entries_.reserve(entries_.size() + rows.size());
+    // Room for the whole batch, but never less than the vector's own doubling: rows appended one at a
+    // time (the crawler's way) must not reallocate the list on every call.
+    if (entries_.capacity() < entries_.size() + rows.size()) {
+        entries_.reserve(std::max(entries_.size() + rows.size(), entries_.capacity() * 2));
+    }
     for (const ItemRow& row : rows) {
         keys.push_back(next_key_);
         entries_.push_back({next_key_++, row});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "common/encoding.h"
@@ -82,6 +83,91 @@ void append_reference(std::string& out, char32_t code_point) {
     out += ';';
 }
 
+// The next code point of well-formed UTF-8 at `at` (advanced past it); nothing for an ill-formed sequence.
+std::optional<char32_t> next_code_point(std::string_view utf8, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    char32_t code_point = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code_point = lead & 0x1F;
+        smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code_point = lead & 0x0F;
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code_point = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (utf8.size() - at < length) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        code_point = (code_point << 6) | (byte(at + i) & 0x3F);
+    }
+    if (code_point < smallest || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    at += length;
+    return code_point;
+}
+
+// Through UTF-16 and ICU, for a run that is not well-formed UTF-8 (ICU decides what its bytes become).
+void append_through_utf16(std::string& out, std::string_view utf8) {
+    const std::u16string text = common::utf8_to_utf16(utf8);
+    // Runs of characters that GBK can hold are converted in one call; the others are written as references.
+    std::size_t run_start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t code_point = text[i];
+        std::size_t units = 1;
+        if (code_point >= 0xD800 && code_point <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            code_point = 0x10000 + ((code_point - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            units = 2;
+        }
+        if (code_point < 0x80 || common::gbk_can_encode(code_point)) {
+            i += units;
+            continue;
+        }
+        out += common::utf16_to_gbk(std::u16string_view(text).substr(run_start, i - run_start));
+        append_reference(out, code_point);
+        i += units;
+        run_start = i;
+    }
+    out += common::utf16_to_gbk(std::u16string_view(text).substr(run_start));
+}
+
+// A run of non-ASCII bytes: characters GBK holds through the core's table-driven conversion (the same bytes
+// ICU writes), the others as references.
+void append_non_ascii_run(std::string& out, std::string_view run) {
+    std::size_t convertible = 0;  // start of the characters not yet written
+    std::size_t at = 0;
+    while (at < run.size()) {
+        const std::size_t start = at;
+        const std::optional<char32_t> code_point = next_code_point(run, at);
+        if (!code_point) {
+            append_through_utf16(out, run.substr(convertible));
+            return;
+        }
+        if (!common::gbk_can_encode(*code_point)) {
+            out += common::utf8_to_gbk(run.substr(convertible, start - convertible));
+            append_reference(out, *code_point);
+            convertible = at;
+        }
+    }
+    out += common::utf8_to_gbk(run.substr(convertible));
+}
+
 }  // namespace
 
 std::string_view html4_entity_name(char32_t code_point) {
@@ -110,36 +196,32 @@ std::string_view html4_entity_name(char32_t code_point) {
 }
 
 std::string utf8_to_gbk_with_references(std::string_view utf8) {
-    const bool ascii_only =
-        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii_only) {
-        return std::string(utf8);
-    }
-    const std::u16string text = common::utf8_to_utf16(utf8);
     std::string out;
     out.reserve(utf8.size());
-    // Runs of characters that GBK can hold are converted in one call; the others are written as references.
-    std::size_t run_start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char32_t code_point = text[i];
-        std::size_t units = 1;
-        if (code_point >= 0xD800 && code_point <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            code_point = 0x10000 + ((code_point - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            units = 2;
-        }
-        if (code_point < 0x80 || common::gbk_can_encode(code_point)) {
-            i += units;
-            continue;
-        }
-        out += common::utf16_to_gbk(std::u16string_view(text).substr(run_start, i - run_start));
-        append_reference(out, code_point);
-        i += units;
-        run_start = i;
-    }
-    out += common::utf16_to_gbk(std::u16string_view(text).substr(run_start));
+    append_gbk_with_references(out, utf8);
     return out;
+}
+
+void append_gbk_with_references(std::string& out, std::string_view utf8) {
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    while (p < end) {
+        const char* const ascii = p;
+        while (p < end && is_ascii(*p)) {
+            ++p;
+        }
+        out.append(ascii, p);
+        // A run of other bytes ends at the next ASCII byte, where UTF-8 always starts afresh, so the runs
+        // convert independently.
+        const char* const run = p;
+        while (p < end && !is_ascii(*p)) {
+            ++p;
+        }
+        if (p != run) {
+            append_non_ascii_run(out, std::string_view(run, static_cast<std::size_t>(p - run)));
+        }
+    }
 }
 
 }  // namespace quorvane::markup

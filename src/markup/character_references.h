@@ -15,4 +15,8 @@ std::string_view html4_entity_name(char32_t code_point);
 // reference ("&yen;") when it has one, else its decimal reference ("&#128512;").
 std::string utf8_to_gbk_with_references(std::string_view utf8);
 
+// The same conversion, appended to `out`. Converting a text in pieces that each end at a character's end
+// gives the same bytes as converting it whole.
+void append_gbk_with_references(std::string& out, std::string_view utf8);
+
 }  // namespace quorvane::markup

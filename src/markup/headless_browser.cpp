@@ -63,7 +63,7 @@ class HeadlessBrowser::Load {
                 stop.stop_requested()) {
                 break;
             }
-            result.page = load_page(reply.body, reply.header_block);
+            result.page = load_page(std::move(reply.body), reply.header_block);
             if (result.page->refresh && result.page->refresh->delay_seconds == 0 &&
                 hop < kImmediateRefreshes) {
                 next = resolve_address(result.address, common::utf8_to_gbk(result.page->refresh->address));

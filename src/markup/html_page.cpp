@@ -1,59 +1,138 @@
 #include "markup/html_page.h"
 
 #include <gumbo.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "common/encoding.h"
 #include "common/gbk_text.h"
 #include "markup/depth_cap.h"
+#include "markup/markup_writer.h"
 #include "markup/render_markup.h"
 
 namespace quorvane::markup {
 namespace {
 
-class GumboTree {
+// The parser's memory. Its tree is millions of small blocks on a large page (a node is 128 bytes, an
+// attribute 104, most texts a few bytes), for which the general allocator spends a header and rounding
+// each, and then as many calls again to free them one by one. Here small blocks come from slabs of one
+// size each, without a header; freed ones are reused for the same size; the whole pool goes at once.
+class GumboPool {
   public:
-    explicit GumboTree(std::string_view html)
-        : output_(gumbo_parse_with_options(&options(), html.data(), html.size())) {}
-    ~GumboTree() {
-        if (output_ != nullptr) {
-            gumbo_destroy_output(&options(), output_);
+    GumboPool() = default;
+    ~GumboPool() {
+        for (const Slab& slab : slabs_) {
+            ::munmap(slab.begin, kSlabBytes);
+        }
+        for (void* block : large_) {
+            std::free(block);
         }
     }
-    GumboTree(const GumboTree&) = delete;
-    GumboTree& operator=(const GumboTree&) = delete;
+    GumboPool(const GumboPool&) = delete;
+    GumboPool& operator=(const GumboPool&) = delete;
 
-    const GumboOutput* get() const { return output_; }
+    static void* allocate(void* pool, std::size_t size) { return static_cast<GumboPool*>(pool)->take(size); }
+    static void deallocate(void* pool, void* block) { static_cast<GumboPool*>(pool)->give_back(block); }
 
   private:
-    static const GumboOptions& options() {
-        static const GumboOptions parse_options = [] {
-            GumboOptions o = kGumboDefaultOptions;
-            // The parser keeps a copy of the open-element stack with every error it records, which costs
-            // gigabytes on a page of deeply nested unclosed tags; nothing here reads the errors.
-            o.max_errors = 0;
-            return o;
-        }();
-        return parse_options;
+    static constexpr std::size_t kSlabBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kGrain = 8;
+    static constexpr std::size_t kLargestSmall = 256;
+    static constexpr std::size_t kClasses = kLargestSmall / kGrain;
+
+    struct Slab {
+        char* begin;
+        std::size_t size_class;
+    };
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    struct SizeClass {
+        char* next = nullptr;  // unused room of the class's newest slab
+        char* end = nullptr;
+        FreeBlock* free = nullptr;
+    };
+
+    void* take(std::size_t size) {
+        if (size > kLargestSmall) {
+            void* block = std::malloc(size);
+            if (block != nullptr) {
+                large_.insert(block);
+            }
+            return block;
+        }
+        const std::size_t index = size == 0 ? 0 : (size - 1) / kGrain;
+        SizeClass& size_class = classes_[index];
+        if (size_class.free != nullptr) {
+            FreeBlock* block = size_class.free;
+            size_class.free = block->next;
+            return block;
+        }
+        const std::size_t block_bytes = (index + 1) * kGrain;
+        if (size_class.next == nullptr ||
+            size_class.end - size_class.next < static_cast<std::ptrdiff_t>(block_bytes)) {
+            void* slab =
+                ::mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (slab == MAP_FAILED) {
+                return nullptr;
+            }
+            const Slab added{static_cast<char*>(slab), index};
+            slabs_.insert(std::upper_bound(slabs_.begin(), slabs_.end(), added,
+                                           [](const Slab& a, const Slab& b) { return a.begin < b.begin; }),
+                          added);
+            size_class.next = added.begin;
+            size_class.end = added.begin + kSlabBytes;
+        }
+        void* block = size_class.next;
+        size_class.next += block_bytes;
+        return block;
     }
 
-    GumboOutput* output_;
+    void give_back(void* block) {
+        if (block == nullptr) {
+            return;
+        }
+        const Slab* slab = slab_of(static_cast<char*>(block));
+        if (slab == nullptr) {
+            large_.erase(block);
+            std::free(block);
+            return;
+        }
+        SizeClass& size_class = classes_[slab->size_class];
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = size_class.free;
+        size_class.free = freed;
+    }
+
+    // The slab holding the block (the last one found is tried first); none for a large block.
+    const Slab* slab_of(char* block) {
+        if (last_.begin != nullptr && block >= last_.begin && block < last_.begin + kSlabBytes) {
+            return &last_;
+        }
+        auto after = std::upper_bound(slabs_.begin(), slabs_.end(), block,
+                                      [](const char* b, const Slab& slab) { return b < slab.begin; });
+        if (after == slabs_.begin() || block >= std::prev(after)->begin + kSlabBytes) {
+            return nullptr;
+        }
+        last_ = *std::prev(after);
+        return &last_;
+    }
+
+    std::array<SizeClass, kClasses> classes_{};
+    std::vector<Slab> slabs_;  // sorted by address
+    Slab last_{nullptr, 0};    // a copy: slabs_ moves as it grows
+    std::unordered_set<void*> large_;
 };
-
-std::string tag_name(const GumboElement& element) {
-    if (element.tag != GUMBO_TAG_UNKNOWN) {
-        return gumbo_normalized_tagname(element.tag);
-    }
-    // An element the parser does not know keeps the name written in the page, lower-cased.
-    GumboStringPiece original = element.original_tag;
-    gumbo_tag_from_original_text(&original);
-    return common::ascii_lower(std::string_view(original.data, original.length));
-}
 
 // Like a browser's parser, the tree is at most this deep: elements nested deeper become children of the
 // element at the limit, in document order, keeping their own text but no elements (those follow them as
@@ -63,18 +142,6 @@ constexpr int kMaxDepth = 512;
 // deep (it follows the tree builder's rules only as far as depth goes) still gets its exact shape here.
 constexpr std::size_t kPrePassDepth = kMaxDepth + 16;
 
-MarkupNode convert_node(const GumboNode& node, int depth);
-
-MarkupNode element_without_children(const GumboElement& element) {
-    MarkupNode converted = MarkupNode::element(tag_name(element));
-    converted.attributes.reserve(element.attributes.length);
-    for (unsigned int i = 0; i < element.attributes.length; ++i) {
-        const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-        converted.attributes.push_back({attribute->name, attribute->value});
-    }
-    return converted;
-}
-
 bool is_element(const GumboNode& node) {
     return node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE;
 }
@@ -83,10 +150,300 @@ const GumboNode& child_at(const GumboVector& children, unsigned int i) {
     return *static_cast<const GumboNode*>(children.data[i]);
 }
 
+std::optional<std::string> identifier(const char* text) {
+    // gumbo reports a missing identifier as the empty text; an explicitly empty one looks the same.
+    if (text == nullptr || *text == '\0') {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+// Calls `visit` for `root` and its descendants in document order until it returns true.
+template <typename Visit>
+bool visit_preorder(const GumboNode& root, const Visit& visit) {
+    if (visit(root)) {
+        return true;
+    }
+    if (!is_element(root)) {
+        return false;
+    }
+    std::vector<std::pair<const GumboVector*, unsigned int>> pending{{&root.v.element.children, 0}};
+    while (!pending.empty()) {
+        auto& [siblings, index] = pending.back();
+        if (index >= siblings->length) {
+            pending.pop_back();
+            continue;
+        }
+        const GumboNode& node = child_at(*siblings, index++);
+        if (visit(node)) {
+            return true;
+        }
+        if (is_element(node)) {
+            pending.emplace_back(&node.v.element.children, 0);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+struct HtmlTree::Parsed {
+    explicit Parsed(std::string html) : text_bytes(html.size()) {
+        GumboOptions parse_options = kGumboDefaultOptions;
+        parse_options.allocator = &GumboPool::allocate;
+        parse_options.deallocator = &GumboPool::deallocate;
+        parse_options.userdata = &pool;
+        // The parser keeps a copy of the open-element stack with every error it records, which costs
+        // gigabytes on a page of deeply nested unclosed tags; nothing here reads the errors.
+        parse_options.max_errors = 0;
+        if (std::optional<std::string> capped = cap_nesting_depth(html, kPrePassDepth)) {
+            html = std::move(*capped);
+        }
+        // The tree lives in the pool and goes with it: gumbo_destroy_output would only give every block
+        // back one by one.
+        output = gumbo_parse_with_options(&parse_options, html.data(), html.size());
+        if (output == nullptr) {
+            return;
+        }
+        // The names of elements the parser does not know are read from the text (the others are the
+        // parser's own), so they are copied before the text goes.
+        visit_preorder(*output->root, [this](const GumboNode& node) {
+            if (is_element(node) && node.v.element.tag == GUMBO_TAG_UNKNOWN) {
+                GumboStringPiece original = node.v.element.original_tag;
+                gumbo_tag_from_original_text(&original);
+                unknown_names.emplace(&node,
+                                      common::ascii_lower(std::string_view(original.data, original.length)));
+            }
+            return false;
+        });
+    }
+
+    std::string_view name_of(const GumboNode& element) const {
+        if (element.v.element.tag != GUMBO_TAG_UNKNOWN) {
+            return gumbo_normalized_tagname(element.v.element.tag);
+        }
+        const auto found = unknown_names.find(&element);
+        return found == unknown_names.end() ? std::string_view() : std::string_view(found->second);
+    }
+
+    std::size_t text_bytes;
+    GumboPool pool;
+    GumboOutput* output = nullptr;
+    std::unordered_map<const GumboNode*, std::string> unknown_names;
+};
+
+namespace {
+
+// Writes the tree as render_markup writes the MarkupDocument that parse_html makes of it, flattening
+// below kMaxDepth the same way, without building that document.
+class TreeWriter {
+  public:
+    TreeWriter(const HtmlTree::Parsed& parsed, MarkupWriter& writer) : parsed_(parsed), writer_(writer) {}
+
+    void write(const GumboNode& root) {
+        if (open(root)) {
+            frames_.push_back({&root, 0, 0, Frame::Kind::children});
+        }
+        while (!frames_.empty()) {
+            Frame& frame = frames_.back();
+            const GumboVector& children = frame.element->v.element.children;
+            if (frame.next >= children.length) {
+                if (frame.kind == Frame::Kind::children) {
+                    writer_.end_element(parsed_.name_of(*frame.element));
+                }
+                frames_.pop_back();
+                continue;
+            }
+            const GumboNode& child = child_at(children, frame.next++);
+            if (frame.kind == Frame::Kind::flattened) {
+                // The elements and comments below a flattened element, in document order; its texts are in
+                // it.
+                if (is_element(child)) {
+                    write_flattened(child);
+                } else if (child.type == GUMBO_NODE_COMMENT) {
+                    writer_.comment(child.v.text.text);
+                }
+                continue;
+            }
+            const bool raw = writer_.raw_text_content(parsed_.name_of(*frame.element));
+            if (!is_element(child)) {
+                write_leaf(child, raw);
+            } else if (frame.depth + 1 >= kMaxDepth) {
+                write_flattened(child);
+            } else if (open(child)) {
+                frames_.push_back({&child, 0, frame.depth + 1, Frame::Kind::children});
+            }
+        }
+    }
+
+  private:
+    struct Frame {
+        enum class Kind { children, flattened };
+        const GumboNode* element;
+        unsigned int next;
+        int depth;
+        Kind kind;
+    };
+
+    // The start tag; false for a void element.
+    bool open(const GumboNode& element) {
+        const std::string_view name = parsed_.name_of(element);
+        writer_.begin_element(name);
+        const GumboVector& attributes = element.v.element.attributes;
+        for (unsigned int i = 0; i < attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
+            writer_.attribute(attribute->name, attribute->value);
+        }
+        return writer_.end_start_tag(name);
+    }
+
+    void write_leaf(const GumboNode& node, bool raw) {
+        if (node.type == GUMBO_NODE_COMMENT) {
+            writer_.comment(node.v.text.text);
+        } else {
+            writer_.text(node.v.text.text, raw);
+        }
+    }
+
+    // An element below the depth limit: itself with the texts directly in it, then what lies below it.
+    void write_flattened(const GumboNode& element) {
+        if (open(element)) {
+            const bool raw = writer_.raw_text_content(parsed_.name_of(element));
+            const GumboVector& children = element.v.element.children;
+            for (unsigned int i = 0; i < children.length; ++i) {
+                const GumboNode& child = child_at(children, i);
+                if (!is_element(child) && child.type != GUMBO_NODE_COMMENT) {
+                    writer_.text(child.v.text.text, raw);
+                }
+            }
+            writer_.end_element(parsed_.name_of(element));
+        }
+        frames_.push_back({&element, 0, kMaxDepth, Frame::Kind::flattened});
+    }
+
+    const HtmlTree::Parsed& parsed_;
+    MarkupWriter& writer_;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+std::string_view HtmlElement::name() const {
+    return tree_->parsed_->name_of(*static_cast<const GumboNode*>(node_));
+}
+
+std::optional<std::string_view> HtmlElement::attribute(std::string_view name) const {
+    const GumboVector& attributes = static_cast<const GumboNode*>(node_)->v.element.attributes;
+    for (unsigned int i = 0; i < attributes.length; ++i) {
+        const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
+        if (name == attribute->name) {
+            return std::string_view(attribute->value);
+        }
+    }
+    return std::nullopt;
+}
+
+HtmlTree::HtmlTree(std::string html_utf8) : parsed_(std::make_unique<Parsed>(std::move(html_utf8))) {}
+
+HtmlTree::~HtmlTree() = default;
+
+std::optional<MarkupDoctype> HtmlTree::doctype() const {
+    if (parsed_->output == nullptr) {
+        return std::nullopt;
+    }
+    const GumboDocument& parsed = parsed_->output->document->v.document;
+    if (!parsed.has_doctype) {
+        return std::nullopt;
+    }
+    // gumbo does not hand out the tokenizer's force-quirks flag, but its own quirks verdict includes it;
+    // that verdict never says quirks where the standard does not (it misses some cases, which document_mode's
+    // own lists supply), so it may stand in for the flag.
+    return MarkupDoctype{parsed.name != nullptr ? parsed.name : "", identifier(parsed.public_identifier),
+                         identifier(parsed.system_identifier),
+                         parsed.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS};
+}
+
+std::string HtmlTree::render() const {
+    const MarkupForm form = markup_form_for(document_mode(doctype()));
+    if (parsed_->output == nullptr) {
+        MarkupDocument empty;
+        empty.root = MarkupNode::element("html");
+        return render_markup(empty, form);
+    }
+    // The rendered page is about as long as the page.
+    MarkupWriter writer(form, false, parsed_->text_bytes);
+    TreeWriter(*parsed_, writer).write(*parsed_->output->root);
+    return writer.finish();
+}
+
+std::string HtmlTree::title() const {
+    if (parsed_->output == nullptr) {
+        return {};
+    }
+    std::string text;
+    visit_preorder(*parsed_->output->root, [&](const GumboNode& node) {
+        if (!is_element(node) || node.v.element.tag != GUMBO_TAG_TITLE) {
+            return false;
+        }
+        const GumboVector& children = node.v.element.children;
+        for (unsigned int i = 0; i < children.length; ++i) {
+            const GumboNode& child = child_at(children, i);
+            if (!is_element(child) && child.type != GUMBO_NODE_COMMENT) {
+                text += child.v.text.text;
+            }
+        }
+        return true;
+    });
+    return collapse_title_whitespace(text);
+}
+
+HtmlElement HtmlTree::root() const {
+    return HtmlElement(*this, parsed_->output != nullptr ? parsed_->output->root : nullptr);
+}
+
+bool HtmlTree::visit_children(const HtmlElement& parent,
+                              const std::function<bool(const HtmlElement&)>& visit) const {
+    if (parent.node_ == nullptr) {
+        return false;
+    }
+    const GumboVector& children = static_cast<const GumboNode*>(parent.node_)->v.element.children;
+    for (unsigned int i = 0; i < children.length; ++i) {
+        const GumboNode& child = child_at(children, i);
+        if (is_element(child) && visit(HtmlElement(*this, &child))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HtmlTree::visit_elements(const std::function<bool(const HtmlElement&)>& visit) const {
+    if (parsed_->output == nullptr) {
+        return false;
+    }
+    return visit_preorder(*parsed_->output->root, [&](const GumboNode& node) {
+        return is_element(node) && visit(HtmlElement(*this, &node));
+    });
+}
+
+namespace {
+
+MarkupNode convert_node(const HtmlTree::Parsed& parsed, const GumboNode& node, int depth);
+
+MarkupNode element_without_children(const HtmlTree::Parsed& parsed, const GumboNode& node) {
+    const GumboElement& element = node.v.element;
+    MarkupNode converted = MarkupNode::element(std::string(parsed.name_of(node)));
+    converted.attributes.reserve(element.attributes.length);
+    for (unsigned int i = 0; i < element.attributes.length; ++i) {
+        const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+        converted.attributes.push_back({attribute->name, attribute->value});
+    }
+    return converted;
+}
+
 // Appends every descendant in `children` to `out`, in document order, as a flat list: elements without
 // element children, each with the text directly inside it; comments and the text directly in `children`
 // as they are.
-void flatten_into(std::vector<MarkupNode>& out, const GumboVector& children) {
+void flatten_into(const HtmlTree::Parsed& parsed, std::vector<MarkupNode>& out, const GumboVector& children) {
     constexpr std::size_t kTop = static_cast<std::size_t>(-1);
     struct Pending {
         const GumboVector* siblings;
@@ -103,34 +460,35 @@ void flatten_into(std::vector<MarkupNode>& out, const GumboVector& children) {
         const GumboNode& child = child_at(*top.siblings, top.index++);
         const std::size_t owner = top.owner;
         if (is_element(child)) {
-            out.push_back(element_without_children(child.v.element));
+            out.push_back(element_without_children(parsed, child));
             pending.push_back({&child.v.element.children, 0, out.size() - 1});
         } else if (child.type == GUMBO_NODE_COMMENT || owner == kTop) {
-            out.push_back(convert_node(child, kMaxDepth));
+            out.push_back(convert_node(parsed, child, kMaxDepth));
         } else {
-            out[owner].children.push_back(convert_node(child, kMaxDepth));
+            out[owner].children.push_back(convert_node(parsed, child, kMaxDepth));
         }
     }
 }
 
-MarkupNode convert_element(const GumboElement& element, int depth) {
-    MarkupNode converted = element_without_children(element);
+MarkupNode convert_element(const HtmlTree::Parsed& parsed, const GumboNode& node, int depth) {
+    MarkupNode converted = element_without_children(parsed, node);
+    const GumboElement& element = node.v.element;
     if (depth + 1 >= kMaxDepth) {
-        flatten_into(converted.children, element.children);
+        flatten_into(parsed, converted.children, element.children);
         return converted;
     }
     converted.children.reserve(element.children.length);
     for (unsigned int i = 0; i < element.children.length; ++i) {
-        converted.children.push_back(convert_node(child_at(element.children, i), depth + 1));
+        converted.children.push_back(convert_node(parsed, child_at(element.children, i), depth + 1));
     }
     return converted;
 }
 
-MarkupNode convert_node(const GumboNode& node, int depth) {
+MarkupNode convert_node(const HtmlTree::Parsed& parsed, const GumboNode& node, int depth) {
     switch (node.type) {
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE:
-            return convert_element(node.v.element, depth);
+            return convert_element(parsed, node, depth);
         case GUMBO_NODE_COMMENT:
             return MarkupNode::comment(node.v.text.text);
         case GUMBO_NODE_TEXT:
@@ -141,40 +499,23 @@ MarkupNode convert_node(const GumboNode& node, int depth) {
     }
 }
 
-std::optional<std::string> identifier(const char* text) {
-    // gumbo reports a missing identifier as the empty text; an explicitly empty one looks the same.
-    if (text == nullptr || *text == '\0') {
-        return std::nullopt;
-    }
-    return std::string(text);
-}
-
 }  // namespace
 
 MarkupDocument parse_html(std::string_view html_utf8) {
+    const HtmlTree tree{std::string(html_utf8)};
     MarkupDocument document;
-    const std::optional<std::string> capped = cap_nesting_depth(html_utf8, kPrePassDepth);
-    GumboTree tree(capped ? std::string_view(*capped) : html_utf8);
-    if (tree.get() == nullptr) {
+    document.doctype = tree.doctype();
+    if (tree.parsed_->output == nullptr) {
         document.root = MarkupNode::element("html");
         return document;
     }
-    const GumboDocument& parsed = tree.get()->document->v.document;
-    if (parsed.has_doctype) {
-        // gumbo does not hand out the tokenizer's force-quirks flag, but its own quirks verdict includes it;
-        // that verdict never says quirks where the standard does not (it misses some cases, which
-        // document_mode's own lists supply), so it may stand in for the flag.
-        document.doctype = MarkupDoctype{
-            parsed.name != nullptr ? parsed.name : "", identifier(parsed.public_identifier),
-            identifier(parsed.system_identifier), parsed.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS};
-    }
-    document.root = convert_node(*tree.get()->root, 0);
+    document.root = convert_node(*tree.parsed_, *tree.parsed_->output->root, 0);
     return document;
 }
 
 RenderedPage render_html(std::string_view html_utf8) {
-    const MarkupDocument document = parse_html(html_utf8);
-    return RenderedPage{render_markup(document), common::utf8_to_gbk(document_title(document))};
+    const HtmlTree tree{std::string(html_utf8)};
+    return RenderedPage{tree.render(), common::utf8_to_gbk(tree.title())};
 }
 
 }  // namespace quorvane::markup

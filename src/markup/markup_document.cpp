@@ -180,23 +180,28 @@ std::string document_title(const MarkupDocument& document) {
     if (title == nullptr) {
         return {};
     }
+    std::string text;
+    for (const MarkupNode& child : title->children) {
+        if (child.kind == MarkupKind::text) {
+            text += child.text;
+        }
+    }
+    return collapse_title_whitespace(text);
+}
+
+std::string collapse_title_whitespace(std::string_view text) {
     std::string collapsed;
     bool pending_blank = false;
-    for (const MarkupNode& child : title->children) {
-        if (child.kind != MarkupKind::text) {
+    for (char c : text) {
+        if (is_ascii_whitespace(c)) {
+            pending_blank = !collapsed.empty();
             continue;
         }
-        for (char c : child.text) {
-            if (is_ascii_whitespace(c)) {
-                pending_blank = !collapsed.empty();
-                continue;
-            }
-            if (pending_blank) {
-                collapsed += ' ';
-                pending_blank = false;
-            }
-            collapsed += c;
+        if (pending_blank) {
+            collapsed += ' ';
+            pending_blank = false;
         }
+        collapsed += c;
     }
     return collapsed;
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane::markup {
@@ -61,5 +62,9 @@ DocumentMode document_mode(const std::optional<MarkupDoctype>& doctype);
 // The document's title as a browser reports it: the text of the first <title> element with leading and
 // trailing ASCII whitespace removed and inner runs of it collapsed to one blank; "" without a title.
 std::string document_title(const MarkupDocument& document);
+
+// A title's text as document_title gives it: leading and trailing ASCII whitespace removed, inner runs of
+// it collapsed to one blank.
+std::string collapse_title_whitespace(std::string_view text);
 
 }  // namespace quorvane::markup

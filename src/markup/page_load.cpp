@@ -1,11 +1,12 @@
 #include "markup/page_load.h"
 
+#include <memory>
+
 #include "common/charset_decoder.h"
 #include "common/encoding.h"
 #include "common/gbk_text.h"
 #include "markup/html_page.h"
 #include "markup/page_charset.h"
-#include "markup/render_markup.h"
 
 namespace quorvane::markup {
 namespace {
@@ -45,56 +46,39 @@ Decoded decode(std::string_view bytes, std::string_view header_block) {
     return {common::gbk_to_utf8(bytes), "gbk", false};
 }
 
-template <typename Visit>
-bool visit_elements(const MarkupNode& node, const Visit& visit) {
-    if (node.kind != MarkupKind::element) {
-        return false;
-    }
-    if (visit(node)) {
-        return true;
-    }
-    for (const MarkupNode& child : node.children) {
-        if (visit_elements(child, visit)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-const std::string* attribute(const MarkupNode& element, std::string_view name) {
-    for (const MarkupAttribute& a : element.attributes) {
-        if (a.name == name) {
-            return &a.value;
-        }
-    }
-    return nullptr;
-}
-
 // The charset a meta element in the document's head declares; "" when none does.
-std::string charset_in_head(const MarkupDocument& document) {
-    for (const MarkupNode& head : document.root.children) {
-        if (head.kind != MarkupKind::element || head.name != "head") {
-            continue;
+std::string charset_in_head(const HtmlTree& tree) {
+    std::string found;
+    tree.visit_children(tree.root(), [&](const HtmlElement& head) {
+        if (head.name() != "head") {
+            return false;
         }
-        for (const MarkupNode& meta : head.children) {
-            if (meta.kind != MarkupKind::element || meta.name != "meta") {
-                continue;
+        return tree.visit_children(head, [&](const HtmlElement& meta) {
+            if (meta.name() != "meta") {
+                return false;
             }
-            if (const std::string* charset = attribute(meta, "charset"); charset != nullptr) {
-                return meta_label(common::trim_whitespace(*charset));
+            if (const auto charset = meta.attribute("charset")) {
+                found = meta_label(common::trim_whitespace(*charset));
+                return true;
             }
-            const std::string* equiv = attribute(meta, "http-equiv");
-            const std::string* content = attribute(meta, "content");
-            if (equiv != nullptr && content != nullptr &&
-                common::equals_nocase(common::trim_whitespace(*equiv), "content-type")) {
+            const auto equiv = meta.attribute("http-equiv");
+            const auto content = meta.attribute("content");
+            if (equiv && content && common::equals_nocase(common::trim_whitespace(*equiv), "content-type")) {
                 std::string charset = charset_from_meta_content(*content);
                 if (!charset.empty()) {
-                    return meta_label(std::move(charset));
+                    found = meta_label(std::move(charset));
+                    return true;
                 }
             }
-        }
-    }
-    return {};
+            return false;
+        });
+    });
+    return found;
+}
+
+// Gives the text's memory back (assigning an empty text would keep it).
+void release(std::string& text) {
+    std::string().swap(text);
 }
 
 bool is_space(char c) {
@@ -160,16 +144,15 @@ std::string decode_page(std::string_view bytes, std::string_view header_block) {
     return decode(bytes, header_block).utf8;
 }
 
-std::optional<MetaRefresh> meta_refresh(const MarkupDocument& document) {
+std::optional<MetaRefresh> meta_refresh(const HtmlTree& tree) {
     std::optional<MetaRefresh> found;
-    visit_elements(document.root, [&found](const MarkupNode& element) {
-        if (element.name != "meta") {
+    tree.visit_elements([&found](const HtmlElement& element) {
+        if (element.name() != "meta") {
             return false;
         }
-        const std::string* equiv = attribute(element, "http-equiv");
-        const std::string* content = attribute(element, "content");
-        if (equiv == nullptr || content == nullptr ||
-            !common::equals_nocase(common::trim_whitespace(*equiv), "refresh")) {
+        const auto equiv = element.attribute("http-equiv");
+        const auto content = element.attribute("content");
+        if (!equiv || !content || !common::equals_nocase(common::trim_whitespace(*equiv), "refresh")) {
             return false;
         }
         found = parse_refresh(*content);
@@ -178,25 +161,29 @@ std::optional<MetaRefresh> meta_refresh(const MarkupDocument& document) {
     return found;
 }
 
-LoadedPage load_page(std::string_view bytes, std::string_view header_block) {
+LoadedPage load_page(std::string bytes, std::string_view header_block) {
     Decoded decoded = decode(bytes, header_block);
-    MarkupDocument document = parse_html(decoded.utf8);
+    if (decoded.certain) {
+        release(bytes);  // nothing can make the page be decoded again
+    }
+    // The text goes into the tree, which releases it once parsed: the page is held once at a time.
+    auto tree = std::make_unique<HtmlTree>(std::move(decoded.utf8));
     if (!decoded.certain) {
-        const std::string late = charset_in_head(document);
+        const std::string late = charset_in_head(*tree);
         const std::optional<std::string> now = common::charset_identity(decoded.charset);
         const std::optional<std::string> wanted = common::charset_identity(late);
         if (wanted && wanted != now) {
             if (auto again = common::decode_to_utf8(bytes, late)) {
-                decoded.utf8 = std::move(*again);
-                document = parse_html(decoded.utf8);
+                tree.reset();
+                tree = std::make_unique<HtmlTree>(std::move(*again));
             }
         }
+        release(bytes);
     }
-    decoded.utf8 = std::string();  // the text is in the document now; its memory is not needed for rendering
     LoadedPage page;
-    page.markup = render_markup(document);
-    page.title = common::utf8_to_gbk(document_title(document));
-    page.refresh = meta_refresh(document);
+    page.title = common::utf8_to_gbk(tree->title());
+    page.refresh = meta_refresh(*tree);
+    page.markup = tree->render();
     return page;
 }
 

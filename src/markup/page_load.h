@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "markup/markup_document.h"
+#include "markup/html_page.h"
 
 namespace quorvane::markup {
 
@@ -30,11 +30,12 @@ struct LoadedPage {
     std::optional<MetaRefresh> refresh;
 };
 
-// The page decoded, parsed (again for a late meta charset) and rendered.
-LoadedPage load_page(std::string_view bytes, std::string_view header_block);
+// The page decoded, parsed (again for a late meta charset) and rendered. The bytes are released as soon as
+// no reload can need them, so that a large page is not held twice over.
+LoadedPage load_page(std::string bytes, std::string_view header_block);
 
 // The first refresh meta element of the document, when its content is a valid refresh declaration.
-std::optional<MetaRefresh> meta_refresh(const MarkupDocument& document);
+std::optional<MetaRefresh> meta_refresh(const HtmlTree& tree);
 
 // `reference` (an address as a page writes it) made absolute against the page's address `base`.
 std::string resolve_address(std::string_view base, std::string_view reference);

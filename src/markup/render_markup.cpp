@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/gbk_text.h"
 #include "markup/character_references.h"
+#include "markup/markup_writer.h"
 
 namespace quorvane::markup {
 namespace {
@@ -63,89 +63,34 @@ void append_escaped(std::string& out, std::string_view text, bool in_attribute) 
     }
 }
 
-// Writes the UTF-8 serialisation of one node and its descendants.
-class Serializer {
-  public:
-    Serializer(MarkupForm form, bool scripting)
-        : legacy_(form == MarkupForm::legacy), scripting_(scripting) {}
+// Converted to GBK whenever this much UTF-8 has been written.
+constexpr std::size_t kConversionStep = 1 << 20;
 
-    void write(const MarkupNode& node, bool raw_text_parent) {
-        switch (node.kind) {
-            case MarkupKind::text:
-                if (raw_text_parent) {
-                    out_ += node.text;
-                } else {
-                    append_escaped(out_, node.text, false);
-                }
-                return;
-            case MarkupKind::comment:
-                out_ += "<!--";
-                out_ += node.text;
-                out_ += "-->";
-                return;
-            case MarkupKind::element:
-                write_element(node);
-                return;
-        }
-    }
-
-    std::string take() { return std::move(out_); }
-
-  private:
-    void write_element(const MarkupNode& node) {
-        const std::string name = legacy_ ? common::ascii_upper(node.name) : node.name;
-        if (legacy_ && !out_.empty() && is_one_of(node.name, kBlockElements)) {
-            out_ += "\r\n";
-        }
-        out_ += '<';
-        out_ += name;
-        for (const MarkupAttribute& attribute : node.attributes) {
-            write_attribute(attribute);
-        }
-        out_ += '>';
-        if (is_one_of(node.name, kVoidElements)) {
+// Writes a MarkupDocument's nodes. Its depth is bounded (the parser caps it), so recursion is safe.
+void write_node(MarkupWriter& writer, const MarkupNode& node, bool raw_text_parent) {
+    switch (node.kind) {
+        case MarkupKind::text:
+            writer.text(node.text, raw_text_parent);
             return;
-        }
-        const bool raw_text =
-            is_one_of(node.name, kRawTextElements) || (scripting_ && node.name == "noscript");
-        for (const MarkupNode& child : node.children) {
-            write(child, raw_text);
-        }
-        out_ += "</";
-        out_ += name;
-        out_ += '>';
-    }
-
-    void write_attribute(const MarkupAttribute& attribute) {
-        out_ += ' ';
-        out_ += attribute.name;
-        out_ += '=';
-        if (legacy_ && is_simple_value(attribute.value)) {
-            out_ += attribute.value;
+        case MarkupKind::comment:
+            writer.comment(node.text);
             return;
-        }
-        out_ += '"';
-        if (legacy_) {
-            // The old engine escaped only what would end or confuse the quoted value.
-            for (char c : attribute.value) {
-                if (c == '&') {
-                    out_ += "&amp;";
-                } else if (c == '"') {
-                    out_ += "&quot;";
-                } else {
-                    out_ += c;
-                }
+        case MarkupKind::element:
+            writer.begin_element(node.name);
+            for (const MarkupAttribute& attribute : node.attributes) {
+                writer.attribute(attribute.name, attribute.value);
             }
-        } else {
-            append_escaped(out_, attribute.value, true);
-        }
-        out_ += '"';
+            if (!writer.end_start_tag(node.name)) {
+                return;
+            }
+            const bool raw_text = writer.raw_text_content(node.name);
+            for (const MarkupNode& child : node.children) {
+                write_node(writer, child, raw_text);
+            }
+            writer.end_element(node.name);
+            return;
     }
-
-    bool legacy_;
-    bool scripting_;
-    std::string out_;
-};
+}
 
 }  // namespace
 
@@ -153,10 +98,109 @@ MarkupForm markup_form_for(DocumentMode mode) {
     return mode == DocumentMode::quirks ? MarkupForm::legacy : MarkupForm::standards;
 }
 
+MarkupWriter::MarkupWriter(MarkupForm form, bool scripting, std::size_t expected_bytes)
+    : legacy_(form == MarkupForm::legacy), scripting_(scripting) {
+    // Reserved room that is never written costs address space only.
+    out_.reserve(expected_bytes + expected_bytes / 4);
+}
+
+void MarkupWriter::append_name(std::string_view name) {
+    if (!legacy_) {
+        utf8_ += name;
+        return;
+    }
+    for (char c : name) {
+        utf8_ += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+}
+
+void MarkupWriter::begin_element(std::string_view name) {
+    if (legacy_ && written_ && is_one_of(name, kBlockElements)) {
+        utf8_ += "\r\n";
+    }
+    written_ = true;
+    utf8_ += '<';
+    append_name(name);
+}
+
+void MarkupWriter::attribute(std::string_view name, std::string_view value) {
+    utf8_ += ' ';
+    utf8_ += name;
+    utf8_ += '=';
+    if (legacy_ && is_simple_value(value)) {
+        utf8_ += value;
+        return;
+    }
+    utf8_ += '"';
+    if (legacy_) {
+        // The old engine escaped only what would end or confuse the quoted value.
+        for (char c : value) {
+            if (c == '&') {
+                utf8_ += "&amp;";
+            } else if (c == '"') {
+                utf8_ += "&quot;";
+            } else {
+                utf8_ += c;
+            }
+        }
+    } else {
+        append_escaped(utf8_, value, true);
+    }
+    utf8_ += '"';
+}
+
+bool MarkupWriter::end_start_tag(std::string_view name) {
+    utf8_ += '>';
+    flush_when_full();
+    return !is_one_of(name, kVoidElements);
+}
+
+void MarkupWriter::end_element(std::string_view name) {
+    utf8_ += "</";
+    append_name(name);
+    utf8_ += '>';
+    flush_when_full();
+}
+
+bool MarkupWriter::raw_text_content(std::string_view name) const {
+    return is_one_of(name, kRawTextElements) || (scripting_ && name == "noscript");
+}
+
+void MarkupWriter::text(std::string_view text, bool raw) {
+    written_ = true;
+    if (raw) {
+        utf8_ += text;
+    } else {
+        append_escaped(utf8_, text, false);
+    }
+    flush_when_full();
+}
+
+void MarkupWriter::comment(std::string_view text) {
+    written_ = true;
+    utf8_ += "<!--";
+    utf8_ += text;
+    utf8_ += "-->";
+    flush_when_full();
+}
+
+void MarkupWriter::flush_when_full() {
+    if (utf8_.size() >= kConversionStep) {
+        append_gbk_with_references(out_, utf8_);
+        utf8_.clear();
+    }
+}
+
+std::string MarkupWriter::finish() {
+    append_gbk_with_references(out_, utf8_);
+    std::string().swap(utf8_);
+    return std::move(out_);
+}
+
 std::string render_markup(const MarkupDocument& document, MarkupForm form) {
-    Serializer serializer(form, document.scripting);
-    serializer.write(document.root, false);
-    return utf8_to_gbk_with_references(serializer.take());
+    MarkupWriter writer(form, document.scripting);
+    write_node(writer, document.root, false);
+    return writer.finish();
 }
 
 std::string render_markup(const MarkupDocument& document) {

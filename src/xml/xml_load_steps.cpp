@@ -138,7 +138,9 @@ std::string draw_marker(std::string_view document, const LetterSource& letters) 
 }
 
 bool protect_cdata(std::string_view document, std::string_view marker, ProtectedDocument& out) {
-    out = ProtectedDocument();
+    out.text.clear();
+    out.sections.clear();
+    out.placeholders.clear();
     std::size_t opener = find_bytes(document, kCdataOpener, 0, 1);
     if (opener == std::string_view::npos) {
         return true;
@@ -149,7 +151,9 @@ bool protect_cdata(std::string_view document, std::string_view marker, Protected
         const std::size_t content = opener + kCdataOpener.size();
         const std::size_t closer = find_bytes(document, kCdataCloser, content);
         if (closer == std::string_view::npos) {
-            out = ProtectedDocument();
+            out.text.clear();
+            out.sections.clear();
+            out.placeholders.clear();
             return false;
         }
         out.sections.push_back(document.substr(content, closer - content));

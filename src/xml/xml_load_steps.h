@@ -39,7 +39,7 @@ struct ProtectedDocument {
 
 // Replaces every CDATA section "<![CDATA[...]]>" by the placeholder marker "," n "." (n = 1, 2, ... in
 // document order). Without any section `out` stays empty and the document is used as it is. Returns
-// false for a section without "]]>".
+// false for a section without "]]>". The memory `out` holds is reused.
 bool protect_cdata(std::string_view document, std::string_view marker, ProtectedDocument& out);
 
 // An element text holding a placeholder becomes the content of its section (any other text beside it is

@@ -86,6 +86,18 @@ void cut_tokens(std::string_view tag, std::vector<std::string_view>& tokens) {
     }
 }
 
+// Empties a buffer. Its memory stays for the next document unless it is far more than a document of
+// `document_bytes` needs.
+template <typename Buffer>
+void empty_for(Buffer& buffer, std::size_t document_bytes) {
+    const bool oversized =
+        buffer.capacity() * sizeof(buffer[0]) > 4 * document_bytes + (std::size_t{1} << 16);
+    buffer.clear();
+    if (oversized) {
+        buffer.shrink_to_fit();
+    }
+}
+
 }  // namespace
 
 // Builds a tree from a protected document: one pass over its segments with a stack of open elements.
@@ -274,23 +286,33 @@ class TreeBuilder {
 };
 
 bool XmlTree::load(std::string_view document, bool force_utf8, bool quote_aware) {
-    clear();
     document = document.substr(0, document.find('\0'));
+    // Loading document after document (a generation worker does), the buffers of the last one are used
+    // again, so a load does not start by asking for fresh memory (and faulting in every page of it); a
+    // much smaller document does not keep a large one's.
+    empty_for(nodes_, document.size());
+    empty_for(attributes_, document.size());
+    empty_for(arena_, document.size());
+    marker_.clear();
+    root_ = 0;
     // Spans and node numbers are 32-bit; a document that could overflow them is refused. (Conversion
     // never makes a document longer.)
     if (document.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) / 2) {
         return false;
     }
-    std::string converted;
+    // The converted and the protected text live only during the load; each thread keeps their memory.
+    thread_local std::string converted;
+    thread_local ProtectedDocument cdata;
+    empty_for(converted, document.size());
+    empty_for(cdata.text, document.size());
     if (converts_from_utf8(document, force_utf8)) {
-        converted = common::utf8_to_gbk(document);
+        common::utf8_to_gbk(document, converted);
         document = converted;
     }
     std::string marker = draw_marker(document, letters_);
     if (marker.empty()) {
         return false;
     }
-    ProtectedDocument cdata;
     if (!protect_cdata(document, marker, cdata)) {
         return false;
     }

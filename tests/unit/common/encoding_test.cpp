@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/utf8_mixes.h"
+
 namespace quorvane::common {
 namespace {
 
@@ -49,34 +51,12 @@ TEST(Encoding, Utf8ToGbkGivesWhatTheConvertersGive) {
     }
     ASSERT_EQ(utf8_to_gbk(every), reference(every));
 
-    const std::string pieces[] = {"a",
-                                  "<rsp>",
-                                  "中",
-                                  "\xC2\xA5",
-                                  "\xE2\x82\xAC",
-                                  "\xF0\x9F\x98\x80",
-                                  "\xEF\xBB\xBF",
-                                  "\x80",
-                                  "\xC0\xAF",
-                                  "\xE0\x80\xAF",
-                                  "\xED\xA0\x80",
-                                  "\xE4\xB8",
-                                  "\xF0\x9F\x98",
-                                  "\xFF",
-                                  "\xC3",
-                                  "\xF4\x90\x80\x80",
-                                  "\xE4",
-                                  "\xB8\xAD",
-                                  "\xF8\x88\x80\x80\x80"};
-    std::uint32_t state = 12345;
-    for (int round = 0; round < 2000; ++round) {
-        std::string text;
-        const int count = 1 + round % 12;
-        for (int i = 0; i < count; ++i) {
-            state = state * 1103515245u + 12345u;
-            text += pieces[(state >> 16) % std::size(pieces)];
-        }
+    for (const std::string& text : testing::utf8_piece_mixes(2000, 12)) {
         ASSERT_EQ(utf8_to_gbk(text), reference(text)) << ::testing::PrintToString(text);
+        // Into a buffer that held a longer text before: only the new text is left.
+        std::string reused(64, 'z');
+        utf8_to_gbk(text, reused);
+        ASSERT_EQ(reused, reference(text)) << ::testing::PrintToString(text);
     }
 }
 

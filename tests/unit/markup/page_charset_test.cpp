@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/charset_decoder.h"
+#include "common/encoding.h"
 #include "markup/page_load.h"
 
 namespace quorvane::markup {
@@ -34,6 +35,24 @@ TEST(PageCharset, PagesAreDecodedByHeaderThenMetaThenAsGbk) {
     EXPECT_EQ(common::decode_to_utf8("\xA9", "ISO-8859-1"), "\xC2\xA9");
     EXPECT_EQ(common::decode_to_utf8("\xA4\xA4", "big5"), "\xE4\xB8\xAD");
     EXPECT_FALSE(common::decode_to_utf8("x", "").has_value());
+}
+
+// A page far longer than the decoder's steps, with characters (and broken ones) across every step's end:
+// the text is what one conversion of the whole gives.
+TEST(PageCharset, LargePagesDecodeAsOneConversionWould) {
+    std::string gbk;
+    std::string utf8;
+    for (int i = 0; gbk.size() < 600 * 1024; ++i) {
+        gbk += "<p>" + std::to_string(i) + "\xB5\xEA" + std::string(static_cast<std::size_t>(i % 7), 'x');
+        utf8 += "<p>" + std::to_string(i) + "\xE5\xBA\x97\xF0\x9F\x98\x80" +
+                std::string(static_cast<std::size_t>(i % 5), 'y');
+        if (i % 97 == 0) {
+            gbk += "\xFF";
+            utf8 += "\xE4\xB8";
+        }
+    }
+    EXPECT_EQ(common::decode_to_utf8(gbk, "gbk"), common::gbk_to_utf8(gbk));
+    EXPECT_EQ(common::decode_to_utf8(utf8, "utf-8"), common::utf16_to_utf8(common::utf8_to_utf16(utf8)));
 }
 
 }  // namespace

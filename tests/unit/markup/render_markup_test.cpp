@@ -202,6 +202,43 @@ TEST(RenderHtmlTest, DeeplyNestedPageTakesTheBrowsersShape) {
                                             repeated("</span>", 510) + "<b>after</b></body></html>");
 }
 
+// The headless engine renders straight from the parser's tree; the engine-neutral document the parser also
+// builds is the reference: the same markup and title for every shape of page, below the depth limit too.
+TEST(RenderHtmlTest, TheParsersTreeRendersAsTheDocumentDoes) {
+    const std::string deep_tail =
+        "<!-- c --><My-Widget data-x=1>w</My-Widget><img src=a.jpg><br>"
+        "<script>if (a < b) {}</script><template><i>t</i></template>"
+        "<svg viewBox=\"0 0 1 1\"><foreignObject><b>f</b></foreignObject></svg>"
+        "<p>tail &amp; \xC2\xA5</p>";
+    const std::string pages[] = {
+        "<html><head><title> a  b </title></head><body><My-Widget>x</My-Widget><!--c--></body></html>",
+        "<!DOCTYPE html><table><tr><td>1<td>2</table><noscript><b>n</b></noscript><select><option>o</select>",
+        "<!DOCTYPE html>" + repeated("<div>", 600) + deep_tail + repeated("<span>s", 20) + "after",
+        repeated("<div>d", 511) + "<!--x--><title>deep</title>" + deep_tail,
+        "<!DOCTYPE html>" + repeated("<em>", 520) + "<xmp>a<b</xmp><textarea>t</textarea>" + deep_tail,
+    };
+    for (const std::string& page : pages) {
+        const HtmlTree tree{std::string(page)};
+        const MarkupDocument document = parse_html(page);
+        EXPECT_EQ(tree.render(), render_markup(document)) << page.substr(0, 80);
+        EXPECT_EQ(tree.title(), document_title(document)) << page.substr(0, 80);
+    }
+}
+
+// The markup is converted to GBK as it is written, in steps; characters GBK lacks on either side of a
+// step's end keep their references.
+TEST(RenderHtmlTest, LargePagesConvertWhole) {
+    std::string body;
+    std::string rendered;
+    for (int i = 0; body.size() < 3 * 1024 * 1024; ++i) {
+        const std::string n = std::to_string(i);
+        body += "<p class=c" + n + ">\xC2\xA5" + n + "\xF0\x9F\x98\x80\xE4\xB8\xAD</p>";
+        rendered += "<p class=\"c" + n + "\">&yen;" + n + "&#128512;\xE4\xB8\xAD</p>";
+    }
+    EXPECT_EQ(render_html("<!DOCTYPE html><body>" + body).markup,
+              common::utf8_to_gbk("<html><head></head><body>" + rendered + "</body></html>"));
+}
+
 // Pages whose elements close, explicitly or implicitly, never reach the limit, however many elements they
 // have: the pre-pass must leave them to the parser as they are.
 TEST(RenderHtmlTest, TheDepthPrePassLeavesPagesOfOrdinaryDepthAlone) {
