@@ -64,6 +64,8 @@ class CliGenerate : public ::testing::Test {
     std::vector<itemlist::ItemRow> rows_left() const {
         return itemlist::parse_list_file(read_bytes(list_path()));
     }
+    std::string run_until_the_disk_fills(SmallFileSystem& disk, const fs::path& package,
+                                         const std::string& list);
 
     TempDir work;
     std::vector<std::string> sim_flags;
@@ -617,73 +619,65 @@ TEST_F(CliGenerate, AListThatCannotBeRewrittenEndsWithExitOne) {
     EXPECT_EQ(read_bytes(list), rows);
 }
 
-// The package's disk fills up during the run: the offers whose pictures cannot be written fail with their
-// line, the package write fails, and nothing is reported as a success.
-TEST_F(CliGenerate, AFullDiskDuringTheRunReportsNoSuccess) {
-    start_sim({"--latency-ms", "20", "--gallery-pictures", "2", "--description-pictures", "0"});
-    SmallFileSystem disk(work.path() / "disk", 256);
-    if (!disk.mounted()) {
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-    }
-    const std::string list = fetch_list(*sim, 30);
-    write_list(list);
-    const fs::path package = work.path() / "disk" / "pack.csv";
-    write_options(work.path() / "home", *sim, "");
+// The package's disk fills up after three offers have started (the run held paused meanwhile). Returns the
+// program's output; the run must have ended with exit 1, no package, no totals and its list untouched.
+std::string CliGenerate::run_until_the_disk_fills(SmallFileSystem& disk, const fs::path& package,
+                                                  const std::string& list) {
     CliProcess cli(work.path() / "home",
                    {"generate", "--list", list_path().string(), "--out", package.string()}, work.path());
-    ASSERT_TRUE(wait_for_progress(cli, 3));
-    ASSERT_TRUE(pause(cli));
-    ASSERT_TRUE(disk.fill());
+    EXPECT_TRUE(wait_for_progress(cli, 3));
+    EXPECT_TRUE(pause(cli));
+    EXPECT_TRUE(disk.fill());
     cli.signal(SIGUSR1);
     EXPECT_EQ(cli.wait(), 1) << cli.err();
     const std::string out = cli.out();
-    EXPECT_GE(count_lines_with(out, " 图片写入失败：" + (work.path() / "disk" / "pack").string() + "/"), 1)
-        << out;
-    EXPECT_EQ(count_lines_with(out, " 文件写入失败：" + package.string()), 1);
+    EXPECT_EQ(count_lines_with(out, " 文件写入失败：" + package.string()), 1) << out;
     EXPECT_EQ(count_lines_with(out, "文件写成功"), 0);
     EXPECT_EQ(out.find("成功下载"), std::string::npos);
     EXPECT_FALSE(fs::exists(package));
     EXPECT_EQ(read_bytes(list_path()), list);
+    return out;
 }
 
-// The disk fills up while offers are being journalled (no pictures, so the journal is all that grows): the
-// offers whose record cannot be written fail with their line, the records before them stay readable, and
-// once there is room again --resume ends in a package that holds every offer once.
-TEST_F(CliGenerate, AFullDiskDuringTheJournalWriteLosesNoRecord) {
-    start_sim({"--latency-ms", "20", "--gallery-pictures", "0", "--description-pictures", "0"});
-    SmallFileSystem disk(work.path() / "disk", 256);
-    if (!disk.mounted()) {
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-    }
-    const std::string list = fetch_list(*sim, 30);
-    write_list(list);
+// A full disk during the run. With pictures, the offers whose pictures cannot be written fail with their
+// line. Without pictures the journal is all that grows: the offers whose record cannot be written fail with
+// theirs, the records before them stay readable, and once there is room again --resume ends in a package
+// that holds every offer once.
+TEST_F(CliGenerate, AFullDiskDuringTheRunReportsNoSuccessAndLosesNoRecord) {
+    struct Case {
+        const char* gallery_pictures;
+        std::string failure_line;
+    };
     const fs::path package = work.path() / "disk" / "pack.csv";
-    write_options(work.path() / "home", *sim, "");
-    {
-        CliProcess cli(work.path() / "home",
-                       {"generate", "--list", list_path().string(), "--out", package.string()}, work.path());
-        ASSERT_TRUE(wait_for_progress(cli, 3));
-        ASSERT_TRUE(pause(cli));
-        ASSERT_TRUE(disk.fill());
-        cli.signal(SIGUSR1);
-        EXPECT_EQ(cli.wait(), 1) << cli.err();
-        const std::string out = cli.out();
-        EXPECT_GE(count_lines_with(out, "续传记录写入失败："), 1) << out;
-        EXPECT_EQ(count_lines_with(out, " 文件写入失败：" + package.string()), 1) << out;
-        EXPECT_EQ(out.find("成功下载"), std::string::npos);
-        EXPECT_FALSE(fs::exists(package));
-        EXPECT_EQ(read_bytes(list_path()), list);
+    const Case cases[] = {
+        {"2", " 图片写入失败：" + (work.path() / "disk" / "pack").string() + "/"},
+        {"0", "续传记录写入失败："},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure_line);
+        start_sim(
+            {"--latency-ms", "20", "--gallery-pictures", c.gallery_pictures, "--description-pictures", "0"});
+        SmallFileSystem disk(work.path() / "disk", 4096);
+        if (!disk.mounted()) {
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        }
+        const std::string list = fetch_list(*sim, 30);
+        write_list(list);
+        write_options(work.path() / "home", *sim, "");
+        const std::string out = run_until_the_disk_fills(disk, package, list);
+        EXPECT_GE(count_lines_with(out, c.failure_line), 1) << out;
+
+        disk.release();
+        CliProcess resumed(
+            work.path() / "home",
+            {"generate", "--list", list_path().string(), "--out", package.string(), "--resume"}, work.path());
+        ASSERT_EQ(resumed.wait(), 0) << resumed.err();
+        // Thirty rows, no two alike: each offer once.
+        const auto rows = package_rows(read_bytes(package), false);
+        EXPECT_EQ(rows.size(), 30u);
+        EXPECT_EQ(std::set<std::vector<std::string>>(rows.begin(), rows.end()).size(), 30u);
+        EXPECT_EQ(read_bytes(list_path()), "");
     }
-    disk.release();
-    CliProcess resumed(work.path() / "home",
-                       {"generate", "--list", list_path().string(), "--out", package.string(), "--resume"},
-                       work.path());
-    ASSERT_EQ(resumed.wait(), 0) << resumed.err();
-    // Thirty rows, no two alike: each offer once.
-    const auto rows = package_rows(read_bytes(package), false);
-    EXPECT_EQ(rows.size(), 30u);
-    EXPECT_EQ(std::set<std::vector<std::string>>(rows.begin(), rows.end()).size(), 30u);
-    EXPECT_EQ(read_bytes(list_path()), "");
 }
 
 TEST_F(CliGenerate, UsageErrorsAndTheRowLimit) {

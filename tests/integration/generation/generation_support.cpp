@@ -19,10 +19,11 @@ CliProcess::CliProcess(const std::filesystem::path& home, const std::vector<std:
     : out_(output_folder / "cli.out"), err_(output_folder / "cli.err") {
     std::vector<std::string> words = {QUORVANE_CLI_PATH, "--home", home.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    // The files are emptied before the fork, so a reader never sees the last process's output.
+    const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_ = ::fork();
     if (pid_ == 0) {
-        const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(err, 2);
         std::vector<char*> argv;
@@ -33,6 +34,8 @@ CliProcess::CliProcess(const std::filesystem::path& home, const std::vector<std:
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    ::close(out);
+    ::close(err);
 }
 
 CliProcess::~CliProcess() {
