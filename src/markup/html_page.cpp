@@ -65,19 +65,19 @@ class GumboPool {
     // From now on `release` gives blocks up for good (nothing is allocated any more).
     void start_release() {
         for (Slab& slab : slabs_) {
-            const std::size_t block_bytes = (slab.size_class + 1) * kGrain;
+            const std::size_t block_bytes = slab.size_class + 1;
             const SizeClass& size_class = classes_[slab.size_class];
             const bool newest = size_class.end == slab.begin + kSlabBytes;
             slab.live = static_cast<std::uint32_t>(
                 (newest ? static_cast<std::size_t>(size_class.next - slab.begin) : kSlabBytes) / block_bytes);
         }
         for (SizeClass& size_class : classes_) {
-            for (FreeBlock* block = size_class.free; block != nullptr; block = block->next) {
-                if (Slab* slab = slab_of(reinterpret_cast<char*>(block))) {
+            for (char* block : size_class.free) {
+                if (Slab* slab = slab_of(block)) {
                     --slab->live;
                 }
             }
-            size_class.free = nullptr;
+            std::vector<char*>().swap(size_class.free);
         }
         releasing_ = true;
     }
@@ -97,25 +97,23 @@ class GumboPool {
 
   private:
     static constexpr std::size_t kSlabBytes = std::size_t{1} << 20;
-    static constexpr std::size_t kGrain = 8;
     static constexpr std::size_t kLargestSmall = 256;
-    static constexpr std::size_t kClasses = kLargestSmall / kGrain;
+    // One class per size: most blocks of a page's tree are texts of a few bytes, which a coarser grain
+    // would round up (structures and pointer arrays, a multiple of 8 bytes long, stay aligned).
+    static constexpr std::size_t kClasses = kLargestSmall;
     // The text is given back in steps of this much, keeping as much behind the parser's last node.
-    static constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
-    static constexpr std::size_t kReleaseMargin = std::size_t{1} << 20;
+    static constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+    static constexpr std::size_t kReleaseMargin = std::size_t{256} << 10;
 
     struct Slab {
         char* begin;
         std::size_t size_class;
         std::uint32_t live;  // blocks not yet released (counted from start_release on)
     };
-    struct FreeBlock {
-        FreeBlock* next;
-    };
     struct SizeClass {
         char* next = nullptr;  // unused room of the class's newest slab
         char* end = nullptr;
-        FreeBlock* free = nullptr;
+        std::vector<char*> free;  // blocks given back (some are shorter than a pointer)
     };
 
     void* take(std::size_t size) {
@@ -137,14 +135,14 @@ class GumboPool {
             }
             return block;
         }
-        const std::size_t index = size == 0 ? 0 : (size - 1) / kGrain;
+        const std::size_t index = size == 0 ? 0 : size - 1;
         SizeClass& size_class = classes_[index];
-        if (size_class.free != nullptr) {
-            FreeBlock* block = size_class.free;
-            size_class.free = block->next;
+        if (!size_class.free.empty()) {
+            char* block = size_class.free.back();
+            size_class.free.pop_back();
             return block;
         }
-        const std::size_t block_bytes = (index + 1) * kGrain;
+        const std::size_t block_bytes = index + 1;
         if (size_class.next == nullptr ||
             size_class.end - size_class.next < static_cast<std::ptrdiff_t>(block_bytes)) {
             void* slab =
@@ -179,10 +177,7 @@ class GumboPool {
             std::free(block);
             return;
         }
-        SizeClass& size_class = classes_[slab->size_class];
-        auto* freed = static_cast<FreeBlock*>(block);
-        freed->next = size_class.free;
-        size_class.free = freed;
+        classes_[slab->size_class].free.push_back(static_cast<char*>(block));
     }
 
     // The parser asks for a node once the one before is filled in: that node's place in the text (a start
@@ -261,7 +256,7 @@ class GumboPool {
     }
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::array<SizeClass, kClasses> classes_{};
+    std::array<SizeClass, kClasses> classes_;
     std::vector<Slab> slabs_;   // sorted by address
     std::size_t last_ = kNone;  // index in slabs_ of the last one found
     std::unordered_set<void*> large_;
