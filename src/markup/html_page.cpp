@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,15 +52,19 @@ class GumboPool {
     static void* allocate(void* pool, std::size_t size) { return static_cast<GumboPool*>(pool)->take(size); }
     static void deallocate(void* pool, void* block) { static_cast<GumboPool*>(pool)->give_back(block); }
 
-    // From now until `stop_watching`, the pages of `text` behind the parser are given back to the system,
-    // except those of `kept` (sorted page numbers from the text's first page), which are read again later.
-    void watch_input(std::string& text, std::vector<std::size_t> kept) {
+    // From now until `stop_watching` (the parse), the closed elements' attributes are shortened, and the
+    // pages of `text` behind the parser are given back to the system, except those of `kept` (sorted page
+    // numbers from the text's first page), which are read again later; none are given back without `kept`.
+    void watch_input(std::string& text, std::optional<std::vector<std::size_t>> kept) {
         input_ = text.data();
         input_size_ = text.size();
-        kept_pages_ = std::move(kept);
+        release_text_ = kept.has_value();
+        kept_pages_ = kept ? std::move(*kept) : std::vector<std::size_t>();
         released_ = 0;
         progress_ = 0;
         newest_node_ = nullptr;
+        document_ = nullptr;
+        nodes_ = 0;
     }
     void stop_watching() { input_ = nullptr; }
 
@@ -119,12 +125,118 @@ class GumboPool {
     void* take(std::size_t size) {
         if (size == sizeof(GumboNode) && input_ != nullptr) {
             note_progress();
+            if (document_ == nullptr) {
+                // The parser's first node is the document.
+                document_ = take_block(size);
+                newest_node_ = document_;
+                return document_;
+            }
+            if (++nodes_ % kNodesPerShrink == 0) {
+                shrink_closed_attributes();
+            }
         }
         void* block = take_block(size);
         if (size == sizeof(GumboNode)) {
             newest_node_ = block;
         }
         return block;
+    }
+
+    // An attribute of an element that the parser has closed for good needs no more than its name and value
+    // (the parser reads only those of such an element, and only when destroying it): its record is cut to
+    // them, and the rest goes back to the pool for the next attributes. Elements whose records the parser
+    // copies whole or whose attributes it may still add to are left as they are: those of the list of
+    // formatting elements, html, head and body, templates and foreign elements.
+    static constexpr std::size_t kShortAttribute = offsetof(GumboAttribute, value) + sizeof(const char*);
+    static constexpr GumboParseFlags kSettled = static_cast<GumboParseFlags>(1U << 20);
+
+    static bool keeps_whole_attributes(const GumboNode& node) {
+        if (node.type != GUMBO_NODE_ELEMENT || node.v.element.tag_namespace != GUMBO_NAMESPACE_HTML) {
+            return true;
+        }
+        switch (node.v.element.tag) {
+            case GUMBO_TAG_HTML:
+            case GUMBO_TAG_HEAD:
+            case GUMBO_TAG_BODY:
+            case GUMBO_TAG_TEMPLATE:
+            case GUMBO_TAG_A:
+            case GUMBO_TAG_B:
+            case GUMBO_TAG_BIG:
+            case GUMBO_TAG_CODE:
+            case GUMBO_TAG_EM:
+            case GUMBO_TAG_FONT:
+            case GUMBO_TAG_I:
+            case GUMBO_TAG_NOBR:
+            case GUMBO_TAG_S:
+            case GUMBO_TAG_SMALL:
+            case GUMBO_TAG_STRIKE:
+            case GUMBO_TAG_STRONG:
+            case GUMBO_TAG_TT:
+            case GUMBO_TAG_U:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Closed: popped off the parser's stack of open elements (only then is an end position recorded).
+    static bool closed(const GumboNode& node) {
+        return (node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE) &&
+               node.v.element.end_pos.offset != 0;
+    }
+
+    // Walks the tree built so far, skipping the subtrees settled before (closed, with every element in them
+    // closed), and shortens the attributes of the closed elements.
+    void shrink_closed_attributes() {
+        auto* document = static_cast<GumboNode*>(document_);
+        if (document->type != GUMBO_NODE_DOCUMENT || document->parent != nullptr) {
+            return;
+        }
+        struct Step {
+            GumboNode* node;
+            unsigned int next;
+            bool settled;  // every element below it seen so far is settled
+        };
+        std::vector<Step> steps{{document, 0, false}};
+        while (!steps.empty()) {
+            Step& step = steps.back();
+            const GumboVector& children = step.node->type == GUMBO_NODE_DOCUMENT
+                                              ? step.node->v.document.children
+                                              : step.node->v.element.children;
+            if (step.next < children.length) {
+                auto* child = static_cast<GumboNode*>(children.data[step.next++]);
+                if ((child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) &&
+                    (child->parse_flags & kSettled) == 0) {
+                    steps.push_back({child, 0, true});
+                }
+                continue;
+            }
+            GumboNode& node = *step.node;
+            const bool settled = step.settled && node.type != GUMBO_NODE_DOCUMENT && closed(node);
+            steps.pop_back();
+            if (!settled && !steps.empty()) {
+                steps.back().settled = false;
+            }
+            if (settled) {
+                if (!keeps_whole_attributes(node)) {
+                    shorten_attributes(node.v.element.attributes);
+                }
+                node.parse_flags = static_cast<GumboParseFlags>(node.parse_flags | kSettled);
+            }
+        }
+    }
+
+    void shorten_attributes(GumboVector& attributes) {
+        for (unsigned int i = 0; i < attributes.length; ++i) {
+            void* whole = attributes.data[i];
+            void* shortened = take_block(kShortAttribute);
+            if (shortened == nullptr) {
+                return;
+            }
+            std::memcpy(shortened, whole, kShortAttribute);
+            attributes.data[i] = shortened;
+            give_back(whole);
+        }
     }
 
     void* take_block(std::size_t size) {
@@ -211,7 +323,7 @@ class GumboPool {
             return;
         }
         progress_ = offset;
-        if (progress_ >= released_ + kReleaseStep + kReleaseMargin) {
+        if (release_text_ && progress_ >= released_ + kReleaseStep + kReleaseMargin) {
             release_input(progress_ - kReleaseMargin);
         }
     }
@@ -264,10 +376,15 @@ class GumboPool {
     // The text being parsed, while it is watched.
     const char* input_ = nullptr;
     std::size_t input_size_ = 0;
+    bool release_text_ = false;
     std::vector<std::size_t> kept_pages_;
     std::size_t released_ = 0;  // the text before this is given back (but for the kept pages)
     std::size_t progress_ = 0;  // the parser's furthest node starts here
     const void* newest_node_ = nullptr;
+    // The element records are shortened every so many nodes.
+    static constexpr std::size_t kNodesPerShrink = std::size_t{1} << 16;
+    void* document_ = nullptr;
+    std::size_t nodes_ = 0;
 };
 
 namespace {
@@ -323,10 +440,12 @@ bool visit_preorder(const GumboNode& root, const Visit& visit) {
     return false;
 }
 
-// The pages of `html` (numbered from the one it starts in) holding the start of a tag whose name the parser
-// does not know: after the parse such an element's name is read from the text. A name of other than ASCII
-// letters and digits counts as unknown.
-std::vector<std::size_t> pages_with_unknown_names(const std::string& html) {
+// The pages of `html` (numbered from the one it starts in) that are read once the parser has passed them:
+// those holding the start of a tag whose name the parser does not know (after the parse such an element's
+// name is read from the text; a name of other than ASCII letters and digits counts as unknown). Nothing on
+// a page with svg or math elements: the parser reads the start tags of foreign elements again at their
+// end tags.
+std::optional<std::vector<std::size_t>> pages_read_again(const std::string& html) {
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto base = reinterpret_cast<std::uintptr_t>(html.data());
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
@@ -343,6 +462,9 @@ std::vector<std::size_t> pages_with_unknown_names(const std::string& html) {
             ++end;
         }
         const std::string name = common::ascii_lower(std::string_view(html).substr(at + 1, end - at - 1));
+        if (name == "svg" || name == "math") {
+            return std::nullopt;
+        }
         if (plain &&
             gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size())) != GUMBO_TAG_UNKNOWN) {
             continue;
@@ -373,7 +495,7 @@ struct HtmlTree::Parsed {
         }
         // The tree lives in the pool and goes with it: gumbo_destroy_output would only give every block
         // back one by one.
-        pool.watch_input(html, pages_with_unknown_names(html));
+        pool.watch_input(html, pages_read_again(html));
         output = gumbo_parse_with_options(&parse_options, html.data(), html.size());
         pool.stop_watching();
         if (output == nullptr) {
