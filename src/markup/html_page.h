@@ -19,6 +19,8 @@ struct RenderedPage {
     std::string title;   // GBK: the document's title, "" when it has none
 };
 
+class GumboPool;  // html_page.cpp
+
 // One element of an HtmlTree, valid as long as the tree.
 class HtmlElement {
   public:
@@ -49,6 +51,9 @@ class HtmlTree {
     std::optional<MarkupDoctype> doctype() const;
     // render_markup's result for the same page, in the form the doctype selects.
     std::string render() const;
+    // render()'s result, the tree's memory given back as it is written: the tree is gone afterwards (only
+    // destroying it is allowed).
+    std::string render_releasing();
     // document_title's result (UTF-8).
     std::string title() const;
 
@@ -64,6 +69,7 @@ class HtmlTree {
 
   private:
     friend class HtmlElement;
+    std::string render(GumboPool* release) const;
     friend MarkupDocument parse_html(std::string_view html_utf8);
     std::unique_ptr<Parsed> parsed_;
 };

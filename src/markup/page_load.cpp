@@ -183,7 +183,7 @@ LoadedPage load_page(std::string bytes, std::string_view header_block) {
     LoadedPage page;
     page.title = common::utf8_to_gbk(tree->title());
     page.refresh = meta_refresh(*tree);
-    page.markup = tree->render();
+    page.markup = tree->render_releasing();
     return page;
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "markup/depth_cap.h"
 #include "markup/html_page.h"
+#include "markup/page_load.h"
 
 namespace quorvane::markup {
 namespace {
@@ -237,6 +239,46 @@ TEST(RenderHtmlTest, LargePagesConvertWhole) {
     }
     EXPECT_EQ(render_html("<!DOCTYPE html><body>" + body).markup,
               common::utf8_to_gbk("<html><head></head><body>" + rendered + "</body></html>"));
+}
+
+// On a large page the parser's memory is cut while it reads (the text behind it given back, the attributes
+// of closed elements shortened) and the tree given back as it is written: the page must still read as the
+// same piece repeated reads when small, with the tree builder's moves (misnested formatting elements,
+// a late body tag, a meta element in the body), unknown elements named from the text,
+// and the same for a page with foreign elements, whose text is kept.
+TEST(RenderHtmlTest, LargePagesReadAsTheirPiecesDo) {
+    const std::string piece =
+        "<li class=\"offer\" data-n=\"1\"><div class=\"pic\"><a href=\"http://x/o.html\" target=_blank>"
+        "<img src=\"http://x/i.jpg\" alt=\"\"></a></div>\n<p class=p><b class=b>bold<i class=i>both</b>"
+        "italic</i></p><a href=\"#a\"><div class=in>in a</div></a><My-Item data-k=v>unknown</My-Item>"
+        "<p class=open>\xE4\xB8\xAD &yen;"
+        "<meta name=m content=c><x-widget>w</x-widget></li>\n";
+    for (const std::string& foreign : {std::string(), std::string("<svg viewBox=\"0 0 1 1\"><g/></svg>")}) {
+        const auto page = [&](int pieces) {
+            return "<!DOCTYPE html><html><head><title>t</title></head><body class=a>" + foreign + "<ul>" +
+                   repeated(piece, pieces) + "</ul><body class=late data-b=2><p>end</p></body></html>";
+        };
+        const std::string one = render_html(page(1)).markup;
+        const std::string two = render_html(page(2)).markup;
+        ASSERT_GT(two.size(), one.size());
+        const std::size_t differs =
+            static_cast<std::size_t>(std::mismatch(one.begin(), one.end(), two.begin()).first - one.begin());
+        const std::string rendered_piece = two.substr(differs, two.size() - one.size());
+        constexpr int kPieces = 16000;  // about 5.4 MB and 600,000 nodes
+        std::string expected = one.substr(0, differs);
+        for (int i = 1; i < kPieces; ++i) {
+            expected += rendered_piece;
+        }
+        expected += one.substr(differs);
+        const std::string large = page(kPieces);
+        ASSERT_GT(large.size(), std::size_t{5} << 20);
+        EXPECT_EQ(render_html(large).markup, expected) << foreign;
+        EXPECT_EQ(render_markup(parse_html(large)), expected) << foreign;
+        EXPECT_EQ(
+            load_page(large, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n").markup,
+            expected)
+            << foreign;
+    }
 }
 
 // Pages whose elements close, explicitly or implicitly, never reach the limit, however many elements they
