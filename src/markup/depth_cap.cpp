@@ -222,13 +222,14 @@ class OpenElements {
         if (list_item) {
             boundary = max_of(boundary, max_of(nearest("ol"), nearest("ul")));
         }
-        return boundary == npos || at > boundary ? at : npos;
+        // The element itself may be a boundary (a table, a cell): it is found before it stops the search.
+        return boundary == npos || at >= boundary ? at : npos;
     }
 
     std::size_t in_table_scope(std::string_view name) const {
         const std::size_t at = nearest(name);
         const std::size_t boundary = max_of(nearest("table"), max_of(nearest("template"), 0));
-        return at != npos && at > boundary ? at : npos;
+        return at != npos && at >= boundary ? at : npos;
     }
 
     // The nearest special element (address, div and p excepted unless `all`).
@@ -413,6 +414,12 @@ std::size_t closed_by_end_tag(const OpenElements& open, std::string_view name) {
             }
         }
         return best;
+    }
+    // In a table the end tags of the table and its parts look through open cells and what they hold (the
+    // cell is closed on the way), as far as the nearest table.
+    if (name == "table" || name == "caption" || name == "tbody" || name == "thead" || name == "tfoot" ||
+        name == "tr" || name == "td" || name == "th") {
+        return open.in_table_scope(name);
     }
     if ((categories(name) & kIsSpecial) || name == "div" || name == "address") {
         return open.in_scope(name, false, false);
