@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -148,7 +149,14 @@ class GumboPool {
     // copies whole or whose attributes it may still add to are left as they are: those of the list of
     // formatting elements, html, head and body, templates and foreign elements.
     static constexpr std::size_t kShortAttribute = offsetof(GumboAttribute, value) + sizeof(const char*);
-    static constexpr GumboParseFlags kSettled = static_cast<GumboParseFlags>(1U << 20);
+    // Marks a subtree already walked. It is the one bit below the parser's highest flag that the parser
+    // never sets or reads, so the flags stay a value of their type.
+    static constexpr GumboParseFlags kSettled = static_cast<GumboParseFlags>(1U << 2);
+    static_assert((GUMBO_INSERTION_BY_PARSER | GUMBO_INSERTION_IMPLICIT_END_TAG | GUMBO_INSERTION_IMPLIED |
+                   GUMBO_INSERTION_CONVERTED_FROM_END_TAG | GUMBO_INSERTION_FROM_ISINDEX |
+                   GUMBO_INSERTION_FROM_IMAGE | GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT |
+                   GUMBO_INSERTION_ADOPTION_AGENCY_CLONED | GUMBO_INSERTION_ADOPTION_AGENCY_MOVED |
+                   GUMBO_INSERTION_FOSTER_PARENTED) == 0x7fb);
 
     static bool keeps_whole_attributes(const GumboNode& node) {
         if (node.type != GUMBO_NODE_ELEMENT || node.v.element.tag_namespace != GUMBO_NAMESPACE_HTML) {
@@ -303,7 +311,10 @@ class GumboPool {
         }
         const char* start = nullptr;
         std::size_t offset = 0;
-        switch (node->type) {
+        // The block may hold anything, so its type field is read as a plain number, not as the enum.
+        std::underlying_type_t<GumboNodeType> type = 0;
+        std::memcpy(&type, &node->type, sizeof type);
+        switch (type) {
             case GUMBO_NODE_ELEMENT:
             case GUMBO_NODE_TEMPLATE:
                 start = node->v.element.original_tag.data;
