@@ -21,6 +21,7 @@
 
 #include "generation_support.h"
 #include "itemlist/list_file.h"
+#include "support/sanitizers.h"
 #include "support/sim_client.h"
 #include "support/temp_dir.h"
 
@@ -230,6 +231,9 @@ TEST_F(RunJournalCli, AStoppedRunKeepsItsJournalAndAResumeKeepsItsSettings) {
 // Answers whose subjects are 10 MB each: the run completes (or fails such offers with a line) within an
 // address space of 1 GB, its peak resident memory under 300 MB.
 TEST(RunJournalMemory, TenMegabyteSubjectsStayUnderTheBound) {
+    if (kSanitized) {
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+    }
     SimProcess sim({"--subject-bytes", "10000000", "--gallery-pictures", "1", "--description-pictures", "0"});
     ASSERT_TRUE(sim.running());
     TempDir work;

@@ -14,6 +14,7 @@
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "raw_server.h"
+#include "support/sanitizers.h"
 #include "transport/header_text.h"
 #include "transport/transport.h"
 
@@ -21,6 +22,7 @@ namespace quorvane::transport {
 namespace {
 
 using namespace common::literals;
+using quorvane::testing::kSanitized;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using testing::RawReply;
@@ -124,12 +126,6 @@ TEST_F(Bodies, ABodyBrokenOffKeepsWhatArrivedExceptForPictures) {
     EXPECT_EQ(api("/broken"), std::string(100, 'b'));
     EXPECT_EQ(transport.read_web_file(server.base() + "/broken"), "");
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The address space this process has mapped now.
 std::size_t mapped_bytes() {
