@@ -24,10 +24,8 @@ RunDirectory resolve_run_directory(std::optional<std::string_view> home) {
             std::filesystem::path(user_home != nullptr ? user_home : ".") / ".local/share/quorvane-tessaly";
     }
     std::error_code error;
-    std::string name = std::filesystem::absolute(directory, error).lexically_normal().native();
-    while (name.size() > 1 && name.back() == '/') {
-        name.pop_back();
-    }
+    const std::string name = common::without_trailing_slashes(
+        std::filesystem::absolute(directory, error).lexically_normal().native());
     RunDirectory result;
     result.native = name;
     const std::optional<std::string> gbk = common::path_as_gbk(result.native);

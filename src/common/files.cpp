@@ -129,6 +129,13 @@ std::size_t remove_stray_temporary_files(const std::filesystem::path& folder) {
     return removed;
 }
 
+std::string without_trailing_slashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
 std::filesystem::path native_path(std::string_view gbk_path) {
     return std::filesystem::path(gbk_to_utf8(gbk_path));
 }

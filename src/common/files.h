@@ -22,6 +22,9 @@ class FileDescriptor;
 // The file system's name of a path text (GBK to UTF-8).
 std::filesystem::path native_path(std::string_view gbk_path);
 
+// The path without the "/" at its end ("/" itself stays), for a folder named with or without one.
+std::string without_trailing_slashes(std::string path);
+
 // The path text of a native path when GBK holds it exactly (its bytes are UTF-8 and every character has a
 // GBK form); nothing otherwise.
 std::optional<std::string> path_as_gbk(const std::filesystem::path& path);

@@ -43,18 +43,6 @@ std::string journal_list_row(const itemlist::ItemRow& row) {
     return line;
 }
 
-std::string without_trailing_slashes(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    return folder;
-}
-
-// The package folder of the inputs, without a trailing "/".
-std::string inputs_package_folder(const RunInputs& inputs) {
-    return without_trailing_slashes(package_folder(PackageLocation{inputs.save_folder, inputs.base_name}));
-}
-
 // Takes the journal's offers off the run: each journal row is matched to the first list row not matched
 // yet that is the same row (or, failing that, has the same offer id); the matched keys leave `keys`.
 std::vector<itemlist::RowKey> match_journal_rows(const JournalSummary& journal,
@@ -351,7 +339,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
         run_settings.price_rule = inputs.options->price_rule;
         run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
     }
-    run_settings.package_folder = inputs_package_folder(inputs);
+    run_settings.package_folder = package_folder_path(PackageLocation{inputs.save_folder, inputs.base_name});
     run_settings.package_path = inputs.save_path;
     common::make_directories(run_settings.package_folder);
     const std::string journal_file = journal_path(run_settings.package_folder, inputs.save_path);
@@ -467,7 +455,7 @@ std::optional<UnfinishedRun> find_unfinished_run(std::string_view save_path,
     if (save_path.empty()) {
         return std::nullopt;
     }
-    const std::string path = journal_path(without_trailing_slashes(package_folder(location)), save_path);
+    const std::string path = journal_path(package_folder_path(location), save_path);
     std::optional<JournalSummary> summary = read_journal_summary(path);
     if (!summary || summary->offers == 0) {
         return std::nullopt;  // a run that had done nothing is no run to continue

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/files.h"
+
 namespace quorvane::generation {
 
 struct PackageLocation {
@@ -18,6 +20,12 @@ PackageLocation derive_location(std::string_view save_path);
 // `save_folder` followed by `base_name`, without a separator.
 inline std::string package_folder(const PackageLocation& location) {
     return location.save_folder + location.base_name;
+}
+
+// The package folder as a path to create or open: package_folder() without trailing "/" (an empty base
+// name leaves the save folder itself, which ends in one).
+inline std::string package_folder_path(const PackageLocation& location) {
+    return common::without_trailing_slashes(package_folder(location));
 }
 
 }  // namespace quorvane::generation

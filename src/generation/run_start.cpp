@@ -14,17 +14,6 @@ using namespace common::literals;
 
 namespace {
 
-std::string without_trailing_slashes(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    return folder;
-}
-
-std::string package_folder_path(const PackageLocation& location) {
-    return without_trailing_slashes(package_folder(location));
-}
-
 // Removes the folder when it is empty (rmdir never removes anything else).
 void remove_if_empty(const std::string& folder) {
     ::rmdir(common::native_path(folder).c_str());
@@ -35,8 +24,8 @@ void remove_if_empty(const std::string& folder) {
 FolderCheck check_package_folders(const PackageLocation& location, RunReporter& reporter) {
     FolderCheck check;
     const std::string folder = package_folder_path(location);
-    const std::string file_folder =
-        without_trailing_slashes(location.save_folder.empty() ? std::string(".") : location.save_folder);
+    const std::string file_folder = common::without_trailing_slashes(
+        location.save_folder.empty() ? std::string(".") : location.save_folder);
     struct stat status {};
     check.made_package_folder = ::stat(common::native_path(folder).c_str(), &status) != 0;
     for (const std::string& probed : {folder, file_folder}) {
