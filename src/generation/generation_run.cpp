@@ -139,6 +139,16 @@ int GenerationRun::live_workers() const {
     return live_;
 }
 
+void GenerationRun::hold_package_lock(std::shared_ptr<PackageLock> lock) {
+    std::lock_guard guard(state_mutex_);
+    package_lock_ = std::move(lock);
+}
+
+void GenerationRun::release_package_lock() {
+    std::lock_guard lock(state_mutex_);
+    package_lock_.reset();
+}
+
 void GenerationRun::set_outcome(RunOutcome outcome) {
     std::lock_guard lock(state_mutex_);
     if (outcome_ == RunOutcome::Running) {

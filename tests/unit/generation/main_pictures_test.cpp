@@ -7,6 +7,7 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "support/picture_host.h"
 #include "support/recording_reporter.h"
 #include "support/temp_dir.h"
 
@@ -34,10 +35,10 @@ TEST(MainPictures, APictureThatCannotBeWrittenFailsTheOffer) {
         int fetched = 0;
         StageContext context;
         context.reporter = &reporter;
-        context.read_web_file = [&](const std::string&) {
+        context.fetch_picture = testing::bytes_host([&](const std::string&) {
             ++fetched;
             return std::string("GIF89a");
-        };
+        });
         context.package_folder = folder;
         OfferRecord record;
         record.subject = "s";

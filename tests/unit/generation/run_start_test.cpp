@@ -58,7 +58,7 @@ TEST(RunStart, AnUnfinishedRunIsChosenBeforeTheOverwriteQuestion) {
         testing::RecordingReporter reporter;
         int offers_seen = 0;
         int questions = 0;
-        bool resume = !c.resume;
+        StartDecision decision{!c.resume, nullptr};
         const StartResult result = check_run_start(
             save_path, derive_location(save_path), reporter,
             [&](const UnfinishedRun& unfinished, bool& continued) {
@@ -70,10 +70,11 @@ TEST(RunStart, AnUnfinishedRunIsChosenBeforeTheOverwriteQuestion) {
                 ++questions;
                 return c.overwrite_answer;
             },
-            resume);
+            decision);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(offers_seen, 1);
-        EXPECT_EQ(resume, c.resume);
+        EXPECT_EQ(decision.resume, c.resume);
+        EXPECT_EQ(decision.lock != nullptr, c.expected == StartResult::Started);
         EXPECT_EQ(questions, c.overwrite_questions);
     }
     EXPECT_EQ(continue_question(UnfinishedRun{"", 12}),
@@ -158,17 +159,17 @@ TEST(RunStart, ADeclinedStartLeavesTheFoldersAsTheyWere) {
         }
         testing::RecordingReporter reporter;
         const std::string save_path = root.str() + "/pack.csv";
-        bool resume = true;
+        StartDecision decision{true, nullptr};
         EXPECT_EQ(check_run_start(
                       save_path, derive_location(save_path), reporter, no_unfinished_run,
-                      [](std::string_view, std::string_view) { return false; }, resume),
+                      [](std::string_view, std::string_view) { return false; }, decision),
                   StartResult::OverwriteDeclined);
         EXPECT_EQ(fs::exists(root.path() / "pack"), folder_there);
         EXPECT_EQ(check_run_start(
                       save_path, derive_location(save_path), reporter, no_unfinished_run,
-                      [](std::string_view, std::string_view) { return true; }, resume),
+                      [](std::string_view, std::string_view) { return true; }, decision),
                   StartResult::Started);
-        EXPECT_FALSE(resume);
+        EXPECT_FALSE(decision.resume);
         EXPECT_TRUE(fs::is_directory(root.path() / "pack"));
         fs::remove_all(root.path() / "pack");
     }
