@@ -328,13 +328,17 @@ const Command& generate_command() {
         "\n"
         "PACKAGE needs a base name (the pictures go into the folder PACKAGE without its extension) and must\n"
         "not be FILE. Before the first request the package folder and PACKAGE's folder are probed (exit 1\n"
-        "when one takes no file). An existing PACKAGE is replaced only with --overwrite (else exit 2).\n"
+        "when one takes no file). An existing PACKAGE is replaced only with --overwrite (else exit 2). One\n"
+        "run at a time per package: another run working on PACKAGE refuses this one (exit 2).\n"
         "\n"
         "Each offer that succeeds is kept in a journal in the package folder (\".NAME.journal\") until the\n"
         "package is written. When a run was stopped or killed, the next generate of the same PACKAGE\n"
         "refuses to start (exit 2) until told: --resume continues the run (the offers in the journal are\n"
         "not fetched again, the journal's format and price settings are used; its own unfinished PACKAGE\n"
-        "is replaced without --overwrite), --discard starts afresh.\n"
+        "is replaced without --overwrite), --discard starts afresh. A continued run leaves out the "
+        "journal's\n"
+        "offers that are no longer in FILE. A run killed after its package was written is finished by the\n"
+        "next generate (its offers leave FILE, its journal goes) instead of being continued.\n"
         "\n"
         "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
         "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
@@ -342,8 +346,8 @@ const Command& generate_command() {
         "\n"
         "Exit codes: 0 package written, 1 package not written (no totals then), a folder that takes no file\n"
         "or FILE not rewritten, 2 usage error, empty list, more than 1000 rows, PACKAGE there without\n"
-        "--overwrite or an unfinished run's journal without --resume or --discard, 3 credentials not\n"
-        "loaded, 130 stopped.\n",
+        "--overwrite, another run on PACKAGE or an unfinished run's journal without --resume or --discard,\n"
+        "3 credentials not loaded, 130 stopped.\n",
         run_generate,
         true,
     };
