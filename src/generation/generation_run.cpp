@@ -36,6 +36,10 @@ GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist
     const bool link = common::contains_text(entry.row, "href");
     entry.list_row = list_row;
     entry.pictures = std::move(pictures);
+    // Outside the run's file lock: a stop never waits for the disk's flush.
+    if (!settings_.journal->flush_pictures(entry)) {
+        return stopped() ? AddResult::Stopped : AddResult::JournalFailed;
+    }
     if (!write_unless_stopped([&] { return settings_.journal->append(entry); })) {
         return stopped() ? AddResult::Stopped : AddResult::JournalFailed;
     }
