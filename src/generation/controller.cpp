@@ -21,6 +21,7 @@
 #include "itemlist/item_row.h"
 #include "itemlist/list_file.h"
 #include "pattern/script_regex.h"
+#include "settings/options_file.h"
 #include "xml/xml_document.h"
 
 namespace quorvane::generation {
@@ -247,8 +248,12 @@ void Worker::process_offer() {
     if (success) {
         const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
                                   decimal(run_->total()) + " 个宝贝 "_gbk;
-        switch (run_->add_success(std::move(record), key, list_row, std::move(written))) {
+        int too_large_prices = 0;
+        switch (run_->add_success(std::move(record), key, list_row, std::move(written), &too_large_prices)) {
             case GenerationRun::AddResult::Added:
+                if (too_large_prices > 0) {
+                    log(offer + too_large_prices_line(too_large_prices));
+                }
                 break;
             case GenerationRun::AddResult::Stopped:
                 return;
@@ -312,6 +317,10 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     if (inputs.credentials.empty()) {
         return StartResult::NoCredentials;
     }
+    if (inputs.options != nullptr && !inputs.options->setting_problems.empty()) {
+        reporter.message_box(settings::problems_text(inputs.options->setting_problems), "提示"_gbk);
+        return StartResult::SettingsInvalid;
+    }
     bool resume = inputs.resume;
     if (inputs.start_checks) {
         if (const StartResult checked = inputs.start_checks(resume); checked != StartResult::Started) {
@@ -337,6 +346,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     if (inputs.options != nullptr) {
         run_settings.format = inputs.options->package_format.load();
         run_settings.price_rule = inputs.options->price_rule;
+        run_settings.title_rule = inputs.options->title_rule;
         run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
     }
     run_settings.package_folder = package_folder_path(PackageLocation{inputs.save_folder, inputs.base_name});
@@ -349,7 +359,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     }
     if (journal) {
         const JournalSettings now{inputs.save_path, run_settings.format, run_settings.price_rule,
-                                  run_settings.picture_failure_mode};
+                                  run_settings.picture_failure_mode, run_settings.title_rule};
         JournalSettings then = journal->settings;
         then.package_path = inputs.save_path;
         if (!(then == now)) {
@@ -359,6 +369,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
         run_settings.format = then.format;
         run_settings.price_rule = then.price_rule;
         run_settings.picture_failure_mode = then.picture_failure_mode;
+        run_settings.title_rule = then.title_rule;
         run_settings.resumed = journal->offers;
         run_settings.resumed_rows = match_journal_rows(*journal, items, run_settings.rows);
         run_settings.resumed_links = journal->any_link;
@@ -369,13 +380,14 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     } else {
         run_settings.journal = RunJournal::create(
             journal_file, JournalSettings{inputs.save_path, run_settings.format, run_settings.price_rule,
-                                          run_settings.picture_failure_mode});
+                                          run_settings.picture_failure_mode, run_settings.title_rule});
     }
     if (!run_settings.journal) {
         reporter.message_box("文件写入失败："_gbk + journal_file, "提示"_gbk);
         return StartResult::JournalNotWritable;
     }
     log_price_rule(reporter, run_settings.price_rule);
+    log_title_rule(reporter, run_settings.title_rule);
     run_settings.total = run_settings.resumed + static_cast<int>(run_settings.rows.size());
     run_settings.items = &items;
     run_settings.options = inputs.options;

@@ -164,14 +164,17 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
 
     // The price rule: both numbers are checked before any of its keys is written, so the section never
     // holds half a rule.
-    const auto factor = parse_rule_number(surface.read_text(m::kPriceFactorBox));
+    const std::string factor_text = surface.read_text(m::kPriceFactorBox);
+    const auto factor = parse_rule_factor(factor_text);
     const auto addend = parse_rule_number(surface.read_text(m::kPriceAddendBox));
-    if (!factor || *factor <= 0 || !addend) {
+    if (!factor || !addend) {
         if (write()) {
             take_written_values();
         }
-        surface.message_box(!factor || *factor <= 0 ? "价格调整：“乘以”请填写大于0的数字！"_gbk
-                                                    : "价格调整：“再加”请填写数字（可以为负数）！"_gbk);
+        const auto number = parse_rule_number(factor_text);
+        surface.message_box(number && *number > kMaximumFactor ? "价格调整：“乘以”不能超过100！"_gbk
+                            : !factor                          ? "价格调整：“乘以”请填写大于0的数字！"_gbk
+                                                               : "价格调整：“再加”请填写数字（可以为负数）！"_gbk);
         return;
     }
     PriceRule rule;
@@ -189,7 +192,12 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
         return;  // the values in Options stay those of the file
     }
     take_written_values();
+    // The bands are kept as loaded: the page has no control for them yet.
+    rule.bands = options.price_rule.bands;
     options.price_rule = rule;
+    for (const OptionKey key : {option_keys::kPriceFactor, option_keys::kPriceAdd, option_keys::kPriceRound}) {
+        drop_problems(options.setting_problems, key);
+    }
     surface.message_box("已经保存！"_gbk, "提示"_gbk);
 }
 
