@@ -217,9 +217,9 @@ void append_row(std::string& package_text, settings::PackageFormat format, const
 
 PackageColumns package_columns(settings::PackageFormat format) {
     if (format == settings::PackageFormat::ListingAssistant) {
-        return {kListingAssistantColumns.size(), 1, 3, 7, false, 0};
+        return {kListingAssistantColumns.size(), 1, 3, 7, false, 0, 16};
     }
-    return {kTaobaoAssistantColumns.size(), 0, 28, 20, true, 36};
+    return {kTaobaoAssistantColumns.size(), 0, 28, 20, true, 36, 7};
 }
 
 std::string package_header_text(settings::PackageFormat format) {

@@ -28,6 +28,9 @@ struct PackageColumns {
     std::size_t description;  // local pictures appear in it as "file://" addresses
     bool has_offer_id;        // the listing assistant's file carries no offer id (its column 1 is "0")
     std::size_t offer_id;
+    // The price: Taobao Assistant 5.x's price column, the listing assistant's price ranges
+    // ("lower,,price;" entries).
+    std::size_t price;
 };
 PackageColumns package_columns(settings::PackageFormat format);
 

@@ -59,6 +59,7 @@
 #include "listing/sidebar.h"
 #include "listing/window_reporter.h"
 #include "package/package_check.h"
+#include "settings/title_files.h"
 #include "settings/options_page.h"
 #include "transport/transport.h"
 #include "ui/operation_log.h"
@@ -365,8 +366,11 @@ void DesktopApp::check_written_package() {
     package_check_running_ = true;
     surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, true);
     const std::filesystem::path file = common::native_path(completed_package_);
-    package_check_ = std::jthread([this, file] {
-        const package::PackageCheck check = package::check_package(file);
+    package::CheckOptions options;
+    // The run directory's banned words, the list the title rules use.
+    options.banned_words = settings::banned_words_for_check(common::join_path(run_directory_, "options"));
+    package_check_ = std::jthread([this, file, options = std::move(options)] {
+        const package::PackageCheck check = package::check_package(file, options);
         std::string problems;
         for (const package::PackageProblem& problem : check.problems) {
             problems += package::problem_line(problem) + "\r\n";

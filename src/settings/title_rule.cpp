@@ -62,20 +62,22 @@ std::size_t address_length(std::string_view text, std::size_t at) {
     return end - at;
 }
 
-// A run of text between tags, its addresses kept.
-void remove_from_text(const BannedWords& banned, std::string_view text, std::string& out) {
+// Calls `piece(bytes, is_text)` for each piece of a run of text between tags, in order: an address is not
+// text.
+template <typename Piece>
+void split_addresses(std::string_view text, Piece&& piece) {
     std::size_t plain_from = 0;
     for (std::size_t at = 0; at < text.size();) {
         if (const std::size_t address = address_length(text, at); address != 0) {
-            out += banned.remove_from(text.substr(plain_from, at - plain_from));
-            out.append(text.substr(at, address));
+            piece(text.substr(plain_from, at - plain_from), true);
+            piece(text.substr(at, address), false);
             at += address;
             plain_from = at;
             continue;
         }
         at += character_length(text, at);
     }
-    out += banned.remove_from(text.substr(plain_from));
+    piece(text.substr(plain_from), true);
 }
 
 // The end of the tag or comment starting with "<" at `at` (just past its ">", or the text's end). Quoted
@@ -154,25 +156,55 @@ std::string apply_title_rule(const TitleRule& rule, const BannedWords& banned, s
     return text;
 }
 
+namespace {
+
+// Calls `piece(bytes, is_text)` for each piece of the markup, in order: tags, comments and addresses are
+// not text. "<" and ">" are never the second byte of a GBK character, so a byte search finds only real
+// ones.
+template <typename Piece>
+void split_markup(std::string_view markup, Piece&& piece) {
+    for (std::size_t at = 0; at < markup.size();) {
+        if (markup[at] == '<') {
+            const std::size_t end = markup_end(markup, at);
+            piece(markup.substr(at, end - at), false);
+            at = end;
+            continue;
+        }
+        const std::size_t end = std::min(markup.find('<', at), markup.size());
+        split_addresses(markup.substr(at, end - at), piece);
+        at = end;
+    }
+}
+
+}  // namespace
+
 std::string remove_banned_from_markup(const BannedWords& banned, std::string_view markup) {
     if (banned.empty()) {
         return std::string(markup);
     }
     std::string out;
     out.reserve(markup.size());
-    // "<" and ">" are never the second byte of a GBK character, so a byte search finds only real ones.
-    for (std::size_t at = 0; at < markup.size();) {
-        if (markup[at] == '<') {
-            const std::size_t end = markup_end(markup, at);
-            out.append(markup.substr(at, end - at));
-            at = end;
-            continue;
+    split_markup(markup, [&](std::string_view piece, bool is_text) {
+        if (is_text) {
+            out += banned.remove_from(piece);
+        } else {
+            out.append(piece);
         }
-        const std::size_t end = std::min(markup.find('<', at), markup.size());
-        remove_from_text(banned, markup.substr(at, end - at), out);
-        at = end;
-    }
+    });
     return out;
+}
+
+std::string first_banned_in_markup(const BannedWords& banned, std::string_view markup) {
+    std::string found;
+    if (banned.empty()) {
+        return found;
+    }
+    split_markup(markup, [&](std::string_view piece, bool is_text) {
+        if (is_text && found.empty()) {
+            found = banned.first_in(piece);
+        }
+    });
+    return found;
 }
 
 namespace {

@@ -71,6 +71,9 @@ std::string cut_at_character(std::string_view text, std::size_t max_bytes);
 // name, attributes and their values), a comment, or a web or file address written in the text.
 std::string remove_banned_from_markup(const BannedWords& banned, std::string_view markup);
 
+// The first banned word in the markup's text (as remove_banned_from_markup finds them), or "".
+std::string first_banned_in_markup(const BannedWords& banned, std::string_view markup);
+
 // The default list of banned words (absolute claims that advertising rules forbid) as the text of a
 // banned_words.txt (GBK, CR LF, comment lines first), and as its words.
 std::string default_banned_words_file();

@@ -516,6 +516,15 @@ TEST_F(CheckAndPrices, TheTitleRulesChangeTitlesAndDescriptionTextOnly) {
         }
         EXPECT_EQ(titles_changed, 20);
         EXPECT_EQ(descriptions_changed, 20) << "every description of the sim says 厂家直销";
+
+        // The check with the run directory's list: the package made with the rules passes, the one made
+        // without them has the banned word in every description.
+        const CliRun clean = cli({"--home", home().string(), "check", titled.string()});
+        EXPECT_EQ(clean.exit_code, 0) << clean.out;
+        const CliRun flagged = cli({"--home", home().string(), "check", plain.string(), "--json"});
+        EXPECT_EQ(flagged.exit_code, 1);
+        EXPECT_EQ(count_lines_with(flagged.out, "描述含有违禁词"), 20) << flagged.out.substr(0, 2000);
+        EXPECT_EQ(count_lines_with(flagged.out, "\"kind\": \"banned-word\""), count_lines_with(flagged.out, "违禁词"));
         fs::remove(home() / "options" / "title_replace.txt");
         fs::remove(home() / "options" / "banned_words.txt");
     }
