@@ -332,9 +332,11 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kSaveOptionsButton, [this] {
         settings::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
     });
-    // The tab "价格调整" has a "保存配置" of its own: the same save of the whole page.
-    if (auto* price_save = main_->findChild<QPushButton*>(QStringLiteral("priceSaveButton"))) {
-        connect(price_save, &QPushButton::clicked, this, [this] { surface_->click(m::kSaveOptionsButton); });
+    // The tabs "价格调整" and "标题规则" have a "保存配置" of their own: the same save of the whole page.
+    for (const QString& name : {QStringLiteral("priceSaveButton"), QStringLiteral("titleSaveButton")}) {
+        if (auto* save = main_->findChild<QPushButton*>(name)) {
+            connect(save, &QPushButton::clicked, this, [this] { surface_->click(m::kSaveOptionsButton); });
+        }
     }
     s.set_click_handler(m::kLoginButton, [this] { open_login_window(); });
     s.set_click_handler(m::kAddButton, [this] { add_to_list(); });

@@ -71,10 +71,8 @@ void read_title_rule(Lookup value, std::string_view options_path, OptionValues& 
     if (!rule.enabled) {
         return;  // the word files are neither read nor created while the rules are off
     }
-    const std::size_t slash = options_path.rfind('/');
-    const std::string folder(slash == std::string_view::npos ? std::string_view(".") : options_path.substr(0, slash));
     std::vector<std::string> word_problems;
-    read_title_words(folder, rule, word_problems);
+    read_title_words(options_folder_of(options_path), rule, word_problems);
     for (std::string& message : word_problems) {
         values.problems.push_back({option_keys::kTitleRules, std::move(message)});
     }

@@ -14,6 +14,9 @@ namespace quorvane::settings {
 inline constexpr std::string_view kTitleReplaceFile = "title_replace.txt";
 inline constexpr std::string_view kBannedWordsFile = "banned_words.txt";
 
+// The folder of the options file (a GBK path text), where the word files are.
+std::string options_folder_of(std::string_view options_path);
+
 // Reads both files of `options_folder` (a GBK path text) into the rule's lists. A line of
 // title_replace.txt without "=>" or with nothing before it, or a file that is there but cannot be read,
 // adds a message to `problems` ("标题规则设置有误：title_replace.txt 第 3 行：..."). A missing

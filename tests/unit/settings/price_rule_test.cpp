@@ -10,6 +10,7 @@
 #include "settings/options_page.h"
 #include "settings/profile_file.h"
 #include "settings/settings.h"
+#include "settings/title_rule.h"
 #include "support/temp_dir.h"
 #include "ui/headless_surface.h"
 
@@ -251,6 +252,60 @@ TEST_F(PriceOptions, AnUnreadableNumberStopsTheSaveBeforeThePriceSection) {
         EXPECT_EQ(read_profile_file(path(), "PRICE", "adjust"), "假"_gbk);
         EXPECT_EQ(read_profile_file(path(), "PRICE", "factor"), "2.00");
         EXPECT_FALSE(options.price_rule.enabled);
+    }
+}
+
+// The bands table and the tab "标题规则": saved with the page, loaded back into the controls, and taken by
+// the runs at once; a file of a user who never used them keeps its lines.
+TEST_F(PriceOptions, BandsAndTitleRulesOnTheSettingsPage) {
+    ui::HeadlessSurface surface;
+    Options options;
+    load_options(surface, path(), options);
+    save_options(surface, path(), options);
+    const std::string untouched = *common::read_file(path());
+    EXPECT_EQ(untouched.find("bands"), std::string::npos);
+    EXPECT_EQ(untouched.find("TITLE"), std::string::npos);
+
+    surface.write_text(m::kPriceBandsTable, "\t\t\t\r\n200\t\t1.2\t-1\r\n0 \t 50\t1.5\t0\r\n\t\t\t");
+    surface.write_flag(m::kTitleRulesBox, ui::FlagProperty::Checked, true);
+    surface.write_text(m::kTitlePrefixBox, "【包邮】"_gbk);
+    surface.write_text(m::kTitleMaxBytesBox, "40");
+    save_options(surface, path(), options);
+    ASSERT_EQ(surface.messages().size(), 2u);
+    EXPECT_EQ(surface.messages()[1].text, "已经保存！"_gbk);
+    EXPECT_EQ(read_profile_file(path(), "PRICE", "bands"), "0.00-50.00:1.50:0.00;200.00-:1.20:-1.00");
+    EXPECT_EQ(read_profile_file(path(), "TITLE", "rules"), "真"_gbk);
+    EXPECT_EQ(read_profile_file(path(), "TITLE", "prefix"), "【包邮】"_gbk);
+    EXPECT_EQ(read_profile_file(path(), "TITLE", "max_bytes"), "40");
+    EXPECT_EQ(options.price_rule.bands.size(), 2u);
+    EXPECT_TRUE(options.title_rule.enabled);
+    EXPECT_EQ(options.title_rule.banned_words, default_banned_words()) << "the default list, copied";
+
+    ui::HeadlessSurface again;
+    Options reloaded;
+    load_options(again, path(), reloaded);
+    EXPECT_EQ(reloaded.price_rule, options.price_rule);
+    EXPECT_EQ(reloaded.title_rule, options.title_rule);
+    EXPECT_EQ(again.read_text(m::kPriceBandsTable), "0.00\t50.00\t1.50\t0.00\r\n200.00\t\t1.20\t-1.00");
+    EXPECT_EQ(again.read_text(m::kTitleMaxBytesBox), "40");
+
+    // A band that does not read, or overlaps, stops the save before the rules' keys; so does a bad length.
+    for (const auto& [table, bytes, message] :
+         {std::tuple{"0\t50\t1.5\t", "60", "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"},
+          std::tuple{"0\t\t1\t0\r\n10\t20\t2\t0", "60",
+                     "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"},
+          std::tuple{"", "六十", "标题规则：“最长字节数”请填写0到100000的整数，前缀和后缀不能含有双引号！"}}) {
+        SCOPED_TRACE(table);
+        ui::HeadlessSurface page;
+        Options kept;
+        load_options(page, path(), kept);
+        page.write_text(m::kPriceBandsTable, table);
+        page.write_text(m::kTitleMaxBytesBox, common::utf8_to_gbk(bytes));
+        save_options(page, path(), kept);
+        ASSERT_EQ(page.messages().size(), 1u);
+        EXPECT_EQ(common::gbk_to_utf8(page.messages()[0].text), message);
+        EXPECT_EQ(read_profile_file(path(), "PRICE", "bands"), "0.00-50.00:1.50:0.00;200.00-:1.20:-1.00");
+        EXPECT_EQ(read_profile_file(path(), "TITLE", "max_bytes"), "40");
     }
 }
 
