@@ -122,6 +122,20 @@ std::string BannedWords::remove_from(std::string_view text) const {
     return common::replace_listed(text, removals_, true);
 }
 
+std::vector<BannedWords::Match> BannedWords::find_all(std::string_view text) const {
+    std::vector<Match> found;
+    if (removals_.empty() || text.empty()) {
+        return found;
+    }
+    std::vector<common::ReplacementMade> made;
+    common::replace_listed(text, removals_, true, &made);
+    found.reserve(made.size());
+    for (const common::ReplacementMade& one : made) {
+        found.push_back({one.position, removals_[one.index].from.size()});
+    }
+    return found;
+}
+
 std::string BannedWords::first_in(std::string_view text) const {
     std::vector<common::ReplacementMade> made;
     common::replace_listed(text, removals_, true, &made);
@@ -178,33 +192,57 @@ void split_markup(std::string_view markup, Piece&& piece) {
 
 }  // namespace
 
+namespace {
+
+// The banned words found in the markup's text only: every match of one scan over the whole markup that lies
+// inside a piece of text. One scan rather than one per piece: a description has hundreds of pieces.
+std::vector<BannedWords::Match> matches_in_text(const BannedWords& banned, std::string_view markup) {
+    std::vector<BannedWords::Match> found = banned.find_all(markup);
+    if (found.empty()) {
+        return found;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> text_pieces;  // [begin, end) in markup
+    split_markup(markup, [&](std::string_view piece, bool is_text) {
+        if (is_text && !piece.empty()) {
+            const auto begin = static_cast<std::size_t>(piece.data() - markup.data());
+            text_pieces.emplace_back(begin, begin + piece.size());
+        }
+    });
+    std::vector<BannedWords::Match> kept;
+    std::size_t piece = 0;
+    for (const BannedWords::Match& match : found) {
+        while (piece < text_pieces.size() && text_pieces[piece].second <= match.position) {
+            ++piece;
+        }
+        if (piece < text_pieces.size() && text_pieces[piece].first <= match.position &&
+            match.position + match.length <= text_pieces[piece].second) {
+            kept.push_back(match);
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
 std::string remove_banned_from_markup(const BannedWords& banned, std::string_view markup) {
-    if (banned.empty()) {
+    const std::vector<BannedWords::Match> matches = matches_in_text(banned, markup);
+    if (matches.empty()) {
         return std::string(markup);
     }
     std::string out;
     out.reserve(markup.size());
-    split_markup(markup, [&](std::string_view piece, bool is_text) {
-        if (is_text) {
-            out += banned.remove_from(piece);
-        } else {
-            out.append(piece);
-        }
-    });
+    std::size_t copied = 0;
+    for (const BannedWords::Match& match : matches) {
+        out.append(markup.substr(copied, match.position - copied));
+        copied = match.position + match.length;
+    }
+    out.append(markup.substr(copied));
     return out;
 }
 
 std::string first_banned_in_markup(const BannedWords& banned, std::string_view markup) {
-    std::string found;
-    if (banned.empty()) {
-        return found;
-    }
-    split_markup(markup, [&](std::string_view piece, bool is_text) {
-        if (is_text && found.empty()) {
-            found = banned.first_in(piece);
-        }
-    });
-    return found;
+    const std::vector<BannedWords::Match> matches = matches_in_text(banned, markup);
+    return matches.empty() ? std::string() : std::string(markup.substr(matches[0].position, matches[0].length));
 }
 
 namespace {

@@ -56,6 +56,12 @@ class BannedWords {
     std::string remove_from(std::string_view text) const;
     // The first banned word the text holds (as listed, the longest at the first place), or "".
     std::string first_in(std::string_view text) const;
+    // Where remove_from finds banned words, in text order.
+    struct Match {
+        std::size_t position = 0;
+        std::size_t length = 0;
+    };
+    std::vector<Match> find_all(std::string_view text) const;
 
   private:
     std::vector<common::TextReplacement> removals_;
