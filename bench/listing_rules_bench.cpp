@@ -31,8 +31,9 @@ generation::OfferRecord sample_record() {
     std::string description = "<p style=\"\"text-align:center\"\">产品介绍："_gbk + record.subject +
                               "&nbsp;品质保证, 假一赔十</p>\r\n"_gbk;
     while (description.size() < 20000) {
-        description += "<p>材质：纯棉，做工精细，全网最低价，顶级面料 <img src=\"\"http://img01.x/imgextra/"
-                       "i4/123456789.jpg\"\" /></p>\r\n"_gbk;
+        description +=
+            "<p>材质：纯棉，做工精细，全网最低价，顶级面料 <img src=\"\"http://img01.x/imgextra/"
+            "i4/123456789.jpg\"\" /></p>\r\n"_gbk;
     }
     record.description = description;
     for (int i = 0; i < 10; ++i) {

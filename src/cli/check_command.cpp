@@ -57,7 +57,8 @@ int run_check(CliSession& session, std::span<const std::string_view> arguments) 
 const Command& check_command() {
     static const Command command{
         "check",
-        "check a package file, its pictures and the assistant's limits before import (exit 1: problems found, "
+        "check a package file, its pictures and the assistant's limits before import (exit 1: problems "
+        "found, "
         "2: not a package)",
         "Usage: quorvane-cli [--home DIR] check PACKAGE [--json] [--leftovers]\n"
         "\n"

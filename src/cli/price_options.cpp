@@ -9,9 +9,10 @@ std::optional<PriceOverride> parse_price_options(const Command& command, const C
     if (const auto factor = arguments.value(kPriceFactorOption)) {
         result.factor = settings::parse_rule_factor(*factor);
         if (!result.factor) {
-            command_usage_error(command, std::string(kPriceFactorOption) +
-                                             " needs a number greater than 0 and at most 100 with at most four "
-                                             "decimals");
+            command_usage_error(command,
+                                std::string(kPriceFactorOption) +
+                                    " needs a number greater than 0 and at most 100 with at most four "
+                                    "decimals");
             return std::nullopt;
         }
     }

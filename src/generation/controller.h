@@ -46,8 +46,8 @@ enum class StartResult {
     UnfinishedRunPending,  // an unfinished run's journal is there and the front end neither continues
                            // nor discards it (the command line without --resume or --discard)
     JournalNotWritable,  // the run journal could not be created: message box "文件写入失败：" + its path
-    SettingsInvalid,     // a value of an active price or title rule does not read (Options::setting_problems):
-                         // message box naming each key and value; nothing touched
+    SettingsInvalid,  // a value of an active price or title rule does not read (Options::setting_problems):
+                      // message box naming each key and value; nothing touched
 };
 
 // What a run starts from besides the list: the program's values at the moment of the start.

@@ -24,7 +24,8 @@ itemlist::RowKey GenerationRun::row_key(int row) const {
 
 GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist::RowKey key,
                                                     const std::string& list_row,
-                                                    std::vector<std::string> pictures, int* too_large_prices) {
+                                                    std::vector<std::string> pictures,
+                                                    int* too_large_prices) {
     JournalEntry entry;
     entry.row = package_row(settings_.format, record, rules_, too_large_prices);
     record = OfferRecord();  // a large answer's texts are not held twice while the row is written

@@ -157,7 +157,8 @@ void log_price_rule(RunReporter& reporter, const settings::PriceRule& rule) {
                        settings::rule_number_text(band.addend) + " 元"_gbk;
         }
     }
-    log_now(reporter, "  价格调整："_gbk + factors + "，"_gbk + common::utf8_to_gbk(roundings.at(index)) + "\r\n");
+    log_now(reporter,
+            "  价格调整："_gbk + factors + "，"_gbk + common::utf8_to_gbk(roundings.at(index)) + "\r\n");
 }
 
 void log_title_rule(RunReporter& reporter, const settings::TitleRule& rule) {

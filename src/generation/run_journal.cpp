@@ -136,7 +136,8 @@ bool parse_listing_rule_line(std::string_view key, std::string_view value, Journ
         if (arrow == common::npos) {
             return false;
         }
-        title.replacements.push_back({std::string(value.substr(0, arrow)), std::string(value.substr(arrow + 2))});
+        title.replacements.push_back(
+            {std::string(value.substr(0, arrow)), std::string(value.substr(arrow + 2))});
     } else if (key == "title-banned") {
         title.banned_words.emplace_back(value);
     } else {

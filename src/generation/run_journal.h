@@ -7,11 +7,11 @@
 // of the payload (4 bytes, little-endian), the payload. The first record is the header, text lines
 // "key=value\n" naming the journal's version, the package path and the run's settings (format, price rule,
 // picture failure mode; the price bands and the title rules only when set, so a journal of a run without
-// them has the lines it always had). Every further record is one offer: a kind byte 'O', then length-prefixed (4 bytes,
-// little-endian) texts: the package row, the list row (one line of the list file), the count of pictures
-// and each picture's path (GBK). Each record is written with one write() and made durable (fdatasync)
-// before its offer counts as done. A record cut short or damaged (a power cut mid-write) fails its length
-// or checksum: the reader stops there and the record and anything after it are dropped.
+// them has the lines it always had). Every further record is one offer: a kind byte 'O', then length-prefixed
+// (4 bytes, little-endian) texts: the package row, the list row (one line of the list file), the count of
+// pictures and each picture's path (GBK). Each record is written with one write() and made durable
+// (fdatasync) before its offer counts as done. A record cut short or damaged (a power cut mid-write) fails
+// its length or checksum: the reader stops there and the record and anything after it are dropped.
 #pragma once
 
 #include <cstdint>

@@ -59,8 +59,8 @@
 #include "listing/sidebar.h"
 #include "listing/window_reporter.h"
 #include "package/package_check.h"
-#include "settings/title_files.h"
 #include "settings/options_page.h"
+#include "settings/title_files.h"
 #include "transport/transport.h"
 #include "ui/operation_log.h"
 

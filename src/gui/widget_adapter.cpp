@@ -65,7 +65,8 @@ void set_table_text(QTableWidget& table, const QString& text) {
     for (int row = 0; row < table.rowCount(); ++row) {
         const QStringList cells = row < rows.size() ? rows[row].split(QLatin1Char('\t')) : QStringList();
         for (int column = 0; column < table.columnCount(); ++column) {
-            table.setItem(row, column, new QTableWidgetItem(column < cells.size() ? cells[column] : QString()));
+            table.setItem(row, column,
+                          new QTableWidgetItem(column < cells.size() ? cells[column] : QString()));
         }
     }
 }

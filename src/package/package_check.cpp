@@ -161,9 +161,11 @@ std::optional<std::string> price_fault(std::string_view price) {
     const std::string_view number = std::string_view(text).substr(negative ? 1 : 0);
     const std::size_t point = number.find('.');
     const auto digits = [](std::string_view part) {
-        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return !part.empty() &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (!digits(number.substr(0, point)) || (point != std::string_view::npos && !digits(number.substr(point + 1)))) {
+    if (!digits(number.substr(0, point)) ||
+        (point != std::string_view::npos && !digits(number.substr(point + 1)))) {
         return "价格不是数字："_gbk + text;
     }
     if (number.find_first_not_of("0.") == std::string_view::npos) {

@@ -1,11 +1,11 @@
 #include "settings/options_file.h"
 
+#include <algorithm>
+
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "settings/profile_file.h"
 #include "settings/title_files.h"
-
-#include <algorithm>
 
 namespace quorvane::settings {
 
@@ -24,7 +24,8 @@ void read_rule_value(const std::string& text, OptionKey key, bool rule_on, std::
     if (auto parsed = parse(text)) {
         target = std::move(*parsed);
     } else if (rule_on) {
-        problems.push_back({key, std::string(rule_name) + "设置有误："_gbk + std::string(key.name) + "=" + text});
+        problems.push_back(
+            {key, std::string(rule_name) + "设置有误："_gbk + std::string(key.name) + "=" + text});
     }
 }
 

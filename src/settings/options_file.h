@@ -1,6 +1,6 @@
-// The options of options.ini's sections DL_PIC, SAVE, PRICE and TITLE as values: the one reader of their keys,
-// used by the settings page (load_options fills its controls from them) and by a program without a window
-// (the command-line program takes them straight into Options). The key names are here once for the
+// The options of options.ini's sections DL_PIC, SAVE, PRICE and TITLE as values: the one reader of their
+// keys, used by the settings page (load_options fills its controls from them) and by a program without a
+// window (the command-line program takes them straight into Options). The key names are here once for the
 // reader and the settings page's writer (save_options).
 #pragma once
 

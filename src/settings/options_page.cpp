@@ -36,8 +36,8 @@ std::string bands_table_text(const std::vector<PriceBand>& bands) {
     std::string text;
     for (const PriceBand& band : bands) {
         text += (text.empty() ? "" : "\r\n") + rule_number_text(band.low) + "\t" +
-                (band.high ? rule_number_text(*band.high) : "") + "\t" + rule_number_text(band.factor) + "\t" +
-                rule_number_text(band.addend);
+                (band.high ? rule_number_text(*band.high) : "") + "\t" + rule_number_text(band.factor) +
+                "\t" + rule_number_text(band.addend);
     }
     return text;
 }
@@ -167,8 +167,8 @@ RuleControls read_rule_controls(ui::WindowSurface& surface) {
     if (!factor || !addend) {
         const auto number = parse_rule_number(factor_text);
         rules.error = number && *number > kMaximumFactor ? "价格调整：“乘以”不能超过100！"_gbk
-                      : !factor                          ? "价格调整：“乘以”请填写大于0的数字！"_gbk
-                                                         : "价格调整：“再加”请填写数字（可以为负数）！"_gbk;
+                      : !factor ? "价格调整：“乘以”请填写大于0的数字！"_gbk
+                                : "价格调整：“再加”请填写数字（可以为负数）！"_gbk;
         return rules;
     }
     const std::optional<std::string> bands_text = bands_of_table(surface.read_text(m::kPriceBandsTable));
@@ -224,9 +224,10 @@ void write_rule_keys(const RuleControls& rules, std::string& text) {
 void take_rules(const RuleControls& rules, std::string_view options_path, Options& options) {
     options.price_rule = rules.price;
     options.title_rule = rules.title;
-    for (const OptionKey key : {option_keys::kPriceFactor, option_keys::kPriceAdd, option_keys::kPriceRound,
-                                option_keys::kPriceBands, option_keys::kTitlePrefix, option_keys::kTitleSuffix,
-                                option_keys::kTitleMaxBytes, option_keys::kTitleRules}) {
+    for (const OptionKey key :
+         {option_keys::kPriceFactor, option_keys::kPriceAdd, option_keys::kPriceRound,
+          option_keys::kPriceBands, option_keys::kTitlePrefix, option_keys::kTitleSuffix,
+          option_keys::kTitleMaxBytes, option_keys::kTitleRules}) {
         drop_problems(options.setting_problems, key);
     }
     if (!rules.title.enabled) {

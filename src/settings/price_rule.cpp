@@ -213,7 +213,8 @@ std::optional<std::vector<PriceBand>> parse_price_bands(std::string_view text) {
     if (bands.size() > kMaximumPriceBands) {
         return std::nullopt;
     }
-    std::sort(bands.begin(), bands.end(), [](const PriceBand& a, const PriceBand& b) { return a.low < b.low; });
+    std::sort(bands.begin(), bands.end(),
+              [](const PriceBand& a, const PriceBand& b) { return a.low < b.low; });
     for (std::size_t i = 1; i < bands.size(); ++i) {
         if (!bands[i - 1].high || *bands[i - 1].high > bands[i].low) {
             return std::nullopt;  // overlaps the band after it

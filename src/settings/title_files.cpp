@@ -30,7 +30,8 @@ std::optional<std::string> read_word_file(const std::string& path, std::string_v
 
 std::string options_folder_of(std::string_view options_path) {
     const std::size_t slash = options_path.rfind('/');
-    return std::string(slash == std::string_view::npos ? std::string_view(".") : options_path.substr(0, slash));
+    return std::string(slash == std::string_view::npos ? std::string_view(".")
+                                                       : options_path.substr(0, slash));
 }
 
 void read_title_words(std::string_view options_folder, TitleRule& rule, std::vector<std::string>& problems) {

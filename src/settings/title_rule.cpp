@@ -242,7 +242,8 @@ std::string remove_banned_from_markup(const BannedWords& banned, std::string_vie
 
 std::string first_banned_in_markup(const BannedWords& banned, std::string_view markup) {
     const std::vector<BannedWords::Match> matches = matches_in_text(banned, markup);
-    return matches.empty() ? std::string() : std::string(markup.substr(matches[0].position, matches[0].length));
+    return matches.empty() ? std::string()
+                           : std::string(markup.substr(matches[0].position, matches[0].length));
 }
 
 namespace {
@@ -250,14 +251,16 @@ namespace {
 // Absolute claims that the shop platform's advertising rules forbid in listings: superlatives, "first"
 // and "only" claims, grades of state or world level, and guarantees nobody can give.
 constexpr std::string_view kDefaultBannedWords[] = {
-    "最", "最佳", "最好", "最优", "最高", "最低", "最低价", "最大", "最强", "最新", "最先进", "最高级",
-    "最便宜", "最受欢迎", "最流行", "最时尚", "最舒适", "最火", "最畅销", "最实惠", "最正宗", "全网最低",
-    "全网最低价", "全国最低", "史上最低", "第一", "全网第一", "全国第一", "销量第一", "排名第一",
-    "第一品牌", "NO.1", "TOP1", "唯一", "独一无二", "首个", "首选", "首家", "首发", "全网首发", "独家",
-    "顶级", "顶尖", "极品", "极致", "极佳", "绝对", "终极", "至尊", "至臻", "巅峰", "无敌", "王牌",
-    "冠军", "之王", "领导品牌", "领袖品牌", "遥遥领先", "史无前例", "前无古人", "国家级", "国际级",
-    "世界级", "全球级", "宇宙级", "国家免检", "特供", "专供", "万能", "永久", "驰名商标", "祖传",
-    "100%有效", "零风险", "无副作用"};
+    "最",       "最佳",     "最好",     "最优",     "最高",     "最低",     "最低价",     "最大",
+    "最强",     "最新",     "最先进",   "最高级",   "最便宜",   "最受欢迎", "最流行",     "最时尚",
+    "最舒适",   "最火",     "最畅销",   "最实惠",   "最正宗",   "全网最低", "全网最低价", "全国最低",
+    "史上最低", "第一",     "全网第一", "全国第一", "销量第一", "排名第一", "第一品牌",   "NO.1",
+    "TOP1",     "唯一",     "独一无二", "首个",     "首选",     "首家",     "首发",       "全网首发",
+    "独家",     "顶级",     "顶尖",     "极品",     "极致",     "极佳",     "绝对",       "终极",
+    "至尊",     "至臻",     "巅峰",     "无敌",     "王牌",     "冠军",     "之王",       "领导品牌",
+    "领袖品牌", "遥遥领先", "史无前例", "前无古人", "国家级",   "国际级",   "世界级",     "全球级",
+    "宇宙级",   "国家免检", "特供",     "专供",     "万能",     "永久",     "驰名商标",   "祖传",
+    "100%有效", "零风险",   "无副作用"};
 
 }  // namespace
 
@@ -292,8 +295,8 @@ std::vector<std::string> word_file_entries(std::string_view file_text) {
 std::string title_rule_summary(const TitleRule& rule) {
     std::string text = "标题规则：替换 "_gbk + std::to_string(rule.replacements.size()) + " 条，违禁词 "_gbk +
                        std::to_string(rule.banned_words.size()) + " 个，"_gbk;
-    return text + (rule.max_bytes > 0 ? "最长 "_gbk + std::to_string(rule.max_bytes) + " 字节"_gbk
-                                      : "不截断"_gbk);
+    return text +
+           (rule.max_bytes > 0 ? "最长 "_gbk + std::to_string(rule.max_bytes) + " 字节"_gbk : "不截断"_gbk);
 }
 
 }  // namespace quorvane::settings

@@ -25,8 +25,8 @@ inline constexpr int kDefaultTitleBytes = 60;
 
 struct TitleRule {
     bool enabled = false;
-    std::string prefix;  // GBK
-    std::string suffix;  // GBK
+    std::string prefix;                  // GBK
+    std::string suffix;                  // GBK
     int max_bytes = kDefaultTitleBytes;  // 0: no cut
     // title_replace.txt: "old=>new", in the file's order.
     std::vector<common::TextReplacement> replacements;

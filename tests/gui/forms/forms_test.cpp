@@ -16,8 +16,8 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTreeView>
 
 #include "common/encoding.h"

@@ -505,11 +505,12 @@ TEST_F(CheckAndPrices, TheTitleRulesChangeTitlesAndDescriptionTextOnly) {
                                            [&](const auto& old) { return others(old) == others(row); });
             ASSERT_NE(same, before.end()) << row[subject];
             const std::string title = unquote(row[subject]);
-            EXPECT_EQ(title, common::gbk_to_utf8(settings::apply_title_rule(rule, banned, gbk(unquote((*same)[subject])))));
+            EXPECT_EQ(title, common::gbk_to_utf8(
+                                 settings::apply_title_rule(rule, banned, gbk(unquote((*same)[subject])))));
             EXPECT_LE(gbk(title).size(), 20u);
             EXPECT_EQ(title.rfind("【包邮】", 0), 0u) << title;
-            EXPECT_EQ(unquote(row[description]),
-                      common::gbk_to_utf8(settings::remove_banned_from_markup(banned, gbk(unquote((*same)[description])))));
+            EXPECT_EQ(unquote(row[description]), common::gbk_to_utf8(settings::remove_banned_from_markup(
+                                                     banned, gbk(unquote((*same)[description])))));
             EXPECT_EQ(row[description].find("厂家直销"), std::string::npos);
             titles_changed += row[subject] != (*same)[subject] ? 1 : 0;
             descriptions_changed += row[description] != (*same)[description] ? 1 : 0;
@@ -524,7 +525,8 @@ TEST_F(CheckAndPrices, TheTitleRulesChangeTitlesAndDescriptionTextOnly) {
         const CliRun flagged = cli({"--home", home().string(), "check", plain.string(), "--json"});
         EXPECT_EQ(flagged.exit_code, 1);
         EXPECT_EQ(count_lines_with(flagged.out, "描述含有违禁词"), 20) << flagged.out.substr(0, 2000);
-        EXPECT_EQ(count_lines_with(flagged.out, "\"kind\": \"banned-word\""), count_lines_with(flagged.out, "违禁词"));
+        EXPECT_EQ(count_lines_with(flagged.out, "\"kind\": \"banned-word\""),
+                  count_lines_with(flagged.out, "违禁词"));
         fs::remove(home() / "options" / "title_replace.txt");
         fs::remove(home() / "options" / "banned_words.txt");
     }
@@ -568,11 +570,12 @@ TEST_F(CheckAndPrices, PricesTakeTheirBands) {
     ASSERT_EQ(generate(plain, 20, format, {}, true).exit_code, 0);
     const auto before = sorted_rows(plain, false);
     const fs::path banded = work_.path() / "banded.csv";
-    const CliRun run =
-        generate(banded, 20, format + "[PRICE]\nadjust=真\nbands=0-50:1.5:0;50-100:1.3:0;150-:1.2:-1\n", {}, true);
+    const CliRun run = generate(
+        banded, 20, format + "[PRICE]\nadjust=真\nbands=0-50:1.5:0;50-100:1.3:0;150-:1.2:-1\n", {}, true);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(count_lines_with(run.out, "价格调整：按价格区间 0.00-50.00 乘以 1.50 再加 0.00 元；50.00-100.00 乘以 "
-                                        "1.30 再加 0.00 元；150.00- 乘以 1.20 再加 -1.00 元，保留两位小数"),
+    EXPECT_EQ(count_lines_with(run.out,
+                               "价格调整：按价格区间 0.00-50.00 乘以 1.50 再加 0.00 元；50.00-100.00 乘以 "
+                               "1.30 再加 0.00 元；150.00- 乘以 1.20 再加 -1.00 元，保留两位小数"),
               1)
         << run.out;
     const auto after = package_rows(read_bytes(banded), false);
@@ -583,10 +586,11 @@ TEST_F(CheckAndPrices, PricesTakeTheirBands) {
         });
         ASSERT_NE(same, before.end());
         const double was = std::stod((*same)[7]);
-        const std::string expected = was < 50    ? *settings::adjusted_price({true, 15000, 0}, gbk((*same)[7]))
-                                     : was < 100 ? *settings::adjusted_price({true, 13000, 0}, gbk((*same)[7]))
-                                     : was < 150 ? (*same)[7]
-                                                 : *settings::adjusted_price({true, 12000, -10000}, gbk((*same)[7]));
+        const std::string expected =
+            was < 50    ? *settings::adjusted_price({true, 15000, 0}, gbk((*same)[7]))
+            : was < 100 ? *settings::adjusted_price({true, 13000, 0}, gbk((*same)[7]))
+            : was < 150 ? (*same)[7]
+                        : *settings::adjusted_price({true, 12000, -10000}, gbk((*same)[7]));
         in_gap += was >= 100 && was < 150 ? 1 : 0;
         EXPECT_EQ(row[7], expected) << "was " << (*same)[7];
     }

@@ -101,7 +101,8 @@ class PackageCheckTest : public ::testing::TestWithParam<PackageFormat> {
     }
     // The main picture files of offer `n` ("m2a.tbi").
     fs::path main_picture(int n, char which) const {
-        return folder() / ("m" + std::to_string(n) + which + std::string(generation::main_picture_extension(format_)));
+        return folder() /
+               ("m" + std::to_string(n) + which + std::string(generation::main_picture_extension(format_)));
     }
 
   protected:
@@ -186,8 +187,8 @@ const Damage kDamages[] = {
      ProblemKind::TitleTooLong, 2, 3},
     {"banned word in the title", [](const PackageCheckTest& t) { t.edit("连衣裙 2", "顶级连衣裙 2"); },
      ProblemKind::BannedWord, 2, 3},
-    {"banned word in the description's text", [](const PackageCheckTest& t) { t.edit("说明", "最佳说明", 2); },
-     ProblemKind::BannedWord, 2, 3},
+    {"banned word in the description's text",
+     [](const PackageCheckTest& t) { t.edit("说明", "最佳说明", 2); }, ProblemKind::BannedWord, 2, 3},
     {"same offer twice",
      [](const PackageCheckTest& t) {
          // Row 2 becomes a copy of row 1.

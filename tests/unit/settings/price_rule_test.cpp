@@ -49,10 +49,10 @@ TEST(PriceRule, AdjustsOnePrice) {
         {rule("1", "0", EndInNine), "12.90", "12.90"},
         {rule("1", "0", EndInNine), "12.91", "13.90"},
         {rule("1", "0", EndInNine), "0.2", "0.90"},
-        {rule("1", "-100", EndInNine), "5", "0.01"},                    // the floor wins over the tail
-        {rule("100", "0"), "1000000", "100000000.00"},  // the largest result written
-        {rule("1", "0.01"), "100000000", nullptr},       // one cent more: refused, the price stays
-        {rule("2", "0"), "999999999999.99999999", nullptr},  // the largest price read, never wrapped
+        {rule("1", "-100", EndInNine), "5", "0.01"},          // the floor wins over the tail
+        {rule("100", "0"), "1000000", "100000000.00"},        // the largest result written
+        {rule("1", "0.01"), "100000000", nullptr},            // one cent more: refused, the price stays
+        {rule("2", "0"), "999999999999.99999999", nullptr},   // the largest price read, never wrapped
         {rule("1", "0", EndInNine), "99999999.95", nullptr},  // the rounding takes it past the limit
         // Not numbers: stay as they are.
         {rule("2", "0"), "", nullptr},
@@ -93,13 +93,13 @@ TEST(PriceRule, APriceTakesItsBand) {
         const char* expected;  // nullptr: stays
     };
     const Case cases[] = {
-        {banded, "0.01", "0.02"},       // 0.015 rounds up
-        {banded, "49.99", "74.99"},     // 74.985
-        {banded, "50", "65.00"},        // the low bound is inclusive, the high one exclusive
+        {banded, "0.01", "0.02"},    // 0.015 rounds up
+        {banded, "49.99", "74.99"},  // 74.985
+        {banded, "50", "65.00"},     // the low bound is inclusive, the high one exclusive
         {banded, "199.9999", "260.00"},
-        {banded, "200", "239.00"},      // 240 - 1
+        {banded, "200", "239.00"},          // 240 - 1
         {banded, "1000000", "1199999.00"},  // no upper limit
-        {gap, "9.99", nullptr},         // in no band: as it is
+        {gap, "9.99", nullptr},             // in no band: as it is
         {gap, "10", "20.00"},
         {gap, "20", nullptr},
         {gap, "35.5", "107.50"},
@@ -114,15 +114,16 @@ TEST(PriceRule, APriceTakesItsBand) {
             EXPECT_EQ(adjusted.value_or("none"), c.expected);
         }
     }
-    EXPECT_EQ(price_bands_text(banded.bands), "0.00-50.00:1.50:0.00;50.00-200.00:1.30:0.00;200.00-:1.20:-1.00");
+    EXPECT_EQ(price_bands_text(banded.bands),
+              "0.00-50.00:1.50:0.00;50.00-200.00:1.30:0.00;200.00-:1.20:-1.00");
     EXPECT_EQ(parse_price_bands(price_bands_text(banded.bands)), banded.bands);
     EXPECT_EQ(parse_price_bands(""), std::vector<PriceBand>{});
     // Sorted by the low bound, whatever the order written.
     EXPECT_EQ(parse_price_bands("200-:1.2:-1;0-200:1:0")->front().low, 0);
-    for (const char* bad : {"0-50", "0-50:1.5", "0-50:1.5:0:1", "a-50:1:0", "0-b:1:0", "50-50:1:0",
-                            "60-50:1:0", "-5-10:1:0", "0-50:0:0", "0-50:101:0", "0-50:1:x", "0-50:1,5:0",
-                            "0-100:1:0;50-200:1:0", "0-:1:0;100-:1:0", "0-:1:0;5-6:1:0",
-                            "0-1:1:0;1-2:1:0;2-3:1:0;3-4:1:0;4-5:1:0;5-6:1:0;6-7:1:0;7-8:1:0;8-9:1:0"}) {
+    for (const char* bad :
+         {"0-50", "0-50:1.5", "0-50:1.5:0:1", "a-50:1:0", "0-b:1:0", "50-50:1:0", "60-50:1:0", "-5-10:1:0",
+          "0-50:0:0", "0-50:101:0", "0-50:1:x", "0-50:1,5:0", "0-100:1:0;50-200:1:0", "0-:1:0;100-:1:0",
+          "0-:1:0;5-6:1:0", "0-1:1:0;1-2:1:0;2-3:1:0;3-4:1:0;4-5:1:0;5-6:1:0;6-7:1:0;7-8:1:0;8-9:1:0"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parse_price_bands(bad).has_value());
     }
@@ -290,11 +291,15 @@ TEST_F(PriceOptions, BandsAndTitleRulesOnTheSettingsPage) {
     EXPECT_EQ(again.read_text(m::kTitleMaxBytesBox), "40");
 
     // A band that does not read, or overlaps, stops the save before the rules' keys; so does a bad length.
-    for (const auto& [table, bytes, message] :
-         {std::tuple{"0\t50\t1.5\t", "60", "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"},
-          std::tuple{"0\t\t1\t0\r\n10\t20\t2\t0", "60",
-                     "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"},
-          std::tuple{"", "六十", "标题规则：“最长字节数”请填写0到100000的整数，前缀和后缀不能含有双引号！"}}) {
+    for (
+        const auto& [table, bytes, message] :
+        {std::tuple{
+             "0\t50\t1.5\t", "60",
+             "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"},
+         std::tuple{
+             "0\t\t1\t0\r\n10\t20\t2\t0", "60",
+             "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"},
+         std::tuple{"", "六十", "标题规则：“最长字节数”请填写0到100000的整数，前缀和后缀不能含有双引号！"}}) {
         SCOPED_TRACE(table);
         ui::HeadlessSurface page;
         Options kept;

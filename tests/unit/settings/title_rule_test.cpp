@@ -70,17 +70,18 @@ TEST(TitleRule, ATitleThroughEveryStep) {
     }
     TitleRule off = title_rule("前", "后", 4);
     off.enabled = false;
-    EXPECT_EQ(apply_title_rule(off, BannedWords(off.banned_words), gbk("  现货 最 第一 ")), gbk("  现货 最 第一 "));
+    EXPECT_EQ(apply_title_rule(off, BannedWords(off.banned_words), gbk("  现货 最 第一 ")),
+              gbk("  现货 最 第一 "));
 }
 
 TEST(TitleRule, BannedWordsLeaveTheDescriptionsMarkupAlone) {
     const BannedWords banned({gbk("最佳"), gbk("顶级"), "NO.1", gbk("第一")});
-    const std::string markup = gbk(
-        "<p class=\"最佳\" title='a>顶级'>最佳品质，no.1 的选择</p><!-- 顶级 --><img alt=第一 "
-        "src=\"file:///tmp/pack/NO.1.jpg\">见 http://shop.example/NO.1/a.jpg 第一<br/>顶");
-    const std::string expected = gbk(
-        "<p class=\"最佳\" title='a>顶级'>品质， 的选择</p><!-- 顶级 --><img alt=第一 "
-        "src=\"file:///tmp/pack/NO.1.jpg\">见 http://shop.example/NO.1/a.jpg <br/>顶");
+    const std::string markup =
+        gbk("<p class=\"最佳\" title='a>顶级'>最佳品质，no.1 的选择</p><!-- 顶级 --><img alt=第一 "
+            "src=\"file:///tmp/pack/NO.1.jpg\">见 http://shop.example/NO.1/a.jpg 第一<br/>顶");
+    const std::string expected =
+        gbk("<p class=\"最佳\" title='a>顶级'>品质， 的选择</p><!-- 顶级 --><img alt=第一 "
+            "src=\"file:///tmp/pack/NO.1.jpg\">见 http://shop.example/NO.1/a.jpg <br/>顶");
     EXPECT_EQ(common::gbk_to_utf8(remove_banned_from_markup(banned, markup)), common::gbk_to_utf8(expected));
     EXPECT_EQ(remove_banned_from_markup(BannedWords(), markup), markup);
     EXPECT_EQ(banned.first_in(gbk("这是第一款最佳")), gbk("第一"));
@@ -111,12 +112,14 @@ TEST(TitleRule, WordFilesBesideTheOptions) {
     ASSERT_TRUE(copied);
     EXPECT_EQ(*copied, default_banned_words_file());
     EXPECT_EQ(word_file_entries(*copied), default_banned_words());
-    EXPECT_EQ(common::gbk_to_utf8(title_rule_summary(values.title_rule)),
-              "标题规则：替换 0 条，违禁词 " + std::to_string(default_banned_words().size()) + " 个，最长 40 字节");
+    EXPECT_EQ(
+        common::gbk_to_utf8(title_rule_summary(values.title_rule)),
+        "标题规则：替换 0 条，违禁词 " + std::to_string(default_banned_words().size()) + " 个，最长 40 字节");
 
     // The owner's own lists: comments and blank lines skipped, entries trimmed, replacements in order.
     ASSERT_TRUE(common::write_file(folder + "/banned_words.txt", gbk("# 我的列表\r\n 爆款 \r\n\r\n秒杀\n")));
-    ASSERT_TRUE(common::write_file(folder + "/title_replace.txt", gbk("#旧=>新\r\n现货 => \r\n厂家直销=>品质\r\n")));
+    ASSERT_TRUE(
+        common::write_file(folder + "/title_replace.txt", gbk("#旧=>新\r\n现货 => \r\n厂家直销=>品质\r\n")));
     values = read_options(options);
     EXPECT_TRUE(values.problems.empty());
     EXPECT_EQ(values.title_rule.banned_words, (std::vector<std::string>{gbk("爆款"), gbk("秒杀")}));
@@ -129,8 +132,10 @@ TEST(TitleRule, WordFilesBesideTheOptions) {
     ASSERT_TRUE(common::write_file(folder + "/title_replace.txt", gbk("现货=>\r\n厂家直销\r\n=>空\r\n")));
     values = read_options(options);
     ASSERT_EQ(values.problems.size(), 2u);
-    EXPECT_EQ(common::gbk_to_utf8(values.problems[0].message), "标题规则设置有误：title_replace.txt 第 2 行：厂家直销");
-    EXPECT_EQ(common::gbk_to_utf8(values.problems[1].message), "标题规则设置有误：title_replace.txt 第 3 行：=>空");
+    EXPECT_EQ(common::gbk_to_utf8(values.problems[0].message),
+              "标题规则设置有误：title_replace.txt 第 2 行：厂家直销");
+    EXPECT_EQ(common::gbk_to_utf8(values.problems[1].message),
+              "标题规则设置有误：title_replace.txt 第 3 行：=>空");
 
     // The check's list: the folder's when it is there, else the default; it never writes.
     EXPECT_EQ(banned_words_for_check(folder), (std::vector<std::string>{gbk("爆款"), gbk("秒杀")}));
