@@ -9,7 +9,7 @@
 
 namespace quorvane::cli {
 
-CliSession::CliSession(std::optional<std::string> home) : startup_(std::move(home)) {}
+CliSession::CliSession(std::optional<std::string> home) : home_option_(home), startup_(std::move(home)) {}
 
 void CliSession::log_line(std::string_view text) {
     write_log_text(ui::log_time_now() + std::string(text));

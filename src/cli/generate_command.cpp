@@ -164,7 +164,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     session.load_options();
     app::AppState& state = session.state();
-    apply_price_override(*price_override, state.options.price_rule);
+    apply_price_override(*price_override, state.options);
     itemlist::ItemList items;
     const std::vector<itemlist::ItemRow> start_rows = itemlist::parse_list_file(*list_bytes);
     items.append(start_rows);

@@ -22,6 +22,7 @@
 #include "itemlist/item_row.h"
 #include "itemlist/list_file.h"
 #include "pattern/script_regex.h"
+#include "settings/options_file.h"
 #include "xml/xml_document.h"
 
 namespace quorvane::generation {
@@ -256,8 +257,12 @@ void Worker::process_offer() {
     if (success) {
         const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
                                   decimal(run_->total()) + " 个宝贝 "_gbk;
-        switch (run_->add_success(std::move(record), key, list_row, std::move(written))) {
+        int too_large_prices = 0;
+        switch (run_->add_success(std::move(record), key, list_row, std::move(written), &too_large_prices)) {
             case GenerationRun::AddResult::Added:
+                if (too_large_prices > 0) {
+                    log(offer + too_large_prices_line(too_large_prices));
+                }
                 break;
             case GenerationRun::AddResult::Stopped:
                 return;
@@ -347,7 +352,8 @@ StartResult finish_written_run(const std::string& journal_file, const RunInputs&
 // journal, which is reopened to append to. Lines say what differs, what is left out and what was damaged.
 void continue_journal(const std::string& journal_file, const JournalSummary& journal, const RunInputs& inputs,
                       itemlist::ItemList& items, RunReporter& reporter, GenerationRun::Settings& run) {
-    const JournalSettings now{inputs.save_path, run.format, run.price_rule, run.picture_failure_mode};
+    const JournalSettings now{inputs.save_path, run.format, run.price_rule, run.picture_failure_mode,
+                              run.title_rule};
     JournalSettings then = journal.settings;
     then.package_path = inputs.save_path;
     if (!(then == now)) {
@@ -360,6 +366,7 @@ void continue_journal(const std::string& journal_file, const JournalSummary& jou
     run.format = then.format;
     run.price_rule = then.price_rule;
     run.picture_failure_mode = then.picture_failure_mode;
+    run.title_rule = then.title_rule;
     const JournalMatch match = match_journal_rows(journal, items, run.rows);
     run.resumed = journal.offers - static_cast<int>(match.left_out.size());
     run.resumed_rows = match.matched;
@@ -401,6 +408,10 @@ StartResult check_start_inputs(const RunInputs& inputs, const itemlist::ItemList
     }
     if (inputs.credentials.empty()) {
         return StartResult::NoCredentials;
+    }
+    if (inputs.options != nullptr && !inputs.options->setting_problems.empty()) {
+        reporter.message_box(settings::problems_text(inputs.options->setting_problems), "提示"_gbk);
+        return StartResult::SettingsInvalid;
     }
     return StartResult::Started;
 }
@@ -451,6 +462,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     if (inputs.options != nullptr) {
         run_settings.format = inputs.options->package_format.load();
         run_settings.price_rule = inputs.options->price_rule;
+        run_settings.title_rule = inputs.options->title_rule;
         run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
     }
     run_settings.package_folder = package_folder;
@@ -461,13 +473,14 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     } else {
         run_settings.journal = RunJournal::create(
             journal_file, JournalSettings{inputs.save_path, run_settings.format, run_settings.price_rule,
-                                          run_settings.picture_failure_mode});
+                                          run_settings.picture_failure_mode, run_settings.title_rule});
     }
     if (!run_settings.journal) {
         reporter.message_box("文件写入失败："_gbk + journal_file, "提示"_gbk);
         return StartResult::JournalNotWritable;
     }
     log_price_rule(reporter, run_settings.price_rule);
+    log_title_rule(reporter, run_settings.title_rule);
     run_settings.total = run_settings.resumed + static_cast<int>(run_settings.rows.size());
     run_settings.items = &items;
     run_settings.options = inputs.options;

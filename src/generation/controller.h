@@ -49,6 +49,8 @@ enum class StartResult {
     JournalNotWritable,  // the run journal could not be created: message box "文件写入失败：" + its path
                          // (or, when a folder or a symbolic link stands in its place, a message saying so)
     PackageBusy,  // another run holds the package: message box "该数据包正在被另一个运行使用：" + path
+    SettingsInvalid,  // a value of an active price or title rule does not read (Options::setting_problems):
+                      // message box naming each key and value; nothing touched
 };
 
 // What the start checks decide besides their result: whether an unfinished run is continued, and the lock

@@ -7,6 +7,7 @@ namespace quorvane::generation {
 
 GenerationRun::GenerationRun(Settings settings)
     : settings_(std::move(settings)),
+      rules_(settings_.price_rule, settings_.title_rule),
       next_row_(settings_.resumed),
       processed_(settings_.resumed),
       any_link_(settings_.resumed_links),
@@ -23,9 +24,10 @@ itemlist::RowKey GenerationRun::row_key(int row) const {
 
 GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist::RowKey key,
                                                     const std::string& list_row,
-                                                    std::vector<std::string> pictures) {
+                                                    std::vector<std::string> pictures,
+                                                    int* too_large_prices) {
     JournalEntry entry;
-    entry.row = package_row(settings_.format, record, settings_.price_rule);
+    entry.row = package_row(settings_.format, record, rules_, too_large_prices);
     record = OfferRecord();  // a large answer's texts are not held twice while the row is written
     if (entry.row.size() > kMaximumRowBytes) {
         return AddResult::TooLarge;

@@ -35,6 +35,7 @@
 #include "credentials/credential_pool.h"
 #include "generation/offer_record.h"
 #include "generation/package_lock.h"
+#include "generation/package_writer.h"
 #include "generation/run_journal.h"
 #include "itemlist/item_list.h"
 #include "listing/busy_state.h"
@@ -64,6 +65,7 @@ class GenerationRun {
         int api_timeout_seconds = 90;
         settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
         settings::PriceRule price_rule;  // applied to every row's prices; off by default
+        settings::TitleRule title_rule;  // applied to every row's title and description; off by default
         settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
         std::string package_folder;  // GBK path without a trailing "/"
         std::string package_path;    // GBK path of the package file
@@ -116,8 +118,10 @@ class GenerationRun {
 
     // Builds the offer's package row, appends it to the journal with its list row and pictures (durable
     // on return) unless the run was stopped, then counts the success and remembers its list row.
+    // `too_large_prices`, when given, gets the count of the offer's prices the price rule left as they
+    // were because their result would pass 100,000,000 yuan.
     AddResult add_success(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
-                          std::vector<std::string> pictures);
+                          std::vector<std::string> pictures, int* too_large_prices = nullptr);
     int success_count() const;
     int failure_count() const;
     // Sets failure = total - success; called once by the closing worker.
@@ -175,6 +179,7 @@ class GenerationRun {
     bool closed_locked() const { return outcome_ != RunOutcome::Running && live_ == 0; }
 
     const Settings settings_;
+    const ListingRules rules_;  // the settings' price and title rules, the banned words prepared once
     transport::RequestGroup requests_;
     std::atomic<int> next_row_{0};
     std::atomic<int> finished_workers_{0};

@@ -60,6 +60,7 @@
 #include "listing/window_reporter.h"
 #include "package/package_check.h"
 #include "settings/options_page.h"
+#include "settings/title_files.h"
 #include "transport/transport.h"
 #include "ui/operation_log.h"
 
@@ -331,9 +332,11 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kSaveOptionsButton, [this] {
         settings::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
     });
-    // The tab "价格调整" has a "保存配置" of its own: the same save of the whole page.
-    if (auto* price_save = main_->findChild<QPushButton*>(QStringLiteral("priceSaveButton"))) {
-        connect(price_save, &QPushButton::clicked, this, [this] { surface_->click(m::kSaveOptionsButton); });
+    // The tabs "价格调整" and "标题规则" have a "保存配置" of their own: the same save of the whole page.
+    for (const QString& name : {QStringLiteral("priceSaveButton"), QStringLiteral("titleSaveButton")}) {
+        if (auto* save = main_->findChild<QPushButton*>(name)) {
+            connect(save, &QPushButton::clicked, this, [this] { surface_->click(m::kSaveOptionsButton); });
+        }
     }
     s.set_click_handler(m::kLoginButton, [this] { open_login_window(); });
     s.set_click_handler(m::kAddButton, [this] { add_to_list(); });
@@ -365,8 +368,11 @@ void DesktopApp::check_written_package() {
     package_check_running_ = true;
     surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, true);
     const std::filesystem::path file = common::native_path(completed_package_);
-    package_check_ = std::jthread([this, file] {
-        const package::PackageCheck check = package::check_package(file);
+    package::CheckOptions options;
+    // The run directory's banned words, the list the title rules use.
+    options.banned_words = settings::banned_words_for_check(common::join_path(run_directory_, "options"));
+    package_check_ = std::jthread([this, file, options = std::move(options)] {
+        const package::PackageCheck check = package::check_package(file, options);
         std::string problems;
         for (const package::PackageProblem& problem : check.problems) {
             problems += package::problem_line(problem) + "\r\n";

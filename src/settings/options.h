@@ -5,10 +5,24 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/price_rule.h"
+#include "settings/title_rule.h"
 
 namespace quorvane::settings {
+
+// One key of the options file.
+struct OptionKey {
+    std::string_view section;
+    std::string_view name;
+};
+
+// A value of the options file that a run cannot take: its key and the message that names it.
+struct SettingProblem {
+    OptionKey key;
+    std::string message;  // GBK
+};
 
 enum class PackageFormat : int {
     ListingAssistant = 4,  // the wholesale marketplace's own listing assistant (UTF-16LE, tab-separated)
@@ -43,6 +57,11 @@ struct Options {
     // The group "价格调整" as last loaded or saved. Read only when a run starts, which takes a copy:
     // loading, saving and starting all happen on the window thread, so it needs no atomics.
     PriceRule price_rule;
+    // The tab "标题规则" with its word files, as last loaded or saved; taken like the price rule.
+    TitleRule title_rule;
+    // The values of an active rule (price, title) that did not read when the options were loaded, one
+    // message each: a run refuses to start while there are any. Window thread only, like the rules.
+    std::vector<SettingProblem> setting_problems;
     // The box "下载描述图片" (kDescriptionPicturesBox, 选择框6): read by a worker as it reaches an offer's
     // description pictures.
     std::atomic<bool> download_description_pictures{false};

@@ -8,8 +8,10 @@
 #include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 #include "settings/options_file.h"
 #include "settings/profile_file.h"
+#include "settings/title_files.h"
 #include "ui/form_defaults.h"
 
 namespace quorvane::settings {
@@ -27,6 +29,45 @@ void set_checked(ui::WindowSurface& surface, ui::ControlId control, bool checked
 
 bool is_checked(ui::WindowSurface& surface, ui::ControlId control) {
     return surface.read_flag(control, FlagProperty::Checked);
+}
+
+// The bands as the table shows them: a row a line (CR LF), the cells 下限, 上限, 乘以, 再加 separated by TAB.
+std::string bands_table_text(const std::vector<PriceBand>& bands) {
+    std::string text;
+    for (const PriceBand& band : bands) {
+        text += (text.empty() ? "" : "\r\n") + rule_number_text(band.low) + "\t" +
+                (band.high ? rule_number_text(*band.high) : "") + "\t" + rule_number_text(band.factor) +
+                "\t" + rule_number_text(band.addend);
+    }
+    return text;
+}
+
+// The table's rows as the options file's "bands" text ("low-high:factor:add;..."); rows left empty are
+// skipped. Nothing for a row without its low bound, factor and addend (the parse judges the numbers).
+std::optional<std::string> bands_of_table(std::string_view table_text) {
+    std::string bands;
+    for (const common::TextLine& line : common::split_lines(table_text)) {
+        std::vector<std::string> cells = common::split_text(line.text, "\t");
+        cells.resize(4);
+        for (std::string& cell : cells) {
+            cell = common::trim_blanks(cell);
+        }
+        if (cells[0].empty() && cells[1].empty() && cells[2].empty() && cells[3].empty()) {
+            continue;
+        }
+        if (cells[0].empty() || cells[2].empty() || cells[3].empty()) {
+            return std::nullopt;
+        }
+        bands += (bands.empty() ? "" : ";") + cells[0] + "-" + cells[1] + ":" + cells[2] + ":" + cells[3];
+    }
+    return bands;
+}
+
+void load_title_rule(ui::WindowSurface& surface, const TitleRule& rule) {
+    set_checked(surface, m::kTitleRulesBox, rule.enabled);
+    surface.write_text(m::kTitlePrefixBox, rule.prefix);
+    surface.write_text(m::kTitleSuffixBox, rule.suffix);
+    surface.write_text(m::kTitleMaxBytesBox, std::to_string(rule.max_bytes));
 }
 
 }  // namespace
@@ -61,6 +102,8 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     surface.write_text(m::kPriceAddendBox, rule_number_text(rule.addend));
     surface.write_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex,
                          static_cast<int>(rule.rounding) - 1);
+    surface.write_text(m::kPriceBandsTable, bands_table_text(rule.bands));
+    load_title_rule(surface, values.title_rule);
     // After the controls: the desktop program's handlers of their changes have had their say.
     apply_options(values, options);
 }
@@ -85,6 +128,116 @@ PictureFailureMode picture_failure_mode_of(std::string_view combo_text) {
         }
     }
     return PictureFailureMode::Unset;
+}
+
+}  // namespace
+
+namespace {
+
+// The values of the tabs "价格调整" and "标题规则" (the title rule without its word lists), or the message
+// that says which does not read.
+struct RuleControls {
+    PriceRule price;
+    TitleRule title;
+    std::string error;  // GBK; empty when every value reads
+};
+
+// The tab "标题规则"; nothing when 最长字节数 is not a whole number from 0 to kMaximumTitleBytes or a prefix
+// or suffix holds a double quote.
+std::optional<TitleRule> read_title_controls(ui::WindowSurface& surface) {
+    TitleRule rule;
+    rule.enabled = is_checked(surface, m::kTitleRulesBox);
+    rule.prefix = surface.read_text(m::kTitlePrefixBox);
+    rule.suffix = surface.read_text(m::kTitleSuffixBox);
+    const std::string bytes = common::trim_blanks(surface.read_text(m::kTitleMaxBytesBox));
+    if (bytes.empty() || bytes.size() > 6 || bytes.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(bytes) > kMaximumTitleBytes || rule.prefix.find('"') != std::string::npos ||
+        rule.suffix.find('"') != std::string::npos) {
+        return std::nullopt;
+    }
+    rule.max_bytes = std::stoi(bytes);
+    return rule;
+}
+
+RuleControls read_rule_controls(ui::WindowSurface& surface) {
+    RuleControls rules;
+    const std::string factor_text = surface.read_text(m::kPriceFactorBox);
+    const auto factor = parse_rule_factor(factor_text);
+    const auto addend = parse_rule_number(surface.read_text(m::kPriceAddendBox));
+    if (!factor || !addend) {
+        const auto number = parse_rule_number(factor_text);
+        rules.error = number && *number > kMaximumFactor ? "价格调整：“乘以”不能超过100！"_gbk
+                      : !factor ? "价格调整：“乘以”请填写大于0的数字！"_gbk
+                                : "价格调整：“再加”请填写数字（可以为负数）！"_gbk;
+        return rules;
+    }
+    const std::optional<std::string> bands_text = bands_of_table(surface.read_text(m::kPriceBandsTable));
+    const auto bands = bands_text ? parse_price_bands(*bands_text) : std::nullopt;
+    if (!bands) {
+        rules.error =
+            "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"_gbk;
+        return rules;
+    }
+    const std::optional<TitleRule> title = read_title_controls(surface);
+    if (!title) {
+        rules.error = "标题规则：“最长字节数”请填写0到100000的整数，前缀和后缀不能含有双引号！"_gbk;
+        return rules;
+    }
+    rules.price.enabled = is_checked(surface, m::kPriceRuleBox);
+    rules.price.factor = *factor;
+    rules.price.addend = *addend;
+    rules.price.bands = *bands;
+    const int rounding = surface.read_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex);
+    rules.price.rounding = parse_rounding(std::to_string(rounding + 1)).value_or(PriceRounding::Cents);
+    rules.title = *title;
+    return rules;
+}
+
+// The rules' keys into the file text. Keys that came with the bands and the title rules are written once
+// they are used (or are in the file already), so the file of a user who never uses them keeps its lines.
+void write_rule_keys(const RuleControls& rules, std::string& text) {
+    auto set = [&](OptionKey key, std::string_view value) {
+        text = write_profile_string(text, key.section, key.name, value);
+    };
+    auto set_when_used = [&](OptionKey key, std::string_view value, bool used) {
+        if (used || !read_profile_string(text, key.section, key.name).empty()) {
+            set(key, value);
+        }
+    };
+    const PriceRule& price = rules.price;
+    set(option_keys::kPriceAdjust, price.enabled ? "真"_gbk : "假"_gbk);
+    set(option_keys::kPriceFactor, rule_number_text(price.factor));
+    set(option_keys::kPriceAdd, rule_number_text(price.addend));
+    set(option_keys::kPriceRound, std::to_string(static_cast<int>(price.rounding)));
+    set_when_used(option_keys::kPriceBands, price_bands_text(price.bands), !price.bands.empty());
+    const TitleRule& title = rules.title;
+    const OptionKey on = option_keys::kTitleRules;
+    const bool used = title.enabled || !read_profile_string(text, on.section, on.name).empty();
+    set_when_used(on, title.enabled ? "真"_gbk : "假"_gbk, used);
+    set_when_used(option_keys::kTitlePrefix, title.prefix, used);
+    set_when_used(option_keys::kTitleSuffix, title.suffix, used);
+    set_when_used(option_keys::kTitleMaxBytes, std::to_string(title.max_bytes), used);
+}
+
+// The saved rules into the options the runs take: the problems of their keys are gone, and the title
+// rule's word files are read as they are now (the owner may have edited them since the start).
+void take_rules(const RuleControls& rules, std::string_view options_path, Options& options) {
+    options.price_rule = rules.price;
+    options.title_rule = rules.title;
+    for (const OptionKey key :
+         {option_keys::kPriceFactor, option_keys::kPriceAdd, option_keys::kPriceRound,
+          option_keys::kPriceBands, option_keys::kTitlePrefix, option_keys::kTitleSuffix,
+          option_keys::kTitleMaxBytes, option_keys::kTitleRules}) {
+        drop_problems(options.setting_problems, key);
+    }
+    if (!rules.title.enabled) {
+        return;
+    }
+    std::vector<std::string> problems;
+    read_title_words(options_folder_of(options_path), options.title_rule, problems);
+    for (std::string& message : problems) {
+        options.setting_problems.push_back({option_keys::kTitleRules, std::move(message)});
+    }
 }
 
 }  // namespace
@@ -162,34 +315,22 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
             listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
     };
 
-    // The price rule: both numbers are checked before any of its keys is written, so the section never
-    // holds half a rule.
-    const auto factor = parse_rule_number(surface.read_text(m::kPriceFactorBox));
-    const auto addend = parse_rule_number(surface.read_text(m::kPriceAddendBox));
-    if (!factor || *factor <= 0 || !addend) {
+    // The rules: every value is checked before any of their keys is written, so the file never holds half
+    // a rule.
+    const RuleControls rules = read_rule_controls(surface);
+    if (!rules.error.empty()) {
         if (write()) {
             take_written_values();
         }
-        surface.message_box(!factor || *factor <= 0 ? "价格调整：“乘以”请填写大于0的数字！"_gbk
-                                                    : "价格调整：“再加”请填写数字（可以为负数）！"_gbk);
+        surface.message_box(rules.error);
         return;
     }
-    PriceRule rule;
-    rule.enabled = is_checked(surface, m::kPriceRuleBox);
-    rule.factor = *factor;
-    rule.addend = *addend;
-    const int rounding = surface.read_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex);
-    rule.rounding = parse_rounding(std::to_string(rounding + 1)).value_or(PriceRounding::Cents);
-    set(option_keys::kPriceAdjust, flag_text(m::kPriceRuleBox));
-    set(option_keys::kPriceFactor, rule_number_text(rule.factor));
-    set(option_keys::kPriceAdd, rule_number_text(rule.addend));
-    set(option_keys::kPriceRound, std::to_string(static_cast<int>(rule.rounding)));
-
+    write_rule_keys(rules, text);
     if (!write()) {
         return;  // the values in Options stay those of the file
     }
     take_written_values();
-    options.price_rule = rule;
+    take_rules(rules, options_path, options);
     surface.message_box("已经保存！"_gbk, "提示"_gbk);
 }
 

@@ -33,6 +33,8 @@ const std::vector<TextDefault>& text_defaults() {
         {m::kPriceFactorBox, Text, "1.00"},
         {m::kPriceAddendBox, Text, "0.00"},
         {m::kPriceRoundingCombo, Text, "保留两位小数"},
+        {m::kTitleRulesBox, Caption, "生成数据包时应用标题规则"},
+        {m::kTitleMaxBytesBox, Text, "60"},
         {completion::kHeading, Text, "复制已经完成："},
         {completion::kCheckButton, Caption, "检查数据包"},
         {page_range::kExplanation, Text,
