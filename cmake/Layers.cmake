@@ -17,3 +17,5 @@ set(QUORVANE_LAYERS
     package      # reading a package back: the package check
     app          # start-up and the state and handlers the front ends share
 )
+# The top of the logic: the terminal program includes nothing above it.
+set(QUORVANE_LOGIC_TOP app)
