@@ -22,6 +22,7 @@
 #include "generation/package_location.h"
 #include "generation/run_reporter.h"
 #include "generation/run_start.h"
+#include "generation/run_totals.h"
 #include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
 
@@ -277,9 +278,9 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     const bool list_written = itemlist::update_list_file(list_file, [&](std::vector<itemlist::ItemRow> rows) {
         return itemlist::remove_rows(std::move(rows), taken);
     });
-    print_utf8(stdout, "下载总数： "_gbk + std::to_string(run->total()) + "\n");
-    print_utf8(stdout, "成功下载： "_gbk + std::to_string(run->success_count()) + "\n");
-    print_utf8(stdout, "下载失败： "_gbk + std::to_string(run->failure_count()) + "\n");
+    for (const std::string& line : generation::run_totals_lines(*run)) {
+        print_utf8(stdout, line + "\n");
+    }
     if (list_written) {
         // Only now: a kill before this point leaves the journal, and --resume gives the same package.
         generation::remove_journal(run->settings().journal->path());

@@ -26,7 +26,6 @@
 namespace quorvane::generation {
 
 using namespace common::literals;
-using namespace ui::main_window;
 
 namespace {
 
@@ -410,13 +409,6 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
         }
     }
     return StartResult::Started;
-}
-
-void show_completion(ui::WindowSurface& surface, const GenerationRun& run) {
-    surface.open_window(ui::windows::kCompletion, false);
-    surface.write_text(ui::completion::kTotalLabel, "下载总数： "_gbk + decimal(run.total()));
-    surface.write_text(ui::completion::kSuccessLabel, "成功下载： "_gbk + decimal(run.success_count()));
-    surface.write_text(ui::completion::kFailureLabel, "下载失败： "_gbk + decimal(run.failure_count()));
 }
 
 void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReporter& reporter,

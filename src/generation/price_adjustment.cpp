@@ -5,7 +5,7 @@
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "generation/run_reporter.h"
-#include "ui/form_defaults.h"
+#include "settings/option_choices.h"
 
 namespace quorvane::generation {
 
@@ -141,11 +141,12 @@ void log_price_rule(RunReporter& reporter, const settings::PriceRule& rule) {
     if (!rule.enabled) {
         return;
     }
-    const auto& roundings = ui::price_rounding_items();
-    const auto index = static_cast<std::size_t>(static_cast<int>(rule.rounding) - 1);
-    log_now(reporter, "  价格调整：乘以 "_gbk + settings::rule_number_text(rule.factor) + "，再加 "_gbk +
-                          settings::rule_number_text(rule.addend) + " 元，"_gbk +
-                          common::utf8_to_gbk(roundings.at(index)) + "\r\n");
+    log_now(reporter,
+            "  价格调整：乘以 "_gbk + settings::rule_number_text(rule.factor) + "，再加 "_gbk +
+                settings::rule_number_text(rule.addend) + " 元，"_gbk +
+                common::utf8_to_gbk(
+                    settings::choice_of(settings::kPriceRoundingChoices, rule.rounding).utf8_caption) +
+                "\r\n");
 }
 
 void apply_price_rule(const settings::PriceRule& rule, settings::PackageFormat format, OfferRecord& record) {

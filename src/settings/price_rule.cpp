@@ -1,6 +1,7 @@
 #include "settings/price_rule.h"
 
 #include "common/gbk_text.h"
+#include "settings/option_choices.h"
 
 namespace quorvane::settings {
 
@@ -90,16 +91,7 @@ std::string rule_number_text(std::int64_t value) {
 }
 
 std::optional<PriceRounding> parse_rounding(std::string_view text) {
-    if (text == "1") {
-        return PriceRounding::Cents;
-    }
-    if (text == "2") {
-        return PriceRounding::WholeYuan;
-    }
-    if (text == "3") {
-        return PriceRounding::EndInNine;
-    }
-    return std::nullopt;
+    return choice_of_code(kPriceRoundingChoices, text);
 }
 
 std::optional<std::string> adjusted_price(const PriceRule& rule, std::string_view price) {

@@ -13,12 +13,14 @@
 #include <thread>
 
 #include "generation/generation_run.h"
-#include "generation/surface_reporter.h"
-#include "ui/headless_surface.h"
-#include "ui/window_thread_surface.h"
+#include "support/headless_surface.h"
+#include "support/window_thread_surface.h"
+#include "window/surface_reporter.h"
 
 namespace quorvane::generation {
 namespace {
+
+using window::SurfaceRunReporter;
 
 using namespace ui::main_window;
 

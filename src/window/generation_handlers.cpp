@@ -1,24 +1,26 @@
-#include "app/generation_handlers.h"
+#include "window/generation_handlers.h"
 
 #include <string>
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
+#include "common/stamps.h"
 #include "generation/package_location.h"
 #include "generation/run_start.h"
-#include "generation/surface_reporter.h"
 #include "ui/control_names.h"
 #include "ui/operation_log.h"
+#include "window/surface_reporter.h"
 
-namespace quorvane::app {
+namespace quorvane::window {
 
 using namespace common::literals;
 using namespace ui::main_window;
 using generation::StartResult;
 
-StartResult start_generation(ui::WindowSurface& surface, AppState& state, generation::RunReporter& reporter,
-                             transport::Transport& transport, const settings::Settings& settings) {
+StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
+                             generation::RunReporter& reporter, transport::Transport& transport,
+                             const settings::Settings& settings) {
     generation::RunInputs inputs;
     inputs.credentials = state.credentials;
     inputs.api_gateway = settings.endpoints.api_gateway;
@@ -51,11 +53,11 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     state.run = std::move(run);
     // A new run is never paused, whatever the last one was when it was stopped.
     surface.write_text(kPauseButton, "暂停"_gbk, ui::TextProperty::Caption);
-    generation::disable_controls_for_run(surface);
+    disable_controls_for_run(surface);
     return StartResult::Started;
 }
 
-void toggle_pause(ui::WindowSurface& surface, AppState& state) {
+void toggle_pause(ui::WindowSurface& surface, app::AppState& state) {
     // The run holds the pause state; the caption only shows it. Without a run there is nothing to hold.
     bool paused = false;
     if (state.run) {
@@ -69,14 +71,14 @@ void toggle_pause(ui::WindowSurface& surface, AppState& state) {
     surface.write_text(kPauseButton, paused ? "继续"_gbk : "暂停"_gbk, ui::TextProperty::Caption);
 }
 
-void stop_generation(ui::WindowSurface& surface, AppState& state) {
+void stop_generation(ui::WindowSurface& surface, app::AppState& state) {
     // A run whose close is writing the package is not stopped any more; the close gives the controls
     // back when it ends (a new run must not start while it still removes rows).
     if (state.run) {
         if (state.run->stop()) {
             // The stopped run's journal stays for the next start.
             if (const auto line = generation::keep_stopped_run_journal(*state.run)) {
-                surface.append_text(kLogBox, ui::log_time_now() + *line);
+                surface.append_text(kLogBox, common::log_time_now() + *line);
             }
         } else if (state.run->package_write_begun()) {
             return;
@@ -85,10 +87,10 @@ void stop_generation(ui::WindowSurface& surface, AppState& state) {
     // The run is over; the add button (kAddButton) and the list's controls stay disabled until a later run
     // closes.
     state.busy.generation_running = false;
-    generation::enable_controls_after_stop(surface);
+    enable_controls_after_stop(surface);
 }
 
-void choose_save_path(ui::WindowSurface& surface, AppState& state) {
+void choose_save_path(ui::WindowSurface& surface, app::AppState& state) {
     const auto chosen = surface.file_dialog(ui::main_window::kSavePathDialog, ui::FileDialogMode::Save);
     if (!chosen) {
         return;
@@ -109,4 +111,4 @@ void choose_save_path(ui::WindowSurface& surface, AppState& state) {
     }
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::window

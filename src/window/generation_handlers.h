@@ -1,5 +1,5 @@
 // The window's handlers of a generation run and of the save path: they join the program's state
-// (AppState) with the generation subsystem, which knows nothing of it.
+// (app::AppState) with the generation subsystem, which knows nothing of it.
 #pragma once
 
 #include "app/app_state.h"
@@ -9,7 +9,7 @@
 #include "transport/transport.h"
 #include "ui/window_surface.h"
 
-namespace quorvane::app {
+namespace quorvane::window {
 
 // Handler of the start button (kStartButton, 开始): generation::start_run with the program's values (the
 // save path is state.save_path, which the save path box kSavePathBox, 编辑框3, shows) and the checks of the
@@ -18,7 +18,7 @@ namespace quorvane::app {
 // (kCountLabel, 透明标签4), state.run set (replacing the previous run; a stopped run's workers may still be
 // unwinding and keep their own), the caption of the pause button (kPauseButton, 暂停按钮) set to "暂停" (a
 // new run is not paused) and the controls set for a run.
-generation::StartResult start_generation(ui::WindowSurface& surface, AppState& state,
+generation::StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
                                          generation::RunReporter& reporter, transport::Transport& transport,
                                          const settings::Settings& settings);
 
@@ -26,7 +26,7 @@ generation::StartResult start_generation(ui::WindowSurface& surface, AppState& s
 // it is paused. Paused, the run's requests are held (one in flight finishes; held time does not count toward
 // its time-out, and workers also wait between stages). The caption shows the run's state: "继续" while
 // paused, else "暂停".
-void toggle_pause(ui::WindowSurface& surface, AppState& state);
+void toggle_pause(ui::WindowSurface& surface, app::AppState& state);
 
 // Handler of the stop button (kStopButton, 停止按钮). Stops the current run (its transfers in flight end
 // within 100 ms; once the handler has returned no report of its workers takes effect and none of them writes
@@ -34,7 +34,7 @@ void toggle_pause(ui::WindowSurface& surface, AppState& state);
 // and kStopButton. The other controls the run disabled stay disabled. A run whose close has started writing
 // the package is not stopped any more: it closes as usual and the handler changes nothing. Returns without
 // waiting for a worker (at most for a picture file being written); a new run may start right away.
-void stop_generation(ui::WindowSurface& surface, AppState& state);
+void stop_generation(ui::WindowSurface& surface, app::AppState& state);
 
 // The save path's "更改" button (kChangeSavePathButton, 添加到列表2), on the window thread. Shows the save
 // dialog (kSavePathDialog, 通用对话框1); a cancelled dialog changes nothing. The chosen path becomes
@@ -45,6 +45,6 @@ void stop_generation(ui::WindowSurface& surface, AppState& state);
 // kSavePathBox emptied. A path whose
 // name GBK cannot hold is treated the same way. A running run is never affected: it keeps its own copy of the
 // location.
-void choose_save_path(ui::WindowSurface& surface, AppState& state);
+void choose_save_path(ui::WindowSurface& surface, app::AppState& state);
 
-}  // namespace quorvane::app
+}  // namespace quorvane::window

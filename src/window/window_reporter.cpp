@@ -1,11 +1,11 @@
-#include "listing/window_reporter.h"
+#include "window/window_reporter.h"
 
 #include <string>
 
-#include "listing/page_range.h"
 #include "ui/operation_log.h"
+#include "window/page_range_window.h"
 
-namespace quorvane::listing {
+namespace quorvane::window {
 
 void WindowCollectionReporter::log_line(std::string_view text) {
     ui::OperationLog(surface_).log_line(text);
@@ -19,7 +19,7 @@ void WindowCollectionReporter::add_button_enabled(bool enabled) {
     surface_.write_flag(ui::main_window::kAddButton, ui::FlagProperty::Disabled, !enabled);
 }
 
-bool WindowCollectionReporter::ask_page_range(ListingPlan& plan) {
+bool WindowCollectionReporter::ask_page_range(listing::ListingPlan& plan) {
     return prompt_page_range(surface_, plan);
 }
 
@@ -31,4 +31,4 @@ void WindowCollectionReporter::pause(int milliseconds) {
     surface_.process_events_for(milliseconds);
 }
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::window

@@ -1,10 +1,10 @@
-#include "generation/surface_reporter.h"
+#include "window/surface_reporter.h"
 
 #include <string>
 
 #include "generation/generation_run.h"
 
-namespace quorvane::generation {
+namespace quorvane::window {
 
 using namespace ui::main_window;
 
@@ -38,8 +38,8 @@ void SurfaceRunReporter::message_box(std::string_view text, std::string_view tit
     surface_.message_box(text, title);
 }
 
-void SurfaceRunReporter::run_closed(const GenerationRun& run) {
-    if (run.outcome() == RunOutcome::Written) {
+void SurfaceRunReporter::run_closed(const generation::GenerationRun& run) {
+    if (run.outcome() == generation::RunOutcome::Written) {
         surface_.write_text(kCountLabel, std::to_string(items_.row_count()));
         surface_.click(kCompletionButton);
     } else {
@@ -74,10 +74,14 @@ void enable_controls_after_stop(ui::WindowSurface& surface) {
     set_enabled(surface, kStopButton, false);
 }
 
+void refresh_add_button(ui::WindowSurface& surface, const listing::BusyState& busy) {
+    set_enabled(surface, kAddButton, listing::add_button_allowed(busy));
+}
+
 void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState* busy) {
     enable_controls_after_stop(surface);
     if (busy != nullptr) {
-        listing::refresh_add_button(surface, *busy);
+        refresh_add_button(surface, *busy);
     } else {
         set_enabled(surface, kAddButton, true);
     }
@@ -86,4 +90,4 @@ void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState*
     }
 }
 
-}  // namespace quorvane::generation
+}  // namespace quorvane::window

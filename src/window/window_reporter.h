@@ -7,16 +7,16 @@
 #include "listing/collection_reporter.h"
 #include "ui/window_surface.h"
 
-namespace quorvane::listing {
+namespace quorvane::window {
 
-class WindowCollectionReporter : public CollectionReporter {
+class WindowCollectionReporter : public listing::CollectionReporter {
   public:
     explicit WindowCollectionReporter(ui::WindowSurface& surface) : surface_(surface) {}
 
     void log_line(std::string_view text) override;
     void rows_added(int row_count) override;
     void add_button_enabled(bool enabled) override;
-    bool ask_page_range(ListingPlan& plan) override;
+    bool ask_page_range(listing::ListingPlan& plan) override;
     void keep_responsive() override;
     // The surface's own timed wait (the desktop surface runs its event loop for the time).
     void pause(int milliseconds) override;
@@ -25,4 +25,4 @@ class WindowCollectionReporter : public CollectionReporter {
     ui::WindowSurface& surface_;
 };
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::window
