@@ -105,6 +105,9 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), s
     surface_ = std::make_unique<QtSurface>(&state_.items);
     run_reporter_ =
         std::make_unique<window::SurfaceRunReporter>(*surface_, state_.items, surface_->list_selection());
+    // The close opened the completion window; its "检查数据包" checks the package just written.
+    run_reporter_->on_package_written(
+        [this](const generation::GenerationRun& run) { completed_package_ = run.settings().package_path; });
     tray_available_ = options_.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     setup_secondary_windows();
     build_main_window();
@@ -344,9 +347,9 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kStartButton, [this] { start_run(); });
     s.set_click_handler(m::kPauseButton, [this] { window::toggle_pause(*surface_, state_); });
     s.set_click_handler(m::kStopButton, [this] { window::stop_generation(*surface_, state_); });
+    // The caption-less completion button opens the completion window of the last run again.
     s.set_click_handler(m::kCompletionButton, [this] {
         if (state_.run) {
-            // The close has just written the package to the run's path.
             completed_package_ = state_.run->settings().package_path;
             window::show_completion(*surface_, *state_.run);
         }

@@ -5,30 +5,22 @@
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "itemlist/list_file.h"
+#include "window/row_count.h"
 
 namespace quorvane::window {
 
 using namespace common::literals;
-using ui::main_window::kCountLabel;
 using ui::main_window::kListFileDialog;
-
-namespace {
-
-void refresh_count(ui::WindowSurface& surface, const itemlist::ItemList& items) {
-    surface.write_text(kCountLabel, std::to_string(items.row_count()));
-}
-
-}  // namespace
 
 void delete_selected(ui::WindowSurface& surface, itemlist::ItemList& items,
                      itemlist::ListSelection& selection) {
     items.remove(selection.selected_keys());
-    refresh_count(surface, items);
+    show_row_count(surface, items);
 }
 
 void clear_list(ui::WindowSurface& surface, itemlist::ItemList& items) {
     items.clear();
-    surface.write_text(kCountLabel, "0");
+    show_row_count(surface, items);
 }
 
 bool import_list_from_path(ui::WindowSurface& surface, itemlist::ItemList& items,
@@ -40,7 +32,7 @@ bool import_list_from_path(ui::WindowSurface& surface, itemlist::ItemList& items
         return false;
     }
     items.replace_all(itemlist::parse_list_file(*bytes));
-    refresh_count(surface, items);
+    show_row_count(surface, items);
     surface.message_box("已经成功导入宝贝列表！"_gbk, "温馨提示："_gbk);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "generation/generation_run.h"
+#include "window/completion_window.h"
+#include "window/row_count.h"
 
 namespace quorvane::window {
 
@@ -40,8 +42,11 @@ void SurfaceRunReporter::message_box(std::string_view text, std::string_view tit
 
 void SurfaceRunReporter::run_closed(const generation::GenerationRun& run) {
     if (run.outcome() == generation::RunOutcome::Written) {
-        surface_.write_text(kCountLabel, std::to_string(items_.row_count()));
-        surface_.click(kCompletionButton);
+        show_row_count(surface_, items_);
+        show_completion(surface_, run);
+        if (package_written_) {
+            package_written_(run);
+        }
     } else {
         for (const itemlist::RowKey key : run.succeeded_rows()) {
             selection_.deselect(key);

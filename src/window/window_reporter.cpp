@@ -4,6 +4,7 @@
 
 #include "ui/operation_log.h"
 #include "window/page_range_window.h"
+#include "window/row_count.h"
 
 namespace quorvane::window {
 
@@ -12,7 +13,7 @@ void WindowCollectionReporter::log_line(std::string_view text) {
 }
 
 void WindowCollectionReporter::rows_added(int row_count) {
-    surface_.write_text(ui::main_window::kCountLabel, std::to_string(row_count));
+    show_row_count(surface_, row_count);
 }
 
 void WindowCollectionReporter::add_button_enabled(bool enabled) {

@@ -21,14 +21,12 @@
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 #include "support/window_thread_surface.h"
-#include "window/completion_window.h"
 #include "window/generation_handlers.h"
 #include "window/surface_reporter.h"
 
 namespace quorvane::generation {
 namespace {
 
-using window::show_completion;
 using window::SurfaceRunReporter;
 
 using namespace common::literals;
@@ -44,7 +42,6 @@ class Controller : public ::testing::Test {
             state.credentials.push_back({pair.appkey, pair.appsecret});
         }
         settings.endpoints.api_gateway = sim->main_host();
-        model.set_click_handler(kCompletionButton, [this] { show_completion(surface, *state.run); });
     }
     void TearDown() override {
         // Every run's workers leave before the transport and the surfaces go.
