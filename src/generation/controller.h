@@ -1,5 +1,5 @@
 // The generation controller: the handlers of the start button (kStartButton, 开始, "生成数据包"), the pause
-// button (kPauseButton, 暂停按钮) and the stop button (kStopButton, 停止按钮), the five workers
+// button (kPauseButton) and the stop button (kStopButton), the five workers
 // that turn the item list's rows into package rows and pictures, the close of a run and the completion
 // window.
 //

@@ -1,4 +1,4 @@
-// The operation log: the append-only multi-line log box (kLogBox, 编辑框2) on the log page "操作记录".
+// The operation log: the append-only multi-line log box (kLogBox) on the log page "操作记录".
 #pragma once
 
 #include <string_view>

@@ -1,9 +1,9 @@
 // The item list's commands: delete the selected rows, clear, import and export of the list file. They work
 // on the rows (itemlist::ItemList) and the view's selection of them (itemlist::ListSelection); the window
-// shows the row count in the counter kCountLabel (透明标签4), the messages and the list-file dialog. The
+// shows the row count in the counter kCountLabel, the messages and the list-file dialog. The
 // *_path forms take the file's path in the file system's own bytes (a command-line argument, a dialog's
 // answer); the on_*_clicked forms show the list-file dialog first (the import and export buttons:
-// kImportButton, 添加到列表1, and kExportButton, 按钮8). A path appears in a message only for showing.
+// kImportButton, and kExportButton). A path appears in a message only for showing.
 #pragma once
 
 #include <filesystem>
@@ -34,7 +34,7 @@ bool import_list_from_path(ui::WindowSurface& surface, itemlist::ItemList& items
 bool export_list_to_path(ui::WindowSurface& surface, const itemlist::ItemList& items,
                          const std::filesystem::path& path);
 
-// The button handlers: ask for the file with the list-file dialog (kListFileDialog, 通用对话框2); a cancelled
+// The button handlers: ask for the file with the list-file dialog (kListFileDialog); a cancelled
 // dialog changes nothing. Exporting an empty list opens no dialog.
 void on_import_clicked(ui::WindowSurface& surface, itemlist::ItemList& items);
 void on_export_clicked(ui::WindowSurface& surface, const itemlist::ItemList& items);

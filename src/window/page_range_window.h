@@ -7,9 +7,9 @@
 
 namespace quorvane::window {
 
-// The click handler of the prompt window's 按钮1 ("确定"): applies the two boxes' texts. A refused range
-// shows its message in 标签4 and the window stays open; an accepted one hides 标签4 and closes the window.
-// True when the range was accepted.
+// The click handler of the window's kConfirmButton ("确定"): applies the two boxes' texts. A refused range
+// shows its message in kMessage and the window stays open; an accepted one hides kMessage and closes the
+// window. True when the range was accepted.
 bool confirm_page_range(ui::WindowSurface& surface, listing::ListingPlan& plan);
 
 // The prompt as a window: when the plan has more than 35 pages, opens it modal and returns once it is

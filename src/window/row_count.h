@@ -1,4 +1,4 @@
-// The row counter (kCountLabel, 透明标签4, after "宝贝数："): the one writer of it. It shows the item list's
+// The row counter (kCountLabel, after "宝贝数："): the one writer of it. It shows the item list's
 // row count; each path that changes the list shows the count once it has changed it.
 #pragma once
 

@@ -39,9 +39,9 @@ const std::string& placeholder_of(listing::ListingMode mode) {
 namespace {
 
 struct SidebarItem {
-    std::string hint;           // banner text 透明标签14
-    std::string caption;        // address caption 透明标签1; "" leaves it unchanged
-    int page;                   // page of 高级选择夹1
+    std::string hint;           // banner text kHint
+    std::string caption;        // address caption kAddressCaption; "" leaves it unchanged
+    int page;                   // page of kPages
     listing::ListingMode mode;  // None leaves the mode unchanged
 };
 

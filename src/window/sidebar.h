@@ -24,7 +24,7 @@ enum class NavigationItem : int {
 // The item of a bar position 1 to 7; nothing for any other number.
 std::optional<NavigationItem> navigation_item(int number);
 
-// The picture names (TextProperty::Picture of the banner 画板8) that items Start to Help show; the desktop
+// The picture names (TextProperty::Picture of the banner kBanner) that items Start to Help show; the desktop
 // program maps each to an image of its resources.
 inline constexpr std::string_view kBannerPictures[] = {
     "banner_start", "banner_single", "banner_list", "banner_shop", "banner_settings", "banner_help",

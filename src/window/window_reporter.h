@@ -1,5 +1,5 @@
 // WindowCollectionReporter: the collection shown in the main window through the window surface: log lines
-// in the operation log 编辑框2, the row count in the counter kCountLabel (透明标签4), the enabled state of
+// in the log box kLogBox, the row count in the counter kCountLabel, the enabled state of
 // "添加到列表", the page-range window, and window events processed while the collection waits. Used on
 // the window thread.
 #pragma once
