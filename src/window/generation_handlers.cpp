@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/run_front.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
@@ -22,15 +23,8 @@ using generation::StartResult;
 StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
                              generation::RunReporter& reporter, transport::Transport& transport,
                              const settings::Settings& settings) {
-    generation::RunInputs inputs;
-    inputs.credentials = state.credentials;
-    inputs.api_gateway = settings.endpoints.api_gateway;
-    inputs.api_timeout_seconds = settings.network.api_timeout_seconds;
-    inputs.save_path = state.save_path;
-    inputs.save_folder = state.save_folder;
-    inputs.base_name = state.base_name;
-    inputs.options = &state.options;
-    inputs.busy = &state.busy;
+    generation::RunInputs inputs = app::run_inputs(
+        state, settings, state.save_path, generation::PackageLocation{state.save_folder, state.base_name});
     inputs.start_checks = [&](bool& resume) {
         const auto ask = [&](std::string_view question, std::string_view title) {
             return surface.ask_yes_no(question, title);
@@ -60,15 +54,7 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
 
 void toggle_pause(ui::WindowSurface& surface, app::AppState& state) {
     // The run holds the pause state; the caption only shows it. Without a run there is nothing to hold.
-    bool paused = false;
-    if (state.run) {
-        if (state.run->requests().paused()) {
-            state.run->requests().resume();
-        } else {
-            state.run->requests().pause();
-        }
-        paused = state.run->requests().paused();
-    }
+    const bool paused = state.run && app::toggle_pause(*state.run);
     surface.write_text(kPauseButton, paused ? "继续"_gbk : "暂停"_gbk, ui::TextProperty::Caption);
 }
 
@@ -76,13 +62,13 @@ void stop_generation(ui::WindowSurface& surface, app::AppState& state) {
     // A run whose close is writing the package is not stopped any more; the close gives the controls
     // back when it ends (a new run must not start while it still removes rows).
     if (state.run) {
-        if (state.run->stop()) {
-            // The stopped run's journal stays for the next start.
-            if (const auto line = generation::keep_stopped_run_journal(*state.run)) {
-                surface.append_text(kLogBox, common::log_time_now() + *line);
-            }
-        } else if (state.run->package_write_begun()) {
+        const app::StopOutcome stop = app::stop_run(*state.run);
+        if (stop.result == app::StopResult::Closing) {
             return;
+        }
+        // The stopped run's journal stays for the next start.
+        if (stop.journal_line) {
+            surface.append_text(kLogBox, common::log_time_now() + *stop.journal_line);
         }
     }
     // The run is over; the add button (kAddButton) and the list's controls stay disabled until a later run
