@@ -2,15 +2,12 @@
 
 namespace quorvane::app {
 
-generation::RunInputs run_inputs(AppState& state, const settings::Settings& settings, std::string save_path,
-                                 const generation::PackageLocation& location) {
+generation::RunInputs run_inputs(AppState& state, const settings::Settings& settings, std::string save_path) {
     generation::RunInputs inputs;
     inputs.credentials = state.credentials;
     inputs.api_gateway = settings.endpoints.api_gateway;
     inputs.api_timeout_seconds = settings.network.api_timeout_seconds;
     inputs.save_path = std::move(save_path);
-    inputs.save_folder = location.save_folder;
-    inputs.base_name = location.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
     return inputs;

@@ -10,15 +10,14 @@
 #include "app/app_state.h"
 #include "generation/controller.h"
 #include "generation/generation_run.h"
-#include "generation/package_location.h"
 #include "settings/settings.h"
 
 namespace quorvane::app {
 
-// The inputs of a run of `save_path` (a GBK path text) into `location`: the credential pool, the gateway
-// and its time-out, the options and busy flags of `state` (which must outlive the run). No start checks.
-generation::RunInputs run_inputs(AppState& state, const settings::Settings& settings, std::string save_path,
-                                 const generation::PackageLocation& location);
+// The inputs of a run of `save_path` (a GBK path text; the run derives its folders from it): the credential
+// pool, the gateway and its time-out, the options and busy flags of `state` (which must outlive the run).
+// No start checks.
+generation::RunInputs run_inputs(AppState& state, const settings::Settings& settings, std::string save_path);
 
 // Pauses the run when it goes, resumes it when it is paused; true when it is paused afterwards.
 bool toggle_pause(generation::GenerationRun& run);

@@ -188,10 +188,9 @@ std::optional<GenerateRequest> parse_generate_request(std::span<const std::strin
 // The start checks on the terminal: an unfinished run of the same package is continued with --resume,
 // replaced with --discard and refused otherwise (the message names its journal); an existing package is
 // replaced only with --overwrite.
-std::function<StartResult(bool&)> terminal_start_checks(const GenerateRequest& request,
-                                                        const generation::RunInputs& inputs,
-                                                        TerminalReporter& reporter) {
-    return [&request, &inputs, &reporter](bool& resume) {
+std::function<StartResult(generation::StartDecision&)> terminal_start_checks(
+    const GenerateRequest& request, const generation::RunInputs& inputs, TerminalReporter& reporter) {
+    return [&request, &inputs, &reporter](generation::StartDecision& decision) {
         const auto choose = [&](const generation::UnfinishedRun& unfinished, bool& continued) {
             continued = request.resume;
             if (continued || request.discard) {
@@ -212,9 +211,28 @@ std::function<StartResult(bool&)> terminal_start_checks(const GenerateRequest& r
             }
             return request.overwrite;
         };
-        return generation::check_run_start(inputs.save_path,
-                                           generation::PackageLocation{inputs.save_folder, inputs.base_name},
-                                           reporter, choose, overwrite, resume);
+        return generation::check_run_start(inputs.save_path, inputs.location(), reporter, choose, overwrite,
+                                           decision);
+    };
+}
+
+// A finished run's close cut short after its package was written: the offers it delivered leave the list
+// file now, before its journal goes (and before this run's rows are taken from the file); `list_rows`, the
+// rows the list file is taken to hold, follow.
+std::function<bool(const std::vector<itemlist::ItemRow>&)> delivered_rows_handler(
+    const GenerateRequest& request, std::vector<itemlist::ItemRow>& list_rows) {
+    return [&request, &list_rows](const std::vector<itemlist::ItemRow>& delivered) {
+        const bool written =
+            itemlist::update_list_file(request.list_file, [&](std::vector<itemlist::ItemRow> rows) {
+                return itemlist::remove_rows(std::move(rows), delivered);
+            });
+        if (!written) {
+            std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file '%s'\n",
+                         request.list_argument.c_str());
+            return false;
+        }
+        list_rows = itemlist::remove_rows(std::move(list_rows), delivered);
+        return true;
     };
 }
 
@@ -229,6 +247,8 @@ int start_failure_exit(StartResult result) {
         case StartResult::FolderNotWritable:
         case StartResult::JournalNotWritable:
             return kExitFailure;  // the message box is on stderr
+        case StartResult::PackageBusy:
+            return kExitUsage;  // the message box is on stderr
         default:
             return kExitUsage;  // the message box is on stderr
     }
@@ -271,9 +291,9 @@ RunOutcome wait_for_close(generation::GenerationRun& run, TerminalReporter& repo
 // After a written package: the rows the run took off the list (the succeeded ones, and those without an
 // offer id) leave the list file as it is now, so rows another program added meanwhile stay; the totals;
 // the journal removed once the list file is rewritten.
-int finish_written_run(const GenerateRequest& request, const generation::GenerationRun& run,
-                       const std::vector<itemlist::ItemRow>& start_rows, const itemlist::ItemList& items) {
-    const std::vector<itemlist::ItemRow> taken = itemlist::remove_rows(start_rows, items.rows());
+int finish_after_package(const GenerateRequest& request, const generation::GenerationRun& run,
+                         const std::vector<itemlist::ItemRow>& list_rows, const itemlist::ItemList& items) {
+    const std::vector<itemlist::ItemRow> taken = itemlist::remove_rows(list_rows, items.rows());
     const bool list_written = itemlist::update_list_file(
         request.list_file,
         [&](std::vector<itemlist::ItemRow> rows) { return itemlist::remove_rows(std::move(rows), taken); });
@@ -318,9 +338,10 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     const std::vector<itemlist::ItemRow> start_rows = itemlist::parse_list_file(request->list_bytes);
     items.append(start_rows);
     TerminalReporter reporter;
-    generation::RunInputs inputs = app::run_inputs(state, session.settings(), request->package_path,
-                                                   generation::derive_location(request->package_path));
-    inputs.close_removes_journal = false;  // removed by finish_written_run, once the list file is rewritten
+    generation::RunInputs inputs = app::run_inputs(state, session.settings(), request->package_path);
+    inputs.close_removes_journal = false;  // removed by finish_after_package, once the list file is rewritten
+    std::vector<itemlist::ItemRow> list_rows = start_rows;
+    inputs.rows_delivered = delivered_rows_handler(*request, list_rows);
     inputs.start_checks = terminal_start_checks(*request, inputs, reporter);
     std::shared_ptr<generation::GenerationRun> run;
     session.batch_log_lines();
@@ -349,7 +370,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (outcome == RunOutcome::WriteFailed) {
         return kExitFailure;
     }
-    return finish_written_run(*request, *run, start_rows, items);
+    return finish_after_package(*request, *run, list_rows, items);
 }
 
 }  // namespace
@@ -371,13 +392,17 @@ const Command& generate_command() {
         "\n"
         "PACKAGE needs a base name (the pictures go into the folder PACKAGE without its extension) and must\n"
         "not be FILE. Before the first request the package folder and PACKAGE's folder are probed (exit 1\n"
-        "when one takes no file). An existing PACKAGE is replaced only with --overwrite (else exit 2).\n"
+        "when one takes no file). An existing PACKAGE is replaced only with --overwrite (else exit 2). One\n"
+        "run at a time per package: another run working on PACKAGE refuses this one (exit 2).\n"
         "\n"
         "Each offer that succeeds is kept in a journal in the package folder (\".NAME.journal\") until the\n"
         "package is written. When a run was stopped or killed, the next generate of the same PACKAGE\n"
         "refuses to start (exit 2) until told: --resume continues the run (the offers in the journal are\n"
         "not fetched again, the journal's format and price settings are used; its own unfinished PACKAGE\n"
-        "is replaced without --overwrite), --discard starts afresh.\n"
+        "is replaced without --overwrite), --discard starts afresh. A continued run leaves out the "
+        "journal's\n"
+        "offers that are no longer in FILE. A run killed after its package was written is finished by the\n"
+        "next generate (its offers leave FILE, its journal goes) instead of being continued.\n"
         "\n"
         "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
         "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
@@ -385,8 +410,8 @@ const Command& generate_command() {
         "\n"
         "Exit codes: 0 package written, 1 package not written (no totals then), a folder that takes no file\n"
         "or FILE not rewritten, 2 usage error, empty list, more than 1000 rows, PACKAGE there without\n"
-        "--overwrite or an unfinished run's journal without --resume or --discard, 3 credentials not\n"
-        "loaded, 130 stopped.\n",
+        "--overwrite, another run on PACKAGE or an unfinished run's journal without --resume or --discard,\n"
+        "3 credentials not loaded, 130 stopped.\n",
         run_generate,
         true,
     };

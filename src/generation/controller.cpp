@@ -15,6 +15,7 @@
 #include "generation/offer_extraction.h"
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
+#include "generation/picture_answer.h"
 #include "generation/price_adjustment.h"
 #include "generation/run_journal.h"
 #include "generation/signing.h"
@@ -42,37 +43,41 @@ std::string journal_list_row(const itemlist::ItemRow& row) {
     return line;
 }
 
-// Takes the journal's offers off the run: each journal row is matched to the first list row not matched
-// yet that is the same row (or, failing that, has the same offer id); the matched keys leave `keys`.
-std::vector<itemlist::RowKey> match_journal_rows(const JournalSummary& journal,
-                                                 const itemlist::ItemList& items,
-                                                 std::vector<itemlist::RowKey>& keys) {
+// The journal's offers matched to list rows: each journal row is matched to the first list row not matched
+// yet that is the same row (or, failing that, has the same offer id).
+struct JournalMatch {
+    std::vector<itemlist::RowKey> matched;  // the list rows of the journal's offers
+    std::vector<std::size_t> left_out;      // the journal's offers (their index) that no list row matches
+};
+
+// Matches the journal's offers to the rows of `keys`; the matched keys leave `keys`.
+JournalMatch match_journal_rows(const JournalSummary& journal, const itemlist::ItemList& items,
+                                std::vector<itemlist::RowKey>& keys) {
     std::vector<itemlist::ItemRow> rows;
     rows.reserve(keys.size());
     for (const itemlist::RowKey key : keys) {
         rows.push_back(items.row(key).value_or(itemlist::ItemRow{}));
     }
     std::vector<bool> taken(keys.size(), false);
-    std::vector<itemlist::RowKey> matched;
-    for (const std::string& line : journal.list_rows) {
-        const std::vector<itemlist::ItemRow> parsed = itemlist::parse_list_file(line);
-        if (parsed.empty()) {
-            continue;
-        }
+    JournalMatch match;
+    for (std::size_t entry = 0; entry < journal.list_rows.size(); ++entry) {
+        const std::vector<itemlist::ItemRow> parsed = itemlist::parse_list_file(journal.list_rows[entry]);
         std::optional<std::size_t> found;
-        for (std::size_t i = 0; i < rows.size() && !found; ++i) {
+        for (std::size_t i = 0; i < rows.size() && !found && !parsed.empty(); ++i) {
             if (!taken[i] && rows[i] == parsed.front()) {
                 found = i;
             }
         }
-        for (std::size_t i = 0; i < rows.size() && !found; ++i) {
+        for (std::size_t i = 0; i < rows.size() && !found && !parsed.empty(); ++i) {
             if (!taken[i] && !rows[i].offer_id.empty() && rows[i].offer_id == parsed.front().offer_id) {
                 found = i;
             }
         }
         if (found) {
             taken[*found] = true;
-            matched.push_back(keys[*found]);
+            match.matched.push_back(keys[*found]);
+        } else {
+            match.left_out.push_back(entry);
         }
     }
     std::vector<itemlist::RowKey> left;
@@ -82,7 +87,7 @@ std::vector<itemlist::RowKey> match_journal_rows(const JournalSummary& journal,
         }
     }
     keys = std::move(left);
-    return matched;
+    return match;
 }
 
 // One worker's view of its run. It reports through a reporter guarded by the run's stop flag, so none of
@@ -123,8 +128,9 @@ class Worker {
     // What the picture stages need of this worker and its run; `written` collects the files they write.
     StageContext stage_context(std::vector<std::string>& written);
     // The description pictures (when the box is checked) and the main pictures: whether every picture was
-    // written; nothing when the run stopped.
-    std::optional<bool> save_pictures(OfferRecord& record, StageContext& context);
+    // written (`main_pictures_from`: where the main pictures' files begin); nothing when the run stopped.
+    std::optional<bool> save_pictures(OfferRecord& record, StageContext& context,
+                                      std::size_t& main_pictures_from);
     // The succeeded offer into the run (its journal): whether it was taken; nothing when the run stopped.
     std::optional<bool> record_offer(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
                                      std::vector<std::string> written);
@@ -209,8 +215,8 @@ StageContext Worker::stage_context(std::vector<std::string>& written) {
     context.options = settings.options;
     // A cancelled picture request comes back empty, like a failed one; the stages tell them apart by
     // the run's stop flag, which is set before the run's requests are cancelled.
-    context.read_web_file = [this](const std::string& address) {
-        return transport_.read_web_file(address, &run_->requests());
+    context.fetch_picture = [this](const std::string& address) {
+        return picture_answer(transport_.fetch_web_file(address, &run_->requests()));
     };
     context.stopped = [run = run_.get()] { return run->stopped(); };
     context.write_unless_stopped = [run = run_.get()](const std::function<bool()>& write) {
@@ -226,7 +232,8 @@ StageContext Worker::stage_context(std::vector<std::string>& written) {
     return context;
 }
 
-std::optional<bool> Worker::save_pictures(OfferRecord& record, StageContext& context) {
+std::optional<bool> Worker::save_pictures(OfferRecord& record, StageContext& context,
+                                          std::size_t& main_pictures_from) {
     const settings::Options* options = run_->settings().options;
     // Read as the worker gets here, as the box was at that moment. A picture that cannot be written fails
     // the offer; the stages after it are left out.
@@ -237,6 +244,7 @@ std::optional<bool> Worker::save_pictures(OfferRecord& record, StageContext& con
             return std::nullopt;
         }
     }
+    main_pictures_from = context.written_files->size();
     if (pictures_written) {
         pictures_written = download_main_pictures(document_, record, context);
         document_ = xml::XmlDocument();  // nor its tree
@@ -291,10 +299,14 @@ void Worker::process_offer() {
     }
     std::vector<std::string> written;
     StageContext context = stage_context(written);
-    const std::optional<bool> pictures_written = save_pictures(record, context);
+    std::size_t main_pictures_from = 0;
+    const std::optional<bool> pictures_written = save_pictures(record, context, main_pictures_from);
     if (!pictures_written) {
         return;
     }
+    // The main pictures' names are the offer's own: an offer that fails takes them away again.
+    const std::vector<std::string> main_pictures(
+        written.begin() + static_cast<std::ptrdiff_t>(main_pictures_from), written.end());
     bool success = !record.subject.empty() && *pictures_written;
     if (success) {
         const std::optional<bool> recorded =
@@ -303,6 +315,9 @@ void Worker::process_offer() {
             return;
         }
         success = *recorded;
+    }
+    if (!success) {
+        context.remove_files(main_pictures);
     }
     reporter_.offer_finished(key, success);
     log(" 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" + decimal(run_->total()) +
@@ -337,24 +352,77 @@ void Worker::run() {
 
 namespace {
 
-// The checks of the list and the save path before anything else: Started when the run may go on.
-StartResult check_list_and_save_path(const RunInputs& inputs, int rows, RunReporter& reporter) {
-    if (rows == 0) {
-        return StartResult::EmptyList;
+// The rows of `keys` as they are in the list.
+std::vector<itemlist::ItemRow> rows_of(const itemlist::ItemList& items,
+                                       const std::vector<itemlist::RowKey>& keys) {
+    std::vector<itemlist::ItemRow> rows;
+    for (const itemlist::RowKey key : keys) {
+        if (auto row = items.row(key)) {
+            rows.push_back(std::move(*row));
+        }
     }
-    if (inputs.save_path.empty()) {
-        reporter.message_box("请检查保存的文件名是否正确！"_gbk, "提示"_gbk);
-        return StartResult::NoSavePath;
+    return rows;
+}
+
+// A finished run whose close was cut short after its package was written (its journal holds the
+// package-written record): its offers still on the list leave it, the front end is told, the journal goes
+// and one line says so. Started when there was no such journal or it is closed now.
+StartResult finish_written_run(const std::string& journal_file, const RunInputs& inputs,
+                               itemlist::ItemList& items, RunReporter& reporter) {
+    const std::optional<JournalSummary> journal = read_journal_summary(journal_file);
+    if (!journal || !journal->package_written) {
+        return StartResult::Started;
     }
-    if (rows > kMaximumRows) {
-        reporter.message_box("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"_gbk,
-                             "提示"_gbk);
-        return StartResult::TooManyRows;
+    std::vector<itemlist::RowKey> keys = items.keys();
+    const JournalMatch match = match_journal_rows(*journal, items, keys);
+    if (inputs.rows_delivered && !inputs.rows_delivered(rows_of(items, match.matched))) {
+        return StartResult::JournalNotWritable;  // the front end said why; the journal stays
     }
-    if (inputs.credentials.empty()) {
-        return StartResult::NoCredentials;
-    }
+    items.remove(match.matched);
+    remove_journal(journal_file);
+    log_now(reporter, "  上次的运行已写完数据包：其中仍在列表中的 "_gbk +
+                          decimal(static_cast<int>(match.matched.size())) +
+                          " 个宝贝已从列表中去除，续传记录已删除\r\n"_gbk);
     return StartResult::Started;
+}
+
+// Continues the unfinished run of `journal`: its settings replace the ones in force, its offers still on
+// the list count as done (their rows leave the run's rows), those no longer on it are made void in the
+// journal, which is reopened to append to. Lines say what differs, what is left out and what was damaged.
+void continue_journal(const std::string& journal_file, const JournalSummary& journal, const RunInputs& inputs,
+                      itemlist::ItemList& items, RunReporter& reporter, GenerationRun::Settings& run) {
+    const JournalSettings now{inputs.save_path, run.format, run.price_rule, run.picture_failure_mode};
+    JournalSettings then = journal.settings;
+    then.package_path = inputs.save_path;
+    if (!(then == now)) {
+        log_now(reporter, "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置\r\n"_gbk);
+    }
+    if (journal.skipped_bytes > 0) {
+        log_now(reporter, "续传记录已损坏：已跳过 "_gbk + std::to_string(journal.skipped_bytes) +
+                              " 字节，其中的宝贝将重新下载\r\n"_gbk);
+    }
+    run.format = then.format;
+    run.price_rule = then.price_rule;
+    run.picture_failure_mode = then.picture_failure_mode;
+    const JournalMatch match = match_journal_rows(journal, items, run.rows);
+    run.resumed = journal.offers - static_cast<int>(match.left_out.size());
+    run.resumed_rows = match.matched;
+    run.resumed_links = journal.any_link;
+    run.journal = RunJournal::reopen(journal_file, journal.valid_length, run.resumed);
+    if (!match.left_out.empty()) {
+        std::vector<std::uint64_t> offsets;
+        for (const std::size_t entry : match.left_out) {
+            offsets.push_back(journal.offsets[entry]);
+        }
+        if (run.journal && !run.journal->void_records(offsets)) {
+            run.journal.reset();  // the close would put offers that left the list into the package
+        }
+        log_now(reporter, "  继续未完成的运行：续传记录中有 "_gbk +
+                              decimal(static_cast<int>(match.left_out.size())) +
+                              " 个宝贝已不在列表中，不写入数据包\r\n"_gbk);
+    }
+    log_now(reporter, "  继续未完成的运行：已完成 "_gbk + decimal(run.resumed) + " 个宝贝，剩余 "_gbk +
+                          decimal(static_cast<int>(run.rows.size())) + " 个宝贝\r\n"_gbk);
 }
 
 // Removes the rows without an offer id from the list and logs how many rows the run has; the keys of the
@@ -375,7 +443,8 @@ std::vector<itemlist::RowKey> take_rows_with_offer_id(itemlist::ItemList& items,
 }
 
 // The run's snapshot of the inputs and the options as they are at the start; the package folder is made.
-void take_run_inputs(const RunInputs& inputs, GenerationRun::Settings& run_settings) {
+void take_run_inputs(const RunInputs& inputs, const std::string& package_folder,
+                     GenerationRun::Settings& run_settings) {
     run_settings.credentials = inputs.credentials;
     run_settings.api_gateway = inputs.api_gateway;
     run_settings.api_timeout_seconds = inputs.api_timeout_seconds;
@@ -384,49 +453,9 @@ void take_run_inputs(const RunInputs& inputs, GenerationRun::Settings& run_setti
         run_settings.price_rule = inputs.options->price_rule;
         run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
     }
-    run_settings.package_folder = package_folder_path(PackageLocation{inputs.save_folder, inputs.base_name});
+    run_settings.package_folder = package_folder;
     run_settings.package_path = inputs.save_path;
     common::make_directories(run_settings.package_folder);
-}
-
-// The run's journal: the unfinished run's reopened when it is continued (its settings then replace the
-// snapshot's), else a new one. False, with the message shown, when it cannot be written.
-bool open_run_journal(const RunInputs& inputs, bool resume, const itemlist::ItemList& items,
-                      GenerationRun::Settings& run_settings, RunReporter& reporter) {
-    const std::string journal_file = journal_path(run_settings.package_folder, inputs.save_path);
-    std::optional<JournalSummary> journal;
-    if (resume) {
-        journal = read_journal_summary(journal_file);
-    }
-    if (journal) {
-        const JournalSettings now{inputs.save_path, run_settings.format, run_settings.price_rule,
-                                  run_settings.picture_failure_mode};
-        JournalSettings then = journal->settings;
-        then.package_path = inputs.save_path;
-        if (!(then == now)) {
-            log_now(reporter,
-                    "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置\r\n"_gbk);
-        }
-        run_settings.format = then.format;
-        run_settings.price_rule = then.price_rule;
-        run_settings.picture_failure_mode = then.picture_failure_mode;
-        run_settings.resumed = journal->offers;
-        run_settings.resumed_rows = match_journal_rows(*journal, items, run_settings.rows);
-        run_settings.resumed_links = journal->any_link;
-        run_settings.journal = RunJournal::reopen(journal_file, journal->valid_length, journal->offers);
-        log_now(reporter, "  继续未完成的运行：已完成 "_gbk + decimal(journal->offers) +
-                              " 个宝贝，剩余 "_gbk + decimal(static_cast<int>(run_settings.rows.size())) +
-                              " 个宝贝\r\n"_gbk);
-    } else {
-        run_settings.journal = RunJournal::create(
-            journal_file, JournalSettings{inputs.save_path, run_settings.format, run_settings.price_rule,
-                                          run_settings.picture_failure_mode});
-    }
-    if (!run_settings.journal) {
-        reporter.message_box("文件写入失败："_gbk + journal_file, "提示"_gbk);
-        return false;
-    }
-    return true;
 }
 
 // Starts the run's five workers.
@@ -452,29 +481,75 @@ void start_workers(const std::shared_ptr<GenerationRun>& run, RunReporter& repor
             run->worker_left();
             if (run->finish_worker()) {
                 run->stop();
+                run->release_package_lock();
             }
         }
     }
+}
+
+// The checks of the list, the save path and the credentials that come before the front end's own.
+StartResult check_start_inputs(const RunInputs& inputs, const itemlist::ItemList& items,
+                               RunReporter& reporter) {
+    const int rows = items.row_count();
+    // An empty list still starts when an unfinished run of the package can be continued: its package is
+    // then written from its journal.
+    if (rows == 0 && !find_unfinished_run(inputs.save_path, inputs.location())) {
+        return StartResult::EmptyList;
+    }
+    if (inputs.save_path.empty() || inputs.location().base_name.empty()) {
+        reporter.message_box("请检查保存的文件名是否正确！"_gbk, "提示"_gbk);
+        return StartResult::NoSavePath;
+    }
+    if (rows > kMaximumRows) {
+        reporter.message_box("每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！"_gbk,
+                             "提示"_gbk);
+        return StartResult::TooManyRows;
+    }
+    if (inputs.credentials.empty()) {
+        return StartResult::NoCredentials;
+    }
+    return StartResult::Started;
 }
 
 }  // namespace
 
 StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
                       transport::Transport& transport, std::shared_ptr<GenerationRun>& run) {
-    if (const StartResult checked = check_list_and_save_path(inputs, items.row_count(), reporter);
+    if (const StartResult checked = check_start_inputs(inputs, items, reporter);
         checked != StartResult::Started) {
         return checked;
     }
-    bool resume = inputs.resume;
+    StartDecision decision{inputs.resume, nullptr};
     if (inputs.start_checks) {
-        if (const StartResult checked = inputs.start_checks(resume); checked != StartResult::Started) {
+        if (const StartResult checked = inputs.start_checks(decision); checked != StartResult::Started) {
             return checked;
         }
     }
+    const std::string package_folder = package_folder_path(inputs.location());
+    const std::string journal_file = journal_path(package_folder, inputs.save_path);
+    if (const StartResult closed = finish_written_run(journal_file, inputs, items, reporter);
+        closed != StartResult::Started) {
+        return closed;
+    }
+    std::optional<JournalSummary> journal;
+    if (decision.resume) {
+        journal = read_journal_summary(journal_file);
+    }
+    if (items.row_count() == 0 && !journal) {
+        return StartResult::EmptyList;
+    }
     GenerationRun::Settings run_settings;
     run_settings.rows = take_rows_with_offer_id(items, reporter);
-    take_run_inputs(inputs, run_settings);
-    if (!open_run_journal(inputs, resume, items, run_settings, reporter)) {
+    take_run_inputs(inputs, package_folder, run_settings);
+    if (journal && !journal->package_written) {
+        continue_journal(journal_file, *journal, inputs, items, reporter, run_settings);
+    } else {
+        run_settings.journal = RunJournal::create(
+            journal_file, JournalSettings{inputs.save_path, run_settings.format, run_settings.price_rule,
+                                          run_settings.picture_failure_mode});
+    }
+    if (!run_settings.journal) {
+        reporter.message_box("文件写入失败："_gbk + journal_file, "提示"_gbk);
         return StartResult::JournalNotWritable;
     }
     log_price_rule(reporter, run_settings.price_rule);
@@ -484,6 +559,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     run_settings.busy = inputs.busy;
     run_settings.close_removes_journal = inputs.close_removes_journal;
     run = std::make_shared<GenerationRun>(std::move(run_settings));
+    run->hold_package_lock(std::move(decision.lock));
     if (inputs.busy != nullptr) {
         inputs.busy->generation_running = true;
     }
@@ -529,23 +605,38 @@ std::optional<UnfinishedRun> find_unfinished_run(std::string_view save_path,
     }
     const std::string path = journal_path(package_folder_path(location), save_path);
     std::optional<JournalSummary> summary = read_journal_summary(path);
-    if (!summary || summary->offers == 0) {
-        return std::nullopt;  // a run that had done nothing is no run to continue
+    if (!summary || summary->offers == 0 || summary->package_written) {
+        return std::nullopt;  // a run that had done nothing, or whose package was written, is none to
+                              // continue
     }
     return UnfinishedRun{path, summary->offers};
 }
 
-std::optional<std::string> keep_stopped_run_journal(const GenerationRun& run) {
+std::optional<std::string> keep_stopped_run_journal(GenerationRun& run) {
     const auto& journal = run.settings().journal;
     if (!journal) {
         return std::nullopt;
     }
     if (journal->offers() == 0) {
         remove_journal(journal->path());  // nothing to continue
+    }
+    // The journal is final: another run of the package may start (the command line's process ends).
+    if (run.settings().close_removes_journal) {
+        run.release_package_lock();
+    }
+    if (journal->offers() == 0) {
         return std::nullopt;
     }
     return "  运行已停止：已完成的 "_gbk + decimal(journal->offers()) + " 个宝贝保存在续传记录 "_gbk +
            journal->path() + " 中，下次开始时可以继续\r\n"_gbk;
+}
+
+void record_package_written(GenerationRun& run) {
+    // A journal that cannot take the record leaves the close as it was before the record existed: the
+    // list and the journal are still brought up to date right after.
+    if (run.settings().journal) {
+        run.settings().journal->mark_package_written();
+    }
 }
 
 void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter) {
@@ -579,15 +670,19 @@ void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& rep
         run.set_outcome(RunOutcome::WriteFailed);
         reporter.message_box("文件写入失败："_gbk + path, "提示"_gbk);
     } else {
-        // The journal goes only now that the package is durable.
-        if (settings.close_removes_journal) {
-            remove_journal(settings.journal->path());
-        }
+        record_package_written(run);
         run.set_outcome(RunOutcome::Written);
         log(" 文件写成功！\r\n"_gbk);
         if (settings.items != nullptr) {
             settings.items->remove(run.succeeded_rows());
         }
+        // The journal goes only once the list no longer holds its offers.
+        if (settings.close_removes_journal) {
+            remove_journal(settings.journal->path());
+        }
+    }
+    if (settings.close_removes_journal) {
+        run.release_package_lock();
     }
     if (settings.busy != nullptr) {
         settings.busy->generation_running = false;

@@ -34,6 +34,7 @@
 
 #include "credentials/credential_pool.h"
 #include "generation/offer_record.h"
+#include "generation/package_lock.h"
 #include "generation/run_journal.h"
 #include "itemlist/item_list.h"
 #include "listing/busy_state.h"
@@ -85,7 +86,8 @@ class GenerationRun {
         std::vector<itemlist::RowKey> resumed_rows;
         // Whether a row of the journal holds "href" (the close's hyperlink pass then has work).
         bool resumed_links = false;
-        // Whether the close removes the journal (RunInputs::close_removes_journal).
+        // Whether the close removes the journal (RunInputs::close_removes_journal); the close then also
+        // releases the package's lock.
         bool close_removes_journal = true;
     };
 
@@ -155,6 +157,11 @@ class GenerationRun {
     void worker_starting();
     void worker_left();
     int live_workers() const;
+    // The lock of the package (package_lock.h), held from the start until release_package_lock: another
+    // run of the package may start once it is released, when the run's files are final (the end of its
+    // close, or after a stop).
+    void hold_package_lock(std::shared_ptr<PackageLock> lock);
+    void release_package_lock();
     // Records how the run closed (only the first outcome counts).
     void set_outcome(RunOutcome outcome);
     RunOutcome outcome() const;
@@ -190,6 +197,7 @@ class GenerationRun {
     mutable std::mutex state_mutex_;
     std::condition_variable state_changed_;
     RunOutcome outcome_ = RunOutcome::Running;
+    std::shared_ptr<PackageLock> package_lock_;
     bool writing_package_ = false;
     int live_ = 0;
 };

@@ -23,9 +23,10 @@ using generation::StartResult;
 StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
                              generation::RunReporter& reporter, transport::Transport& transport,
                              const settings::Settings& settings) {
-    generation::RunInputs inputs = app::run_inputs(
-        state, settings, state.save_path, generation::PackageLocation{state.save_folder, state.base_name});
-    inputs.start_checks = [&](bool& resume) {
+    // The package, its picture folder and its journal all follow the save path as it is now, however the
+    // box got its text (typed, or "更改").
+    generation::RunInputs inputs = app::run_inputs(state, settings, state.save_path);
+    inputs.start_checks = [&](generation::StartDecision& decision) {
         const auto ask = [&](std::string_view question, std::string_view title) {
             return surface.ask_yes_no(question, title);
         };
@@ -35,9 +36,8 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
             continued = ask(generation::continue_question(unfinished), "提示"_gbk);
             return StartResult::Started;
         };
-        return generation::check_run_start(inputs.save_path,
-                                           generation::PackageLocation{inputs.save_folder, inputs.base_name},
-                                           reporter, choose, ask, resume);
+        return generation::check_run_start(inputs.save_path, inputs.location(), reporter, choose, ask,
+                                           decision);
     };
     std::shared_ptr<generation::GenerationRun> run;
     const StartResult result = generation::start_run(inputs, state.items, reporter, transport, run);

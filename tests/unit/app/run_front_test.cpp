@@ -7,21 +7,19 @@
 namespace quorvane::app {
 namespace {
 
-// The inputs come from the state and the settings the caller passes, the path and location as given.
+// The inputs come from the state and the settings the caller passes, the path as given.
 TEST(RunFront, InputsComeFromTheStateTheSettingsAndThePath) {
     AppState state;
     state.credentials.push_back({"key", "secret"});
     settings::Settings settings;
     settings.endpoints.api_gateway = "127.0.0.1:9";
     settings.network.api_timeout_seconds = 7;
-    const generation::RunInputs inputs =
-        run_inputs(state, settings, "/p/pack.csv", generation::PackageLocation{"/p/", "pack"});
+    const generation::RunInputs inputs = run_inputs(state, settings, "/p/pack.csv");
     EXPECT_EQ(inputs.credentials.size(), 1u);
     EXPECT_EQ(inputs.api_gateway, "127.0.0.1:9");
     EXPECT_EQ(inputs.api_timeout_seconds, 7);
     EXPECT_EQ(inputs.save_path, "/p/pack.csv");
-    EXPECT_EQ(inputs.save_folder, "/p/");
-    EXPECT_EQ(inputs.base_name, "pack");
+    EXPECT_EQ(inputs.location().base_name, "pack");
     EXPECT_EQ(inputs.options, &state.options);
     EXPECT_EQ(inputs.busy, &state.busy);
     EXPECT_TRUE(inputs.close_removes_journal);
