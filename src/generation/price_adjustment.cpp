@@ -5,7 +5,7 @@
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "generation/run_reporter.h"
-#include "ui/form_defaults.h"
+#include "settings/option_choices.h"
 
 namespace quorvane::generation {
 
@@ -141,8 +141,6 @@ void log_price_rule(RunReporter& reporter, const settings::PriceRule& rule) {
     if (!rule.enabled) {
         return;
     }
-    const auto& roundings = ui::price_rounding_items();
-    const auto index = static_cast<std::size_t>(static_cast<int>(rule.rounding) - 1);
     std::string factors;
     if (rule.bands.empty()) {
         factors = "乘以 "_gbk + settings::rule_number_text(rule.factor) + "，再加 "_gbk +
@@ -158,7 +156,8 @@ void log_price_rule(RunReporter& reporter, const settings::PriceRule& rule) {
         }
     }
     log_now(reporter,
-            "  价格调整："_gbk + factors + "，"_gbk + common::utf8_to_gbk(roundings.at(index)) + "\r\n");
+            "  价格调整："_gbk + factors + "，"_gbk + common::utf8_to_gbk(
+                settings::choice_of(settings::kPriceRoundingChoices, rule.rounding).utf8_caption) + "\r\n");
 }
 
 void log_title_rule(RunReporter& reporter, const settings::TitleRule& rule) {

@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "settings/option_choices.h"
 #include "settings/profile_file.h"
 #include "settings/title_files.h"
 
@@ -91,25 +92,18 @@ OptionValues read_options(std::string_view options_path) {
     values.picture_space_only = value(option_keys::kPictureSpaceOnly) == "真"_gbk;
 
     const std::string fall = value(option_keys::kPictureFailure);
-    values.picture_failure_mode = fall.empty() || fall == "3" ? PictureFailureMode::DownloadAgainThenDelete
-                                  : fall == "1"               ? PictureFailureMode::KeepAddress
-                                  : fall == "2"               ? PictureFailureMode::DeleteAddress
-                                                              : PictureFailureMode::Unset;
+    values.picture_failure_mode =
+        fall.empty() ? PictureFailureMode::DownloadAgainThenDelete
+                     : choice_of_code(kPictureFailureChoices, fall).value_or(PictureFailureMode::Unset);
 
     const std::string links = value(option_keys::kLinkHandling);
-    if (links == "1") {
-        values.link_button = LinkHandling::Keep;
-    } else if (links.empty() || links == "2") {
-        values.link_button = LinkHandling::Remove;
-    } else if (links == "3") {
-        values.link_button = LinkHandling::Replace;
-    } else {
-        values.link_button = std::nullopt;
-    }
+    values.link_button = links.empty() ? LinkHandling::Remove : choice_of_code(kLinkHandlingChoices, links);
     values.link_replacement = value(option_keys::kLinkReplacement);
 
-    values.package_format = value(option_keys::kPackageFormat) == "4" ? PackageFormat::ListingAssistant
-                                                                      : PackageFormat::TaobaoAssistant5;
+    values.package_format = value(option_keys::kPackageFormat) ==
+                                    choice_of(kPackageFormatChoices, PackageFormat::ListingAssistant).code
+                                ? PackageFormat::ListingAssistant
+                                : PackageFormat::TaobaoAssistant5;
 
     read_price_rule(value, values);
     read_title_rule(value, options_path, values);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/gbk_text.h"
+#include "settings/option_choices.h"
 
 namespace quorvane::settings {
 
@@ -92,16 +93,7 @@ std::string rule_number_text(std::int64_t value) {
 }
 
 std::optional<PriceRounding> parse_rounding(std::string_view text) {
-    if (text == "1") {
-        return PriceRounding::Cents;
-    }
-    if (text == "2") {
-        return PriceRounding::WholeYuan;
-    }
-    if (text == "3") {
-        return PriceRounding::EndInNine;
-    }
-    return std::nullopt;
+    return choice_of_code(kPriceRoundingChoices, text);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "app/generation_handlers.h"
 #include "common/gbk_literal.h"
-#include "ui/headless_surface.h"
+#include "support/headless_surface.h"
+#include "window/generation_handlers.h"
 
-namespace quorvane::app {
+namespace quorvane::window {
 namespace {
+
+using app::AppState;
 
 using namespace common::literals;
 using ui::main_window::kSavePathBox;
@@ -57,4 +59,4 @@ TEST(ChooseSavePath, CancelChangesNothing) {
 }
 
 }  // namespace
-}  // namespace quorvane::app
+}  // namespace quorvane::window

@@ -1,8 +1,8 @@
-#include "listing/sidebar.h"
+#include "window/sidebar.h"
 
 #include "common/gbk_literal.h"
 
-namespace quorvane::listing {
+namespace quorvane::window {
 
 using namespace common::literals;
 namespace mw = ui::main_window;
@@ -21,16 +21,16 @@ std::string_view banner_picture(NavigationItem item) {
     return kBannerPictures[static_cast<int>(item) - 1];
 }
 
-const std::string& placeholder_of(ListingMode mode) {
+const std::string& placeholder_of(listing::ListingMode mode) {
     static const std::string none;
     switch (mode) {
-        case ListingMode::Single:
+        case listing::ListingMode::Single:
             return "请输入宝贝地址"_gbk;
-        case ListingMode::List:
+        case listing::ListingMode::List:
             return "请输入列表地址"_gbk;
-        case ListingMode::Shop:
+        case listing::ListingMode::Shop:
             return "请输入店铺地址"_gbk;
-        case ListingMode::None:
+        case listing::ListingMode::None:
             break;
     }
     return none;
@@ -39,37 +39,37 @@ const std::string& placeholder_of(ListingMode mode) {
 namespace {
 
 struct SidebarItem {
-    std::string hint;     // banner text 透明标签14
-    std::string caption;  // address caption 透明标签1; "" leaves it unchanged
-    int page;             // page of 高级选择夹1
-    ListingMode mode;     // None leaves the mode unchanged
+    std::string hint;           // banner text kHint
+    std::string caption;        // address caption kAddressCaption; "" leaves it unchanged
+    int page;                   // page of kPages
+    listing::ListingMode mode;  // None leaves the mode unchanged
 };
 
 SidebarItem item_definition(NavigationItem item) {
     switch (item) {
         case NavigationItem::Start:
-            return {"", "", 0, ListingMode::None};
+            return {"", "", 0, listing::ListingMode::None};
         case NavigationItem::Single:
             return {"【单个模式】 就是指定采集一个点宝贝 输入该宝贝地址即可进行采集 可以添加多个"_gbk,
-                    "宝贝地址："_gbk, 1, ListingMode::Single};
+                    "宝贝地址："_gbk, 1, listing::ListingMode::Single};
         case NavigationItem::List:
             return {"【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集"_gbk,
-                    "列表地址："_gbk, 1, ListingMode::List};
+                    "列表地址："_gbk, 1, listing::ListingMode::List};
         case NavigationItem::Shop:
             return {"【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集"_gbk,
-                    "店铺地址："_gbk, 1, ListingMode::Shop};
+                    "店铺地址："_gbk, 1, listing::ListingMode::Shop};
         case NavigationItem::Settings:
-            return {"可以对采集的一些信息进行设置"_gbk, "", 2, ListingMode::None};
+            return {"可以对采集的一些信息进行设置"_gbk, "", 2, listing::ListingMode::None};
         case NavigationItem::Help:
         case NavigationItem::Exit:
             break;
     }
-    return {"", "", 3, ListingMode::None};
+    return {"", "", 3, listing::ListingMode::None};
 }
 
 }  // namespace
 
-void choose_sidebar_item(ui::WindowSurface& surface, ListingMode& mode, NavigationItem item) {
+void choose_sidebar_item(ui::WindowSurface& surface, listing::ListingMode& mode, NavigationItem item) {
     if (item == NavigationItem::Exit) {
         surface.open_window(ui::windows::kExitConfirm, true);
         return;
@@ -81,7 +81,7 @@ void choose_sidebar_item(ui::WindowSurface& surface, ListingMode& mode, Navigati
         surface.write_text(mw::kAddressCaption, definition.caption);
     }
     surface.write_number(mw::kPages, ui::NumberProperty::CurrentPage, definition.page);
-    if (definition.mode != ListingMode::None && definition.mode != mode) {
+    if (definition.mode != listing::ListingMode::None && definition.mode != mode) {
         mode = definition.mode;
         surface.write_text(mw::kAddressBox, placeholder_of(mode));
     }
@@ -89,7 +89,8 @@ void choose_sidebar_item(ui::WindowSurface& surface, ListingMode& mode, Navigati
 
 void address_box_pressed(ui::WindowSurface& surface) {
     const std::string text = surface.read_text(mw::kAddressBox);
-    for (const ListingMode mode : {ListingMode::Single, ListingMode::List, ListingMode::Shop}) {
+    for (const listing::ListingMode mode :
+         {listing::ListingMode::Single, listing::ListingMode::List, listing::ListingMode::Shop}) {
         if (text == placeholder_of(mode)) {
             surface.write_text(mw::kAddressBox, "");
             return;
@@ -97,10 +98,14 @@ void address_box_pressed(ui::WindowSurface& surface) {
     }
 }
 
-void address_box_focus_lost(ui::WindowSurface& surface, ListingMode mode) {
-    if (surface.read_text(mw::kAddressBox).empty() && mode != ListingMode::None) {
+void address_box_focus_lost(ui::WindowSurface& surface, listing::ListingMode mode) {
+    if (surface.read_text(mw::kAddressBox).empty() && mode != listing::ListingMode::None) {
         surface.write_text(mw::kAddressBox, placeholder_of(mode));
     }
 }
 
-}  // namespace quorvane::listing
+void ask_exit(ui::WindowSurface& surface) {
+    surface.open_window(ui::windows::kExitConfirm, true);
+}
+
+}  // namespace quorvane::window

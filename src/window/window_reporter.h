@@ -1,5 +1,5 @@
 // WindowCollectionReporter: the collection shown in the main window through the window surface: log lines
-// in the operation log 编辑框2, the row count in the counter kCountLabel (透明标签4), the enabled state of
+// in the log box kLogBox, the row count in the counter kCountLabel, the enabled state of
 // "添加到列表", the page-range window, and window events processed while the collection waits. Used on
 // the window thread.
 #pragma once
@@ -7,16 +7,16 @@
 #include "listing/collection_reporter.h"
 #include "ui/window_surface.h"
 
-namespace quorvane::listing {
+namespace quorvane::window {
 
-class WindowCollectionReporter : public CollectionReporter {
+class WindowCollectionReporter : public listing::CollectionReporter {
   public:
     explicit WindowCollectionReporter(ui::WindowSurface& surface) : surface_(surface) {}
 
     void log_line(std::string_view text) override;
     void rows_added(int row_count) override;
     void add_button_enabled(bool enabled) override;
-    bool ask_page_range(ListingPlan& plan) override;
+    bool ask_page_range(listing::ListingPlan& plan) override;
     void keep_responsive() override;
     // The surface's own timed wait (the desktop surface runs its event loop for the time).
     void pause(int milliseconds) override;
@@ -25,4 +25,4 @@ class WindowCollectionReporter : public CollectionReporter {
     ui::WindowSurface& surface_;
 };
 
-}  // namespace quorvane::listing
+}  // namespace quorvane::window

@@ -1,4 +1,4 @@
-#include "ui/window_thread_surface.h"
+#include "support/window_thread_surface.h"
 
 #include <chrono>
 #include <string>

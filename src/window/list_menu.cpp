@@ -1,4 +1,4 @@
-#include "itemlist/list_menu.h"
+#include "window/list_menu.h"
 
 #include <filesystem>
 
@@ -6,16 +6,16 @@
 #include "common/gbk_literal.h"
 #include "itemlist/spreadsheet_export.h"
 
-namespace quorvane::itemlist {
+namespace quorvane::window {
 
 using namespace common::literals;
 
 namespace {
 
 // The current row, or an empty row when none is selected.
-ItemRow current_row(const ItemList& items, ListSelection& selection) {
-    const std::optional<RowKey> key = current_key(selection);
-    return key ? items.row(*key).value_or(ItemRow{}) : ItemRow{};
+itemlist::ItemRow current_row(const itemlist::ItemList& items, itemlist::ListSelection& selection) {
+    const std::optional<itemlist::RowKey> key = itemlist::current_key(selection);
+    return key ? items.row(*key).value_or(itemlist::ItemRow{}) : itemlist::ItemRow{};
 }
 
 }  // namespace
@@ -24,33 +24,37 @@ void show_list_menu(ui::WindowSurface& surface) {
     surface.popup_menu(ui::main_window::kListMenu);
 }
 
-void copy_address(ui::WindowSurface& surface, const ItemList& items, ListSelection& selection) {
+void copy_address(ui::WindowSurface& surface, const itemlist::ItemList& items,
+                  itemlist::ListSelection& selection) {
     surface.set_clipboard_text(current_row(items, selection).address);
 }
 
-void copy_name(ui::WindowSurface& surface, const ItemList& items, ListSelection& selection) {
+void copy_name(ui::WindowSurface& surface, const itemlist::ItemList& items,
+               itemlist::ListSelection& selection) {
     surface.set_clipboard_text(current_row(items, selection).name);
 }
 
-void open_address(ui::WindowSurface& surface, const ItemList& items, ListSelection& selection) {
+void open_address(ui::WindowSurface& surface, const itemlist::ItemList& items,
+                  itemlist::ListSelection& selection) {
     surface.open_with_shell(current_row(items, selection).address);
 }
 
-void open_in_excel(ui::WindowSurface& surface, const ItemList& items, std::string_view run_directory) {
-    const std::optional<std::string> office = find_office_program();
+void open_in_excel(ui::WindowSurface& surface, const itemlist::ItemList& items,
+                   std::string_view run_directory) {
+    const std::optional<std::string> office = itemlist::find_office_program();
     if (!office) {
         surface.message_box("没有安装电子表格程序，无法打开宝贝列表！"_gbk, "提示"_gbk,
                             ui::MessageIcon::Warning);
         return;
     }
     const std::string workbook = common::join_path(run_directory, "temp.xlsx");
-    if (!write_list_workbook(items.rows(), workbook)) {
+    if (!itemlist::write_list_workbook(items.rows(), workbook)) {
         surface.message_box("电子表格文件写入失败："_gbk + workbook, "提示"_gbk, ui::MessageIcon::Warning);
         return;
     }
     surface.process_events();
     const bool converted =
-        convert_to_xls(*office, workbook, run_directory, [&] { surface.process_events(); });
+        itemlist::convert_to_xls(*office, workbook, run_directory, [&] { surface.process_events(); });
     std::error_code ignored;
     std::filesystem::remove(common::native_path(workbook), ignored);
     const std::string spreadsheet = common::join_path(run_directory, "temp.xls");
@@ -61,4 +65,4 @@ void open_in_excel(ui::WindowSurface& surface, const ItemList& items, std::strin
     surface.open_with_shell(spreadsheet);
 }
 
-}  // namespace quorvane::itemlist
+}  // namespace quorvane::window

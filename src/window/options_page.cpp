@@ -1,25 +1,33 @@
-#include "settings/options_page.h"
+#include "window/options_page.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
+#include "settings/option_choices.h"
 #include "settings/options_file.h"
 #include "settings/profile_file.h"
+#include "settings/settings.h"
 #include "settings/title_files.h"
-#include "ui/form_defaults.h"
 
-namespace quorvane::settings {
+namespace quorvane::window {
 
 using namespace common::literals;
 namespace m = ui::main_window;
+namespace option_keys = settings::option_keys;
+using settings::LinkHandling;
+using settings::PackageFormat;
+using settings::PictureFailureMode;
 using ui::FlagProperty;
 using ui::NumberProperty;
+using settings::OptionKey;
+using settings::PriceBand;
+using settings::TitleRule;
 
 namespace {
 
@@ -31,13 +39,31 @@ bool is_checked(ui::WindowSurface& surface, ui::ControlId control) {
     return surface.read_flag(control, FlagProperty::Checked);
 }
 
+// The choice at a combo box's current index; nothing when no item (or one of no choice) is current.
+template <typename Value, std::size_t N>
+std::optional<Value> combo_choice(ui::WindowSurface& surface, ui::ControlId combo,
+                                  const settings::OptionChoice<Value> (&choices)[N]) {
+    const int index = surface.read_number(combo, NumberProperty::SelectedIndex);
+    if (index < 0 || static_cast<std::size_t>(index) >= N) {
+        return std::nullopt;
+    }
+    return choices[index].value;
+}
+
+template <typename Value, std::size_t N>
+void select_choice(ui::WindowSurface& surface, ui::ControlId combo,
+                   const settings::OptionChoice<Value> (&choices)[N], Value value) {
+    surface.write_number(combo, NumberProperty::SelectedIndex,
+                         settings::choice_index(choices, value).value_or(ui::kNoItem));
+}
+
 // The bands as the table shows them: a row a line (CR LF), the cells 下限, 上限, 乘以, 再加 separated by TAB.
 std::string bands_table_text(const std::vector<PriceBand>& bands) {
     std::string text;
     for (const PriceBand& band : bands) {
-        text += (text.empty() ? "" : "\r\n") + rule_number_text(band.low) + "\t" +
-                (band.high ? rule_number_text(*band.high) : "") + "\t" + rule_number_text(band.factor) +
-                "\t" + rule_number_text(band.addend);
+        text += (text.empty() ? "" : "\r\n") + settings::rule_number_text(band.low) + "\t" +
+                (band.high ? settings::rule_number_text(*band.high) : "") + "\t" +
+                settings::rule_number_text(band.factor) + "\t" + settings::rule_number_text(band.addend);
     }
     return text;
 }
@@ -72,8 +98,8 @@ void load_title_rule(ui::WindowSurface& surface, const TitleRule& rule) {
 
 }  // namespace
 
-void load_options(ui::WindowSurface& surface, std::string_view options_path, Options& options) {
-    const OptionValues values = read_options(options_path);
+void load_options(ui::WindowSurface& surface, std::string_view options_path, settings::Options& options) {
+    const settings::OptionValues values = settings::read_options(options_path);
 
     set_checked(surface, m::kDescriptionPicturesBox, values.download_description_pictures);
     set_checked(surface, m::kTaobaoSpaceOnlyBox, values.picture_space_only);
@@ -82,8 +108,8 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
 
     // A stored mode that does not read leaves the combo box as it was.
     if (values.picture_failure_mode != PictureFailureMode::Unset) {
-        surface.write_number(m::kPictureFailureCombo, NumberProperty::SelectedIndex,
-                             static_cast<int>(values.picture_failure_mode) - 1);
+        select_choice(surface, m::kPictureFailureCombo, settings::kPictureFailureChoices,
+                      values.picture_failure_mode);
     }
 
     // A stored value that does not read checks no button.
@@ -96,16 +122,19 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     set_checked(surface, m::kListingAssistantRadio, listing_assistant);
     set_checked(surface, m::kTaobaoAssistantRadio, !listing_assistant);
 
-    const PriceRule& rule = values.price_rule;
+    const settings::PriceRule& rule = values.price_rule;
     set_checked(surface, m::kPriceRuleBox, rule.enabled);
-    surface.write_text(m::kPriceFactorBox, rule_number_text(rule.factor));
-    surface.write_text(m::kPriceAddendBox, rule_number_text(rule.addend));
-    surface.write_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex,
-                         static_cast<int>(rule.rounding) - 1);
+    surface.write_text(m::kPriceFactorBox, settings::rule_number_text(rule.factor));
+    surface.write_text(m::kPriceAddendBox, settings::rule_number_text(rule.addend));
+    select_choice(surface, m::kPriceRoundingCombo, settings::kPriceRoundingChoices, rule.rounding);
     surface.write_text(m::kPriceBandsTable, bands_table_text(rule.bands));
     load_title_rule(surface, values.title_rule);
     // After the controls: the desktop program's handlers of their changes have had their say.
-    apply_options(values, options);
+    settings::apply_options(values, options);
+}
+
+void load_options(ui::WindowSurface& settings_page, const app::Startup& startup, app::AppState& state) {
+    load_options(settings_page, settings::options_file_path(startup.run_directory_path()), state.options);
 }
 
 namespace {
@@ -119,25 +148,55 @@ unsigned options_file_mode(std::string_view options_path) {
     return 0644;
 }
 
-// The picture-failure mode whose combo item has this text, or Unset.
-PictureFailureMode picture_failure_mode_of(std::string_view combo_text) {
-    const auto& items = ui::picture_failure_items();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (combo_text == common::utf8_to_gbk(items[i])) {
-            return static_cast<PictureFailureMode>(i + 1);
-        }
+// The options file's new text, built in memory from the current one (every other line kept) and written
+// in one step, so a failed write leaves the old file whole.
+class OptionsFileText {
+  public:
+    OptionsFileText(ui::WindowSurface& surface, std::string_view path, std::string text)
+        : surface_(surface), path_(path), text_(std::move(text)) {}
+
+    void set(settings::OptionKey key, std::string_view value) {
+        text_ = settings::write_profile_string(text_, key.section, key.name, value);
     }
-    return PictureFailureMode::Unset;
+
+    std::string& text() { return text_; }
+
+    // Writes the keys set so far; a failure is shown with the file's path.
+    bool write() {
+        const std::size_t slash = path_.rfind('/');
+        if (slash != std::string_view::npos && slash > 0) {
+            common::make_directories(path_.substr(0, slash));
+        }
+        if (common::write_file_atomically(path_, text_, options_file_mode(path_))) {
+            return true;
+        }
+        surface_.message_box("配置文件写入失败："_gbk + std::string(path_), "提示"_gbk,
+                             ui::MessageIcon::Warning);
+        return false;
+    }
+
+  private:
+    ui::WindowSurface& surface_;
+    std::string_view path_;
+    std::string text_;
+};
+
+std::string flag_text(ui::WindowSurface& surface, ui::ControlId control) {
+    return is_checked(surface, control) ? "真"_gbk : "假"_gbk;
 }
 
-}  // namespace
-
-namespace {
+// The checked hyperlink button; Replace when neither of the others is checked.
+LinkHandling checked_link_handling(ui::WindowSurface& surface) {
+    if (is_checked(surface, m::kKeepLinksRadio)) {
+        return LinkHandling::Keep;
+    }
+    return is_checked(surface, m::kRemoveLinksRadio) ? LinkHandling::Remove : LinkHandling::Replace;
+}
 
 // The values of the tabs "价格调整" and "标题规则" (the title rule without its word lists), or the message
 // that says which does not read.
 struct RuleControls {
-    PriceRule price;
+    settings::PriceRule price;
     TitleRule title;
     std::string error;  // GBK; empty when every value reads
 };
@@ -151,7 +210,7 @@ std::optional<TitleRule> read_title_controls(ui::WindowSurface& surface) {
     rule.suffix = surface.read_text(m::kTitleSuffixBox);
     const std::string bytes = common::trim_blanks(surface.read_text(m::kTitleMaxBytesBox));
     if (bytes.empty() || bytes.size() > 6 || bytes.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(bytes) > kMaximumTitleBytes || rule.prefix.find('"') != std::string::npos ||
+        std::stoi(bytes) > settings::kMaximumTitleBytes || rule.prefix.find('"') != std::string::npos ||
         rule.suffix.find('"') != std::string::npos) {
         return std::nullopt;
     }
@@ -162,17 +221,17 @@ std::optional<TitleRule> read_title_controls(ui::WindowSurface& surface) {
 RuleControls read_rule_controls(ui::WindowSurface& surface) {
     RuleControls rules;
     const std::string factor_text = surface.read_text(m::kPriceFactorBox);
-    const auto factor = parse_rule_factor(factor_text);
-    const auto addend = parse_rule_number(surface.read_text(m::kPriceAddendBox));
+    const auto factor = settings::parse_rule_factor(factor_text);
+    const auto addend = settings::parse_rule_number(surface.read_text(m::kPriceAddendBox));
     if (!factor || !addend) {
-        const auto number = parse_rule_number(factor_text);
-        rules.error = number && *number > kMaximumFactor ? "价格调整：“乘以”不能超过100！"_gbk
+        const auto number = settings::parse_rule_number(factor_text);
+        rules.error = number && *number > settings::kMaximumFactor ? "价格调整：“乘以”不能超过100！"_gbk
                       : !factor ? "价格调整：“乘以”请填写大于0的数字！"_gbk
                                 : "价格调整：“再加”请填写数字（可以为负数）！"_gbk;
         return rules;
     }
     const std::optional<std::string> bands_text = bands_of_table(surface.read_text(m::kPriceBandsTable));
-    const auto bands = bands_text ? parse_price_bands(*bands_text) : std::nullopt;
+    const auto bands = bands_text ? settings::parse_price_bands(*bands_text) : std::nullopt;
     if (!bands) {
         rules.error =
             "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"_gbk;
@@ -187,8 +246,8 @@ RuleControls read_rule_controls(ui::WindowSurface& surface) {
     rules.price.factor = *factor;
     rules.price.addend = *addend;
     rules.price.bands = *bands;
-    const int rounding = surface.read_number(m::kPriceRoundingCombo, NumberProperty::SelectedIndex);
-    rules.price.rounding = parse_rounding(std::to_string(rounding + 1)).value_or(PriceRounding::Cents);
+    rules.price.rounding = combo_choice(surface, m::kPriceRoundingCombo, settings::kPriceRoundingChoices)
+                               .value_or(settings::PriceRounding::Cents);
     rules.title = *title;
     return rules;
 }
@@ -197,22 +256,22 @@ RuleControls read_rule_controls(ui::WindowSurface& surface) {
 // they are used (or are in the file already), so the file of a user who never uses them keeps its lines.
 void write_rule_keys(const RuleControls& rules, std::string& text) {
     auto set = [&](OptionKey key, std::string_view value) {
-        text = write_profile_string(text, key.section, key.name, value);
+        text = settings::write_profile_string(text, key.section, key.name, value);
     };
     auto set_when_used = [&](OptionKey key, std::string_view value, bool used) {
-        if (used || !read_profile_string(text, key.section, key.name).empty()) {
+        if (used || !settings::read_profile_string(text, key.section, key.name).empty()) {
             set(key, value);
         }
     };
-    const PriceRule& price = rules.price;
+    const settings::PriceRule& price = rules.price;
     set(option_keys::kPriceAdjust, price.enabled ? "真"_gbk : "假"_gbk);
-    set(option_keys::kPriceFactor, rule_number_text(price.factor));
-    set(option_keys::kPriceAdd, rule_number_text(price.addend));
-    set(option_keys::kPriceRound, std::to_string(static_cast<int>(price.rounding)));
-    set_when_used(option_keys::kPriceBands, price_bands_text(price.bands), !price.bands.empty());
+    set(option_keys::kPriceFactor, settings::rule_number_text(price.factor));
+    set(option_keys::kPriceAdd, settings::rule_number_text(price.addend));
+    set(option_keys::kPriceRound, settings::choice_of(settings::kPriceRoundingChoices, price.rounding).code);
+    set_when_used(option_keys::kPriceBands, settings::price_bands_text(price.bands), !price.bands.empty());
     const TitleRule& title = rules.title;
     const OptionKey on = option_keys::kTitleRules;
-    const bool used = title.enabled || !read_profile_string(text, on.section, on.name).empty();
+    const bool used = title.enabled || !settings::read_profile_string(text, on.section, on.name).empty();
     set_when_used(on, title.enabled ? "真"_gbk : "假"_gbk, used);
     set_when_used(option_keys::kTitlePrefix, title.prefix, used);
     set_when_used(option_keys::kTitleSuffix, title.suffix, used);
@@ -221,20 +280,20 @@ void write_rule_keys(const RuleControls& rules, std::string& text) {
 
 // The saved rules into the options the runs take: the problems of their keys are gone, and the title
 // rule's word files are read as they are now (the owner may have edited them since the start).
-void take_rules(const RuleControls& rules, std::string_view options_path, Options& options) {
+void take_rules(const RuleControls& rules, std::string_view options_path, settings::Options& options) {
     options.price_rule = rules.price;
     options.title_rule = rules.title;
     for (const OptionKey key :
          {option_keys::kPriceFactor, option_keys::kPriceAdd, option_keys::kPriceRound,
           option_keys::kPriceBands, option_keys::kTitlePrefix, option_keys::kTitleSuffix,
           option_keys::kTitleMaxBytes, option_keys::kTitleRules}) {
-        drop_problems(options.setting_problems, key);
+        settings::drop_problems(options.setting_problems, key);
     }
     if (!rules.title.enabled) {
         return;
     }
     std::vector<std::string> problems;
-    read_title_words(options_folder_of(options_path), options.title_rule, problems);
+    settings::read_title_words(settings::options_folder_of(options_path), options.title_rule, problems);
     for (std::string& message : problems) {
         options.setting_problems.push_back({option_keys::kTitleRules, std::move(message)});
     }
@@ -242,91 +301,63 @@ void take_rules(const RuleControls& rules, std::string_view options_path, Option
 
 }  // namespace
 
-void save_options(ui::WindowSurface& surface, std::string_view options_path, Options& options) {
-    // The new file is built in memory from the current one (every other line kept) and replaces it in one
-    // step, so a failed write leaves the old file whole.
-    std::optional<std::string> file = common::read_file(options_path);
-    if (!file && std::filesystem::exists(common::native_path(options_path))) {
+void save_options(ui::WindowSurface& surface, std::string_view options_path, settings::Options& options) {
+    std::optional<std::string> current = common::read_file(options_path);
+    if (!current && std::filesystem::exists(common::native_path(options_path))) {
         // A file that exists but cannot be read would lose its other sections if it were rewritten.
         surface.message_box("配置文件读取失败："_gbk + std::string(options_path), "提示"_gbk,
                             ui::MessageIcon::Warning);
         return;
     }
-    std::string text = std::move(file).value_or("");
-    auto set = [&](OptionKey key, std::string_view value) {
-        text = write_profile_string(text, key.section, key.name, value);
-    };
-    // Writes the keys decided so far; a failure is shown with the file's path.
-    auto write = [&]() {
-        const std::size_t slash = options_path.rfind('/');
-        if (slash != std::string_view::npos && slash > 0) {
-            common::make_directories(options_path.substr(0, slash));
-        }
-        if (common::write_file_atomically(options_path, text, options_file_mode(options_path))) {
-            return true;
-        }
-        surface.message_box("配置文件写入失败："_gbk + std::string(options_path), "提示"_gbk,
-                            ui::MessageIcon::Warning);
-        return false;
-    };
-    auto flag_text = [&](ui::ControlId control) {
-        return is_checked(surface, control) ? "真"_gbk : "假"_gbk;
-    };
-
-    set(option_keys::kDownloadPictures, flag_text(m::kDescriptionPicturesBox));
-    set(option_keys::kPictureSpaceOnly, flag_text(m::kTaobaoSpaceOnlyBox));
+    OptionsFileText file(surface, options_path, std::move(current).value_or(""));
+    file.set(option_keys::kDownloadPictures, flag_text(surface, m::kDescriptionPicturesBox));
+    file.set(option_keys::kPictureSpaceOnly, flag_text(surface, m::kTaobaoSpaceOnlyBox));
 
     // A validation stop keeps the keys decided before it.
-    const std::string combo_text = surface.read_text(m::kPictureFailureCombo);
-    if (combo_text.empty()) {
-        write();
+    const auto mode = combo_choice(surface, m::kPictureFailureCombo, settings::kPictureFailureChoices);
+    if (!mode) {
+        file.write();
         surface.message_box("请设置图片下载失败处理方式"_gbk);
         return;
     }
-    const PictureFailureMode mode = picture_failure_mode_of(combo_text);  // any other text writes nothing
-    if (mode != PictureFailureMode::Unset) {
-        set(option_keys::kPictureFailure, std::to_string(static_cast<int>(mode)));
-    }
+    file.set(option_keys::kPictureFailure, settings::choice_of(settings::kPictureFailureChoices, *mode).code);
 
-    if (is_checked(surface, m::kKeepLinksRadio)) {
-        set(option_keys::kLinkHandling, "1");
-    } else if (is_checked(surface, m::kRemoveLinksRadio)) {
-        set(option_keys::kLinkHandling, "2");
-    } else {
-        set(option_keys::kLinkHandling, "3");
+    const LinkHandling links = checked_link_handling(surface);
+    file.set(option_keys::kLinkHandling, settings::choice_of(settings::kLinkHandlingChoices, links).code);
+    if (links == LinkHandling::Replace) {
         const std::string replacement = surface.read_text(m::kLinkReplacementBox);
         if (replacement.empty()) {
-            if (write() && mode != PictureFailureMode::Unset) {
-                options.picture_failure_mode = mode;
+            if (file.write()) {
+                options.picture_failure_mode = *mode;
             }
             surface.message_box("请填写待替换链接！"_gbk);
             return;
         }
-        set(option_keys::kLinkReplacement, replacement);
+        file.set(option_keys::kLinkReplacement, replacement);
     }
 
-    const bool listing_assistant = is_checked(surface, m::kListingAssistantRadio);
-    set(option_keys::kPackageFormat, listing_assistant ? "4" : "5");
+    const PackageFormat format = is_checked(surface, m::kListingAssistantRadio)
+                                     ? PackageFormat::ListingAssistant
+                                     : PackageFormat::TaobaoAssistant5;
+    file.set(option_keys::kPackageFormat, settings::choice_of(settings::kPackageFormatChoices, format).code);
     auto take_written_values = [&] {
-        if (mode != PictureFailureMode::Unset) {
-            options.picture_failure_mode = mode;
-        }
-        options.package_format =
-            listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
+        options.picture_failure_mode = *mode;
+        options.package_format = format;
     };
 
     // The rules: every value is checked before any of their keys is written, so the file never holds half
     // a rule.
     const RuleControls rules = read_rule_controls(surface);
     if (!rules.error.empty()) {
-        if (write()) {
+        if (file.write()) {
             take_written_values();
         }
         surface.message_box(rules.error);
         return;
     }
-    write_rule_keys(rules, text);
-    if (!write()) {
+    write_rule_keys(rules, file.text());
+
+    if (!file.write()) {
         return;  // the values in Options stay those of the file
     }
     take_written_values();
@@ -334,4 +365,4 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     surface.message_box("已经保存！"_gbk, "提示"_gbk);
 }
 
-}  // namespace quorvane::settings
+}  // namespace quorvane::window

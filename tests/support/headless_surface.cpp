@@ -1,4 +1,4 @@
-#include "ui/headless_surface.h"
+#include "support/headless_surface.h"
 
 #include <algorithm>
 

@@ -1,33 +1,31 @@
-#include "app/generation_handlers.h"
+#include "window/generation_handlers.h"
 
 #include <string>
 
+#include "app/run_front.h"
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
+#include "common/stamps.h"
 #include "generation/package_location.h"
 #include "generation/run_start.h"
-#include "generation/surface_reporter.h"
 #include "ui/control_names.h"
 #include "ui/operation_log.h"
+#include "window/row_count.h"
+#include "window/surface_reporter.h"
 
-namespace quorvane::app {
+namespace quorvane::window {
 
 using namespace common::literals;
 using namespace ui::main_window;
 using generation::StartResult;
 
-StartResult start_generation(ui::WindowSurface& surface, AppState& state, generation::RunReporter& reporter,
-                             transport::Transport& transport, const settings::Settings& settings) {
-    generation::RunInputs inputs;
-    inputs.credentials = state.credentials;
-    inputs.api_gateway = settings.endpoints.api_gateway;
-    inputs.api_timeout_seconds = settings.network.api_timeout_seconds;
+StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
+                             generation::RunReporter& reporter, transport::Transport& transport,
+                             const settings::Settings& settings) {
     // The package, its picture folder and its journal all follow the save path as it is now, however the
     // box got its text (typed, or "更改").
-    inputs.save_path = state.save_path;
-    inputs.options = &state.options;
-    inputs.busy = &state.busy;
+    generation::RunInputs inputs = app::run_inputs(state, settings, state.save_path);
     inputs.start_checks = [&](generation::StartDecision& decision) {
         const auto ask = [&](std::string_view question, std::string_view title) {
             return surface.ask_yes_no(question, title);
@@ -46,48 +44,40 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     if (result != StartResult::Started) {
         return result;
     }
-    surface.write_text(kCountLabel, std::to_string(run->total()));
+    show_row_count(surface, state.items);
     state.run = std::move(run);
     // A new run is never paused, whatever the last one was when it was stopped.
     surface.write_text(kPauseButton, "暂停"_gbk, ui::TextProperty::Caption);
-    generation::disable_controls_for_run(surface);
+    disable_controls_for_run(surface);
     return StartResult::Started;
 }
 
-void toggle_pause(ui::WindowSurface& surface, AppState& state) {
+void toggle_pause(ui::WindowSurface& surface, app::AppState& state) {
     // The run holds the pause state; the caption only shows it. Without a run there is nothing to hold.
-    bool paused = false;
-    if (state.run) {
-        if (state.run->requests().paused()) {
-            state.run->requests().resume();
-        } else {
-            state.run->requests().pause();
-        }
-        paused = state.run->requests().paused();
-    }
+    const bool paused = state.run && app::toggle_pause(*state.run);
     surface.write_text(kPauseButton, paused ? "继续"_gbk : "暂停"_gbk, ui::TextProperty::Caption);
 }
 
-void stop_generation(ui::WindowSurface& surface, AppState& state) {
+void stop_generation(ui::WindowSurface& surface, app::AppState& state) {
     // A run whose close is writing the package is not stopped any more; the close gives the controls
     // back when it ends (a new run must not start while it still removes rows).
     if (state.run) {
-        if (state.run->stop()) {
-            // The stopped run's journal stays for the next start.
-            if (const auto line = generation::keep_stopped_run_journal(*state.run)) {
-                surface.append_text(kLogBox, ui::log_time_now() + *line);
-            }
-        } else if (state.run->package_write_begun()) {
+        const app::StopOutcome stop = app::stop_run(*state.run);
+        if (stop.result == app::StopResult::Closing) {
             return;
+        }
+        // The stopped run's journal stays for the next start.
+        if (stop.journal_line) {
+            surface.append_text(kLogBox, common::log_time_now() + *stop.journal_line);
         }
     }
     // The run is over; the add button (kAddButton) and the list's controls stay disabled until a later run
     // closes.
     state.busy.generation_running = false;
-    generation::enable_controls_after_stop(surface);
+    enable_controls_after_stop(surface);
 }
 
-void choose_save_path(ui::WindowSurface& surface, AppState& state) {
+void choose_save_path(ui::WindowSurface& surface, app::AppState& state) {
     const auto chosen = surface.file_dialog(ui::main_window::kSavePathDialog, ui::FileDialogMode::Save);
     if (!chosen) {
         return;
@@ -108,4 +98,4 @@ void choose_save_path(ui::WindowSurface& surface, AppState& state) {
     }
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::window

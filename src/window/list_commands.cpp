@@ -1,55 +1,49 @@
-#include "itemlist/list_commands.h"
+#include "window/list_commands.h"
 
 #include <string>
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "itemlist/list_file.h"
+#include "window/row_count.h"
 
-namespace quorvane::itemlist {
+namespace quorvane::window {
 
 using namespace common::literals;
-using ui::main_window::kCountLabel;
 using ui::main_window::kListFileDialog;
 
-namespace {
-
-void refresh_count(ui::WindowSurface& surface, const ItemList& items) {
-    surface.write_text(kCountLabel, std::to_string(items.row_count()));
-}
-
-}  // namespace
-
-void delete_selected(ui::WindowSurface& surface, ItemList& items, ListSelection& selection) {
+void delete_selected(ui::WindowSurface& surface, itemlist::ItemList& items,
+                     itemlist::ListSelection& selection) {
     items.remove(selection.selected_keys());
-    refresh_count(surface, items);
+    show_row_count(surface, items);
 }
 
-void clear_list(ui::WindowSurface& surface, ItemList& items) {
+void clear_list(ui::WindowSurface& surface, itemlist::ItemList& items) {
     items.clear();
-    surface.write_text(kCountLabel, "0");
+    show_row_count(surface, items);
 }
 
-bool import_list_from_path(ui::WindowSurface& surface, ItemList& items, const std::filesystem::path& path) {
+bool import_list_from_path(ui::WindowSurface& surface, itemlist::ItemList& items,
+                           const std::filesystem::path& path) {
     const std::optional<std::string> bytes = common::read_native_file(path);
     if (!bytes) {
         surface.message_box("宝贝列表文件读取失败："_gbk + common::gbk_path_text(path), "温馨提示："_gbk,
                             ui::MessageIcon::Warning);
         return false;
     }
-    items.replace_all(parse_list_file(*bytes));
-    refresh_count(surface, items);
+    items.replace_all(itemlist::parse_list_file(*bytes));
+    show_row_count(surface, items);
     surface.message_box("已经成功导入宝贝列表！"_gbk, "温馨提示："_gbk);
     return true;
 }
 
-bool export_list_to_path(ui::WindowSurface& surface, const ItemList& items,
+bool export_list_to_path(ui::WindowSurface& surface, const itemlist::ItemList& items,
                          const std::filesystem::path& path) {
-    const std::vector<ItemRow> rows = items.rows();
+    const std::vector<itemlist::ItemRow> rows = items.rows();
     if (rows.empty()) {
         return true;
     }
-    if (!common::write_native_file_atomically(path, format_list_file(rows))) {
+    if (!common::write_native_file_atomically(path, itemlist::format_list_file(rows))) {
         surface.message_box("宝贝列表文件写入失败："_gbk + common::gbk_path_text(path), {},
                             ui::MessageIcon::Warning);
         return false;
@@ -58,14 +52,14 @@ bool export_list_to_path(ui::WindowSurface& surface, const ItemList& items,
     return true;
 }
 
-void on_import_clicked(ui::WindowSurface& surface, ItemList& items) {
+void on_import_clicked(ui::WindowSurface& surface, itemlist::ItemList& items) {
     const auto path = surface.file_dialog(kListFileDialog, ui::FileDialogMode::Open);
     if (path) {
         import_list_from_path(surface, items, *path);
     }
 }
 
-void on_export_clicked(ui::WindowSurface& surface, const ItemList& items) {
+void on_export_clicked(ui::WindowSurface& surface, const itemlist::ItemList& items) {
     if (items.row_count() == 0) {
         return;
     }
@@ -75,4 +69,4 @@ void on_export_clicked(ui::WindowSurface& surface, const ItemList& items) {
     }
 }
 
-}  // namespace quorvane::itemlist
+}  // namespace quorvane::window

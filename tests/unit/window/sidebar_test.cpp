@@ -1,13 +1,15 @@
-#include "listing/sidebar.h"
+#include "window/sidebar.h"
 
 #include <gtest/gtest.h>
 
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
-#include "ui/headless_surface.h"
+#include "support/headless_surface.h"
 
-namespace quorvane::listing {
+namespace quorvane::window {
 namespace {
+
+using listing::ListingMode;
 
 using namespace common::literals;
 namespace mw = ui::main_window;
@@ -113,4 +115,4 @@ TEST(AddressBox, PressingRemovesAnyPlaceholderAndLosingFocusRestoresTheModes) {
 }
 
 }  // namespace
-}  // namespace quorvane::listing
+}  // namespace quorvane::window

@@ -1,10 +1,12 @@
-#include "generation/surface_reporter.h"
+#include "window/surface_reporter.h"
 
 #include <string>
 
 #include "generation/generation_run.h"
+#include "window/completion_window.h"
+#include "window/row_count.h"
 
-namespace quorvane::generation {
+namespace quorvane::window {
 
 using namespace ui::main_window;
 
@@ -38,10 +40,13 @@ void SurfaceRunReporter::message_box(std::string_view text, std::string_view tit
     surface_.message_box(text, title);
 }
 
-void SurfaceRunReporter::run_closed(const GenerationRun& run) {
-    if (run.outcome() == RunOutcome::Written) {
-        surface_.write_text(kCountLabel, std::to_string(items_.row_count()));
-        surface_.click(kCompletionButton);
+void SurfaceRunReporter::run_closed(const generation::GenerationRun& run) {
+    if (run.outcome() == generation::RunOutcome::Written) {
+        show_row_count(surface_, items_);
+        show_completion(surface_, run);
+        if (package_written_) {
+            package_written_(run);
+        }
     } else {
         for (const itemlist::RowKey key : run.succeeded_rows()) {
             selection_.deselect(key);
@@ -74,10 +79,14 @@ void enable_controls_after_stop(ui::WindowSurface& surface) {
     set_enabled(surface, kStopButton, false);
 }
 
+void refresh_add_button(ui::WindowSurface& surface, const listing::BusyState& busy) {
+    set_enabled(surface, kAddButton, listing::add_button_allowed(busy));
+}
+
 void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState* busy) {
     enable_controls_after_stop(surface);
     if (busy != nullptr) {
-        listing::refresh_add_button(surface, *busy);
+        refresh_add_button(surface, *busy);
     } else {
         set_enabled(surface, kAddButton, true);
     }
@@ -86,4 +95,4 @@ void enable_controls_after_close(ui::WindowSurface& surface, listing::BusyState*
     }
 }
 
-}  // namespace quorvane::generation
+}  // namespace quorvane::window
