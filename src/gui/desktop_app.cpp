@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
@@ -43,12 +45,14 @@
 #include "gui/browser/web_engine_browser.h"
 #include "gui/browser/web_engine_host.h"
 #include "gui/forms.h"
+#include "gui/keyboard.h"
 #include "gui/navigation_bar.h"
 #include "gui/page_range_window.h"
 #include "gui/picture_painter.h"
 #include "gui/qt_surface.h"
 #include "gui/qt_text.h"
 #include "gui/qt_translations.h"
+#include "gui/single_instance.h"
 #include "gui/widget_adapter.h"
 #include "gui/window_placement.h"
 #include "itemlist/list_commands.h"
@@ -82,6 +86,41 @@ const char* const kIntroduction =
     "使用条款：本工具只用于复制您有权使用的商品资料。请遵守市场的规则和商品资料（文字、图片）的版权，"
     "因使用本工具产生的后果由使用者自行承担。";
 
+// Lays two parts of a bar out side by side while the bar is wide enough for both, else one above the
+// other.
+class RowWrapper : public QObject {
+  public:
+    RowWrapper(QWidget& bar, QBoxLayout& layout, QLayout& first, QLayout& second)
+        : QObject(&bar), layout_(layout), first_(first), second_(second) {
+        bar.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const QMargins margins = layout_.contentsMargins();
+            const int one_row = first_.minimumSize().width() + second_.minimumSize().width() +
+                                layout_.spacing() + margins.left() + margins.right();
+            const auto direction = static_cast<QWidget*>(watched)->width() >= one_row
+                                       ? QBoxLayout::LeftToRight
+                                       : QBoxLayout::TopToBottom;
+            if (layout_.direction() != direction) {
+                layout_.setDirection(direction);
+            }
+        }
+        return false;
+    }
+
+  private:
+    QBoxLayout& layout_;
+    QLayout& first_;
+    QLayout& second_;
+};
+
+void wrap_when_narrow(QWidget& bar, QBoxLayout& layout, QLayout& first, QLayout& second) {
+    new RowWrapper(bar, layout, first, second);
+}
+
 QPixmap svg_pixmap(const QString& resource, QSize size, qreal ratio) {
     QPixmap pixmap(size * ratio);
     pixmap.fill(Qt::transparent);
@@ -101,6 +140,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), s
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
     QGuiApplication::setApplicationDisplayName(QString());
     surface_ = std::make_unique<QtSurface>(&state_.items);
+    single_instance_ = std::make_unique<SingleInstance>();
     run_reporter_ =
         std::make_unique<generation::SurfaceRunReporter>(*surface_, state_.items, surface_->list_selection());
     tray_available_ = options_.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
@@ -205,6 +245,105 @@ void DesktopApp::build_main_window() {
     }
     // The whole navigation bar, at every window width.
     header->setMinimumWidth(navigation_bar_->minimumSizeHint().width());
+    make_pages_scrollable();
+    wire_keyboard();
+}
+
+// Everything above the list's button row scrolls when the screen is smaller than the window needs (a
+// large scale factor on a small screen); the button row with "生成数据包" sits below the scroll area, so it
+// is always in view while the collection page shows.
+void DesktopApp::make_pages_scrollable() {
+    QMainWindow* window = main_window();
+    auto* pages = qobject_cast<QTabWidget*>(surface_->find_control(m::kPages));
+    QWidget* collect_page = main_->findChild<QWidget*>(QStringLiteral("collectPage"));
+    auto* button_row = main_->findChild<QHBoxLayout*>(QStringLiteral("listButtonRow"));
+    if (window == nullptr || pages == nullptr || collect_page == nullptr || button_row == nullptr ||
+        collect_page->layout() == nullptr) {
+        return;
+    }
+    QWidget* content = window->takeCentralWidget();
+    auto* holder = new QWidget(window);
+    holder->setObjectName(QStringLiteral("centralHolder"));
+    auto* holder_layout = new QVBoxLayout(holder);
+    const QMargins margins = content->layout()->contentsMargins();
+    holder_layout->setContentsMargins(0, 0, 0, 0);
+    holder_layout->setSpacing(0);
+    auto* scroll = new QScrollArea(holder);
+    scroll->setObjectName(QString::fromLatin1(kPageScrollArea));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(content);
+    holder_layout->addWidget(scroll, 1);
+
+    // The row's list part (count, 删除 .. 导出列表) and run part (生成数据包, 暂停, 停止, the result button)
+    // side by side, or one above the other when the window is narrower than both.
+    auto* generation_bar = new QWidget(holder);
+    generation_bar->setObjectName(QString::fromLatin1(kGenerationBar));
+    collect_page->layout()->removeItem(button_row);
+    auto* bar_layout = new QBoxLayout(QBoxLayout::LeftToRight, generation_bar);
+    bar_layout->setContentsMargins(margins.left(), 4, margins.right(), margins.bottom());
+    auto* list_part = new QHBoxLayout;
+    auto* run_part = new QHBoxLayout;
+    QHBoxLayout* part = list_part;
+    while (QLayoutItem* item = button_row->takeAt(0)) {
+        part->addItem(item);
+        if (item->spacerItem() != nullptr) {
+            part = run_part;  // the spacer ends the list part
+        }
+    }
+    delete button_row;
+    bar_layout->addLayout(list_part);
+    bar_layout->addLayout(run_part);
+    for (QHBoxLayout* row : {list_part, run_part}) {
+        for (int i = 0; i < row->count(); ++i) {
+            if (QWidget* widget = row->itemAt(i)->widget()) {
+                widget->setParent(generation_bar);
+                widget->show();
+            }
+        }
+    }
+    wrap_when_narrow(*generation_bar, *bar_layout, *list_part, *run_part);
+    holder_layout->addWidget(generation_bar);
+    window->setCentralWidget(holder);
+
+    const int collect_index = pages->indexOf(collect_page);
+    generation_bar->setVisible(pages->currentIndex() == collect_index);
+    connect(pages, &QTabWidget::currentChanged, generation_bar, [generation_bar, collect_index](int index) {
+        generation_bar->setVisible(index == collect_index);
+    });
+}
+
+// Tab runs from the navigation bar through the page shown (the page container takes no focus of its
+// own: its tab headers are hidden); the list and the log show their focus; Delete in the list does what
+// "删除" does.
+void DesktopApp::wire_keyboard() {
+    if (auto* pages = qobject_cast<QTabWidget*>(surface_->find_control(m::kPages))) {
+        pages->setFocusPolicy(Qt::NoFocus);
+        pages->tabBar()->setFocusPolicy(Qt::NoFocus);
+    }
+    for (const ui::ControlId view : {m::kItemList, m::kLogBox}) {
+        if (QWidget* widget = surface_->find_control(view)) {
+            show_focus_frame(*widget);
+        }
+    }
+    if (QWidget* list = surface_->find_control(m::kItemList)) {
+        // A disabled button (a run is going) ignores the click.
+        on_delete_key(*list, [this] { surface_->click(m::kDeleteButton); });
+    }
+}
+
+// The keyboard's first stop on the page shown: its address box on a collection page, else the
+// navigation bar.
+void DesktopApp::focus_current_page() {
+    auto* pages = qobject_cast<QTabWidget*>(surface_->find_control(m::kPages));
+    const bool collecting = pages != nullptr && pages->currentWidget() != nullptr &&
+                            pages->currentWidget()->objectName() == QLatin1String("collectPage");
+    QWidget* target =
+        collecting && address_box_ != nullptr ? address_box_.data() : static_cast<QWidget*>(navigation_bar_);
+    if (target != nullptr) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void DesktopApp::setup_secondary_windows() {
@@ -233,6 +372,12 @@ void DesktopApp::setup_secondary_windows() {
         // with its texts.
         window.setFixedSize(window.sizeHint().expandedTo(QSize(260, 150)));
         place_bottom_right(window, 10);
+    });
+    surface_->on_window_created(ui::windows::kLogin, [this](QWidget& window) {
+        close_with_escape(window, [this] { surface_->close_window(ui::windows::kLogin); });
+    });
+    surface_->on_window_created(ui::windows::kPackageCheck, [this](QWidget& window) {
+        close_with_escape(window, [this] { surface_->close_window(ui::windows::kPackageCheck); });
     });
     surface_->on_window_created(ui::windows::kPageRange, [this](QWidget& window) {
         prepare_page_range_window(window, state_.listing_plan.last_page);
@@ -273,6 +418,8 @@ void DesktopApp::build_menus() {
     // The tray icon's menu (kTrayMenu, "系统菜单").
     tray_menu_ = new QMenu(main_);
     tray_menu_->setObjectName(from_name(m::kTrayMenu.control));
+    add(tray_menu_, "显示主窗口", [this] { restore_from_tray(); });
+    tray_menu_->addSeparator();
     add(tray_menu_, "退出程序", [this] { app::ask_exit(*surface_); });
     surface_->register_menu(m::kTrayMenu, tray_menu_);
 }
@@ -424,7 +571,7 @@ void DesktopApp::install_tray_icon() {
     tray_icon_->setContextMenu(tray_menu_);
     connect(tray_icon_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
                     restore_from_tray();
                 }
             });
@@ -439,7 +586,7 @@ void DesktopApp::tell_once_about_tray() {
     }
     ++tray_notices_shown_;
     tray_icon_->showMessage(main_->windowTitle(),
-                            QStringLiteral("程序仍在运行，窗口已隐藏到系统托盘。双击托盘图标可以打开主窗口，"
+                            QStringLiteral("程序仍在运行，窗口已隐藏到系统托盘。单击托盘图标可以打开主窗口，"
                                            "右键点击托盘图标可以退出程序。"),
                             QSystemTrayIcon::Information, 6000);
 }
@@ -471,6 +618,12 @@ bool DesktopApp::start() {
         case app::RunDirectoryStatus::Ready:
             break;
     }
+    // One program per run directory: a second start shows the first one's window and ends.
+    if (!single_instance_->claim(QFile::decodeName(QByteArray::fromStdString(directory.native.string())))) {
+        return false;
+    }
+    connect(single_instance_.get(), &SingleInstance::show_requested, this, &DesktopApp::restore_from_tray,
+            Qt::UniqueConnection);
     s.set_dialog_directory(run_directory_);
     transport_ = startup_.transport();
     // Called on the network thread at every failed write (the store retries): one log line per session.
@@ -517,17 +670,22 @@ bool DesktopApp::start() {
     s.close_window(ui::windows::kSplash);
     // The smallest window at which every control stays usable (the page heights are set above), inside
     // the screen's free area.
-    settle_minimum_size(*main_);
-    place_centered(*main_);
+    fit_main_window(available_area(*main_));
     s.show_window(ui::windows::kMain, true);
     main_->raise();
     main_->activateWindow();
+    focus_current_page();
     // The trim timer; the process kept on its first processor.
     s.set_timer(ui::windows::kMain, 3000, [] { app::trim_working_set(); });
     if (options_.restrict_processor) {
         app::restrict_to_first_cpu();
     }
     return true;
+}
+
+void DesktopApp::fit_main_window(const QRect& available) {
+    settle_minimum_size(*main_, available);
+    place_in(*main_, available, true);
 }
 
 void DesktopApp::navigate(int number) {
@@ -539,6 +697,9 @@ void DesktopApp::navigate(int number) {
         navigation_bar_->set_current_item(number);
     }
     listing::choose_sidebar_item(*surface_, state_.listing_mode, *item);
+    if (*item != listing::NavigationItem::Exit && main_->isVisible()) {
+        focus_current_page();
+    }
 }
 
 browser::WebEngineHost& DesktopApp::web_engine() {

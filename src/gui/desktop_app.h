@@ -23,6 +23,7 @@
 class QMainWindow;
 
 class QTimer;
+class QRect;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -44,6 +45,12 @@ class WebEngineHost;
 
 class NavigationBar;
 class QtSurface;
+class SingleInstance;
+
+// Object names of the scroll area around the pages and of the bar below it with the list's buttons and
+// "生成数据包".
+inline constexpr char kPageScrollArea[] = "pageScrollArea";
+inline constexpr char kGenerationBar[] = "generationBar";
 
 struct DesktopOptions {
     std::optional<std::string> home;  // --home DIR; else $QUORVANE_HOME, else the default run directory
@@ -81,7 +88,12 @@ class DesktopApp : public QObject {
     void navigate(int item);
     // The status bar's progress of a generation run (hidden while no run is going).
     QProgressBar* run_progress() const { return run_progress_; }
-    // The tray icon's double click: the main window shown and restored.
+    // Sizes and places the main window for a screen whose free area is `available` (logical pixels): its
+    // minimum size never larger than the area, the window inside it. Start-up calls it with the screen's
+    // area; tests with the area a scaled screen would have.
+    void fit_main_window(const QRect& available);
+    // The tray icon's click, its menu's "显示主窗口", a second start on the run directory: the main window
+    // shown and restored.
     void restore_from_tray();
     // The completion window's "检查数据包": checks the package the last run wrote on a thread of its own,
     // then shows the summary and the problems in the window 数据包检查 (its text box is read-only and can
@@ -95,6 +107,9 @@ class DesktopApp : public QObject {
 
   private:
     void build_main_window();
+    void make_pages_scrollable();
+    void wire_keyboard();
+    void focus_current_page();
     void wire_buttons();
     // Keeps the option values that a run reads as it goes in step with the settings page's boxes.
     void wire_live_options();
@@ -116,6 +131,7 @@ class DesktopApp : public QObject {
 
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
+    std::unique_ptr<SingleInstance> single_instance_;
     // A generation run's reports, shown on the window (GUI thread).
     std::unique_ptr<generation::SurfaceRunReporter> run_reporter_;
     app::AppState state_;

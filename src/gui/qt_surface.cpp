@@ -25,6 +25,7 @@
 #include "gui/file_dialogs.h"
 #include "gui/forms.h"
 #include "gui/item_list_model.h"
+#include "gui/keyboard.h"
 #include "gui/qt_text.h"
 #include "gui/widget_adapter.h"
 
@@ -133,6 +134,7 @@ QWidget* QtSurface::create_window(std::string_view window) {
         }
     }
     connect_buttons(*widget);
+    press_buttons_with_enter(*widget);
     auto [first, last] = window_setups_.equal_range(std::string(window));
     for (auto it = first; it != last; ++it) {
         it->second(*widget);

@@ -68,6 +68,13 @@ void settle_minimum_size(QWidget& window) {
     window.setMinimumSize(window.minimumSize().expandedTo(window.minimumSizeHint()));
 }
 
+void settle_minimum_size(QWidget& window, const QRect& available) {
+    settle_minimum_size(window);
+    if (!available.isEmpty()) {
+        window.setMinimumSize(window.minimumSize().boundedTo(available.size() - frame_margins(window)));
+    }
+}
+
 void place_in(QWidget& window, const QRect& available, bool centered, int margin) {
     if (available.isEmpty()) {
         return;
