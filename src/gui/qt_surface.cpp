@@ -400,11 +400,18 @@ std::optional<std::filesystem::path> QtSurface::file_dialog(ui::ControlId dialog
         if (!dialog_directory_.isEmpty()) {
             box.setDirectory(dialog_directory_);
         }
+        // The dialog's own captions in Chinese even where Qt's translation is not installed.
+        box.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
+        box.setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N)："));
+        box.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+        box.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
         if (mode == ui::FileDialogMode::Open) {
+            box.setLabelText(QFileDialog::Accept, QStringLiteral("打开(&O)"));
             box.setWindowTitle(QStringLiteral("打开"));
             box.setAcceptMode(QFileDialog::AcceptOpen);
             box.setFileMode(QFileDialog::ExistingFile);
         } else {
+            box.setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
             box.setWindowTitle(QStringLiteral("另存为"));
             box.setAcceptMode(QFileDialog::AcceptSave);
             box.setFileMode(QFileDialog::AnyFile);

@@ -1,16 +1,45 @@
 #include "modal_answerer.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 namespace quorvane::gui_test {
+
+namespace {
+
+// The dialog's own texts: captions of labels and buttons, tooltips, column titles, menu actions.
+QStringList dialog_texts(QWidget& dialog) {
+    QStringList texts{dialog.windowTitle()};
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        texts << widget->toolTip();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            texts << button->text();
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts << label->text();
+        } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
+            for (int i = 0; i < header->count(); ++i) {
+                texts << header->model()->headerData(i, header->orientation()).toString();
+            }
+        }
+    }
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        texts << action->text();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+}  // namespace
 
 ModalAnswerer::ModalAnswerer() {
     QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
@@ -91,6 +120,7 @@ void ModalAnswerer::poll() {
                 shown.cancel_text = cancel->text();
             }
         }
+        shown.texts = dialog_texts(*dialog);
         file_dialogs_.push_back(shown);
         std::optional<QString> answer;
         if (!files_.empty()) {

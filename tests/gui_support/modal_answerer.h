@@ -30,6 +30,8 @@ struct ShownFileDialog {
     QString directory;    // the folder it showed
     QString file_name;    // the name in its file name box
     QString cancel_text;  // the text of its cancel button
+    // Every caption, tooltip, column title and menu text the dialog shows (names of files excluded).
+    QStringList texts;
 };
 
 class ModalAnswerer {

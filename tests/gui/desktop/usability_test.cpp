@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -275,6 +276,15 @@ TEST_F(DesktopTest, StandardDialogsSpeakChineseAndStartInTheRunDirectory) {
     EXPECT_EQ(import.directory.toStdString(), home_.str());
     EXPECT_EQ(import.file_name, QString());
     EXPECT_EQ(s.read_text(m::kSavePathBox), save_path);  // cancelled: unchanged
+    // No English word anywhere in either dialog (captions, tooltips, column titles, menus).
+    const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    for (const ShownFileDialog& dialog : answerer_.file_dialogs()) {
+        EXPECT_GT(dialog.texts.size(), 10);
+        for (const QString& text : dialog.texts) {
+            EXPECT_FALSE(word.match(text).hasMatch())
+                << dialog.title.toStdString() << ": " << text.toStdString();
+        }
+    }
     // A message box: its button in Chinese, and it belongs to the main window.
     s.message_box("x", {}, ui::MessageIcon::Information);
     ASSERT_EQ(answerer_.messages().size(), 1u);
