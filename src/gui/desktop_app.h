@@ -46,6 +46,7 @@ class WebEngineHost;
 class NavigationBar;
 class QtSurface;
 class SingleInstance;
+class RunMemory;
 
 // Object names of the scroll area around the pages and of the bar below it with the list's buttons and
 // "生成数据包".
@@ -98,7 +99,9 @@ class DesktopApp : public QObject {
     // The completion window's "检查数据包": checks the package the last run wrote on a thread of its own,
     // then shows the summary and the problems in the window 数据包检查 (its text box is read-only and can
     // be copied from). The button is disabled while the check runs.
-    void check_written_package();
+    // A check started when the completion window opens (`show_result` false) only writes its line there
+    // ("检查发现 N 个问题").
+    void check_written_package(bool show_result = true);
     // How many times the tray icon has told that the close box only hid the window (once per process).
     int tray_notices_shown() const { return tray_notices_shown_; }
 
@@ -110,6 +113,9 @@ class DesktopApp : public QObject {
     void make_pages_scrollable();
     void wire_keyboard();
     void focus_current_page();
+    void use_save_path(const std::string& path);
+    void restore_list();
+    void ask_about_unfinished_run();
     void wire_buttons();
     // Keeps the option values that a run reads as it goes in step with the settings page's boxes.
     void wire_live_options();
@@ -124,6 +130,7 @@ class DesktopApp : public QObject {
     void finish_runs();
     void wait_ms(int milliseconds);
     void confirm_exit();
+    void package_check_done(int problems_found);
     void show_package_check(const std::string& summary, const std::string& problems);
     void tell_once_about_tray();
     // The operation log's line for a cookie file that cannot be written.
@@ -132,6 +139,7 @@ class DesktopApp : public QObject {
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
     std::unique_ptr<SingleInstance> single_instance_;
+    std::unique_ptr<RunMemory> run_memory_;  // made by start() once the run directory is known
     // A generation run's reports, shown on the window (GUI thread).
     std::unique_ptr<generation::SurfaceRunReporter> run_reporter_;
     app::AppState state_;
@@ -156,6 +164,7 @@ class DesktopApp : public QObject {
     std::string completed_package_;
     std::jthread package_check_;
     bool package_check_running_ = false;  // GUI thread only
+    bool check_again_shown_ = false;      // "检查数据包" was clicked while a check ran
     int tray_notices_shown_ = 0;
     std::atomic<bool> cookie_failure_logged_{false};
 };

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -361,6 +362,31 @@ bool QtSurface::ask_yes_no(std::string_view text, std::string_view title) {
             box.setWindowFlag(Qt::WindowStaysOnTopHint);
         }
         return box.exec() == QMessageBox::Yes;
+    });
+}
+
+ui::WindowSurface::Answer QtSurface::ask_yes_no_or_later(std::string_view text, std::string_view title) {
+    const QString body = from_gbk(text);
+    const QString caption = from_gbk(title);
+    return call_on_gui<Answer>([&] {
+        QWidget* parent = dialog_parent();
+        QMessageBox box(QMessageBox::Question, caption, body, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setObjectName(QStringLiteral("quorvaneQuestionBox"));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        box.setDefaultButton(QMessageBox::Yes);
+        // Escape and the close box press a button that is never shown: "not now".
+        QPushButton* later = box.addButton(QMessageBox::Cancel);
+        later->hide();
+        box.setEscapeButton(later);
+        if (parent != nullptr && parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        }
+        box.exec();
+        if (box.clickedButton() == box.button(QMessageBox::Yes)) {
+            return Answer::Yes;
+        }
+        return box.clickedButton() == box.button(QMessageBox::No) ? Answer::No : Answer::Later;
     });
 }
 

@@ -99,6 +99,18 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
                             ui::MessageIcon::Warning);
         return;
     }
+    // The price rule first: a refused number saves nothing of the page, so the file never holds half of
+    // what the user has just set.
+    const auto factor = parse_rule_number(surface.read_text(m::kPriceFactorBox));
+    const auto addend = parse_rule_number(surface.read_text(m::kPriceAddendBox));
+    if (!factor || *factor <= 0 || !addend) {
+        // The message names the rule and says that nothing was saved.
+        surface.message_box(
+            !factor || *factor <= 0
+                ? "价格调整：“乘以”请填写大于0的数字，最多四位小数！本页的设置没有保存。"_gbk
+                : "价格调整：“再加”请填写数字（可以为负数），最多四位小数！本页的设置没有保存。"_gbk);
+        return;
+    }
     std::string text = std::move(file).value_or("");
     auto set = [&](OptionKey key, std::string_view value) {
         text = write_profile_string(text, key.section, key.name, value);
@@ -162,18 +174,6 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
             listing_assistant ? PackageFormat::ListingAssistant : PackageFormat::TaobaoAssistant5;
     };
 
-    // The price rule: both numbers are checked before any of its keys is written, so the section never
-    // holds half a rule.
-    const auto factor = parse_rule_number(surface.read_text(m::kPriceFactorBox));
-    const auto addend = parse_rule_number(surface.read_text(m::kPriceAddendBox));
-    if (!factor || *factor <= 0 || !addend) {
-        if (write()) {
-            take_written_values();
-        }
-        surface.message_box(!factor || *factor <= 0 ? "价格调整：“乘以”请填写大于0的数字！"_gbk
-                                                    : "价格调整：“再加”请填写数字（可以为负数）！"_gbk);
-        return;
-    }
     PriceRule rule;
     rule.enabled = is_checked(surface, m::kPriceRuleBox);
     rule.factor = *factor;

@@ -60,6 +60,10 @@ void ModalAnswerer::queue_question_answer(bool yes) {
     question_answers_.push_back(yes);
 }
 
+void ModalAnswerer::queue_question_escape() {
+    question_answers_.push_back(std::nullopt);
+}
+
 void ModalAnswerer::poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible()) {
@@ -89,20 +93,29 @@ void ModalAnswerer::poll() {
             shown.ok_text = ok->text();
         }
         for (QAbstractButton* button : box->buttons()) {
-            shown.button_texts.push_back(button->text());
+            if (button->isVisible()) {
+                shown.button_texts.push_back(button->text());
+            }
+        }
+        if (QPushButton* default_button = box->defaultButton()) {
+            shown.default_text = default_button->text();
         }
         messages_.push_back(shown);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();
         } else if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
             // A question: the program's own, or a file dialog's whether to replace a file.
-            bool answer_yes = true;
+            std::optional<bool> answer = true;
             if (!question_answers_.empty()) {
-                answer_yes = question_answers_.front();
+                answer = question_answers_.front();
                 question_answers_.pop_front();
             }
+            if (!answer) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
             QAbstractButton* no = box->button(QMessageBox::No);
-            (answer_yes || no == nullptr ? yes : no)->click();
+            (*answer || no == nullptr ? yes : no)->click();
         } else {
             box->accept();
         }

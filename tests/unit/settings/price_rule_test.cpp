@@ -173,13 +173,17 @@ TEST_F(PriceOptions, SavedWithTheOtherOptionsAndLoadedBack) {
     EXPECT_EQ(again.read_text(m::kPriceRoundingCombo), "取整到元"_gbk);
 }
 
-TEST_F(PriceOptions, AnUnreadableNumberStopsTheSaveBeforeThePriceSection) {
-    write_file("[PRICE]\nadjust=假\nfactor=2.00\n");
+TEST_F(PriceOptions, ARefusedNumberNamesTheRuleAndSavesNothingOfThePage) {
+    write_file("[SAVE]\ntype=5\n[PRICE]\nadjust=假\nfactor=2.00\n");
+    const std::string factor_rule = "价格调整：“乘以”请填写大于0的数字，最多四位小数！本页的设置没有保存。";
+    const std::string addend_rule =
+        "价格调整：“再加”请填写数字（可以为负数），最多四位小数！本页的设置没有保存。";
     for (const auto& [factor, addend, message] :
-         {std::tuple{"0", "1", "价格调整：“乘以”请填写大于0的数字！"},
-          std::tuple{"abc", "1", "价格调整：“乘以”请填写大于0的数字！"},
-          std::tuple{"1.1", "一元", "价格调整：“再加”请填写数字（可以为负数）！"}}) {
+         {std::tuple{"0", "1", factor_rule}, std::tuple{"abc", "1", factor_rule},
+          std::tuple{"1.33333", "1", factor_rule}, std::tuple{"-2", "1", factor_rule},
+          std::tuple{"1.1", "一元", addend_rule}, std::tuple{"1.1", "0.00001", addend_rule}}) {
         SCOPED_TRACE(factor + std::string(" ") + addend);
+        const std::string before = *common::read_file(path());
         ui::HeadlessSurface surface;
         Options options;
         load_options(surface, path(), options);
@@ -190,13 +194,21 @@ TEST_F(PriceOptions, AnUnreadableNumberStopsTheSaveBeforeThePriceSection) {
         save_options(surface, path(), options);
         ASSERT_EQ(surface.messages().size(), 1u);
         EXPECT_EQ(common::gbk_to_utf8(surface.messages()[0].text), message);
-        // The keys before it are saved; the price section is as it was.
-        EXPECT_EQ(read_profile_file(path(), "SAVE", "type"), "4");
-        EXPECT_EQ(options.package_format, PackageFormat::ListingAssistant);
-        EXPECT_EQ(read_profile_file(path(), "PRICE", "adjust"), "假"_gbk);
-        EXPECT_EQ(read_profile_file(path(), "PRICE", "factor"), "2.00");
+        // Nothing of the page is saved, in the file or in the options a run reads.
+        EXPECT_EQ(*common::read_file(path()), before);
+        EXPECT_EQ(options.package_format, PackageFormat::TaobaoAssistant5);
         EXPECT_FALSE(options.price_rule.enabled);
     }
+    // Four decimals are within the rule.
+    ui::HeadlessSurface surface;
+    Options options;
+    load_options(surface, path(), options);
+    surface.write_text(m::kPriceFactorBox, "1.3333");
+    surface.write_text(m::kPriceAddendBox, "-0.0001");
+    save_options(surface, path(), options);
+    ASSERT_EQ(surface.messages().size(), 1u);
+    EXPECT_EQ(surface.messages()[0].text, "已经保存！"_gbk);
+    EXPECT_EQ(options.price_rule.factor, 13333);
 }
 
 }  // namespace
