@@ -18,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
@@ -51,6 +50,7 @@
 #include "gui/forms.h"
 #include "gui/keyboard.h"
 #include "gui/navigation_bar.h"
+#include "gui/page_layout.h"
 #include "gui/page_range_window.h"
 #include "gui/picture_painter.h"
 #include "gui/qt_surface.h"
@@ -90,41 +90,6 @@ const char* const kIntroduction =
     "\n"
     "使用条款：本工具只用于复制您有权使用的商品资料。请遵守市场的规则和商品资料（文字、图片）的版权，"
     "因使用本工具产生的后果由使用者自行承担。";
-
-// Lays two parts of a bar out side by side while the bar is wide enough for both, else one above the
-// other.
-class RowWrapper : public QObject {
-  public:
-    RowWrapper(QWidget& bar, QBoxLayout& layout, QLayout& first, QLayout& second)
-        : QObject(&bar), layout_(layout), first_(first), second_(second) {
-        bar.installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            const QMargins margins = layout_.contentsMargins();
-            const int one_row = first_.minimumSize().width() + second_.minimumSize().width() +
-                                layout_.spacing() + margins.left() + margins.right();
-            const auto direction = static_cast<QWidget*>(watched)->width() >= one_row
-                                       ? QBoxLayout::LeftToRight
-                                       : QBoxLayout::TopToBottom;
-            if (layout_.direction() != direction) {
-                layout_.setDirection(direction);
-            }
-        }
-        return false;
-    }
-
-  private:
-    QBoxLayout& layout_;
-    QLayout& first_;
-    QLayout& second_;
-};
-
-void wrap_when_narrow(QWidget& bar, QBoxLayout& layout, QLayout& first, QLayout& second) {
-    new RowWrapper(bar, layout, first, second);
-}
 
 QPixmap svg_pixmap(const QString& resource, QSize size, qreal ratio) {
     QPixmap pixmap(size * ratio);
@@ -255,69 +220,14 @@ void DesktopApp::build_main_window() {
     wire_keyboard();
 }
 
-// Everything above the list's button row scrolls when the screen is smaller than the window needs (a
-// large scale factor on a small screen); the button row with "生成数据包" sits below the scroll area, so it
-// is always in view while the collection page shows.
+// The pages scroll on a screen too small for them; the list's button row stays below (page_layout.h).
 void DesktopApp::make_pages_scrollable() {
-    QMainWindow* window = main_window();
     auto* pages = qobject_cast<QTabWidget*>(surface_->find_control(m::kPages));
     QWidget* collect_page = main_->findChild<QWidget*>(QStringLiteral("collectPage"));
     auto* button_row = main_->findChild<QHBoxLayout*>(QStringLiteral("listButtonRow"));
-    if (window == nullptr || pages == nullptr || collect_page == nullptr || button_row == nullptr ||
-        collect_page->layout() == nullptr) {
-        return;
+    if (main_window() != nullptr && pages != nullptr && collect_page != nullptr && button_row != nullptr) {
+        gui::make_pages_scrollable(*main_window(), *pages, *collect_page, *button_row);
     }
-    QWidget* content = window->takeCentralWidget();
-    auto* holder = new QWidget(window);
-    holder->setObjectName(QStringLiteral("centralHolder"));
-    auto* holder_layout = new QVBoxLayout(holder);
-    const QMargins margins = content->layout()->contentsMargins();
-    holder_layout->setContentsMargins(0, 0, 0, 0);
-    holder_layout->setSpacing(0);
-    auto* scroll = new QScrollArea(holder);
-    scroll->setObjectName(QString::fromLatin1(kPageScrollArea));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(content);
-    holder_layout->addWidget(scroll, 1);
-
-    // The row's list part (count, 删除 .. 导出列表) and run part (生成数据包, 暂停, 停止, the result button)
-    // side by side, or one above the other when the window is narrower than both.
-    auto* generation_bar = new QWidget(holder);
-    generation_bar->setObjectName(QString::fromLatin1(kGenerationBar));
-    collect_page->layout()->removeItem(button_row);
-    auto* bar_layout = new QBoxLayout(QBoxLayout::LeftToRight, generation_bar);
-    bar_layout->setContentsMargins(margins.left(), 4, margins.right(), margins.bottom());
-    auto* list_part = new QHBoxLayout;
-    auto* run_part = new QHBoxLayout;
-    QHBoxLayout* part = list_part;
-    while (QLayoutItem* item = button_row->takeAt(0)) {
-        part->addItem(item);
-        if (item->spacerItem() != nullptr) {
-            part = run_part;  // the spacer ends the list part
-        }
-    }
-    delete button_row;
-    bar_layout->addLayout(list_part);
-    bar_layout->addLayout(run_part);
-    for (QHBoxLayout* row : {list_part, run_part}) {
-        for (int i = 0; i < row->count(); ++i) {
-            if (QWidget* widget = row->itemAt(i)->widget()) {
-                widget->setParent(generation_bar);
-                widget->show();
-            }
-        }
-    }
-    wrap_when_narrow(*generation_bar, *bar_layout, *list_part, *run_part);
-    holder_layout->addWidget(generation_bar);
-    window->setCentralWidget(holder);
-
-    const int collect_index = pages->indexOf(collect_page);
-    generation_bar->setVisible(pages->currentIndex() == collect_index);
-    connect(pages, &QTabWidget::currentChanged, generation_bar, [generation_bar, collect_index](int index) {
-        generation_bar->setVisible(index == collect_index);
-    });
 }
 
 // Tab runs from the navigation bar through the page shown (the page container takes no focus of its

@@ -48,11 +48,6 @@ class QtSurface;
 class SingleInstance;
 class RunMemory;
 
-// Object names of the scroll area around the pages and of the bar below it with the list's buttons and
-// "生成数据包".
-inline constexpr char kPageScrollArea[] = "pageScrollArea";
-inline constexpr char kGenerationBar[] = "generationBar";
-
 struct DesktopOptions {
     std::optional<std::string> home;  // --home DIR; else $QUORVANE_HOME, else the default run directory
     bool restrict_processor = true;   // start-up ends by keeping the process on its first processor

@@ -131,8 +131,11 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
     EXPECT_EQ(app_->state().items.rows(), expected_rows(catalogue, offers, 0, offers.size()));
     EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), "20");
 
-    // Started again with the same run directory, the program still carries the login.
+    // Started again with the same run directory, the program still carries the login (and the list,
+    // which is cleared first).
     restart();
+    EXPECT_EQ(app_->state().items.rows(), expected_rows(catalogue, offers, 0, offers.size()));
+    itemlist::clear_list(app_->surface(), app_->state().items);
     transport::Transport().fetch_page(reset);
     add_shop(shop1);
     EXPECT_EQ(log_lines_with(kLockLine), 0u);

@@ -22,6 +22,7 @@
 #include "common/encoding.h"
 #include "desktop_fixture.h"
 #include "gui/navigation_bar.h"
+#include "gui/page_layout.h"
 #include "gui/page_range_window.h"
 #include "gui/window_placement.h"
 #include "ui/control_names.h"
