@@ -710,7 +710,9 @@ void DesktopApp::ask_about_unfinished_run() {
 }
 
 void DesktopApp::fit_main_window(const QRect& available) {
-    settle_minimum_size(*main_, available);
+    if (QMainWindow* window = main_window()) {
+        settle_main_window_minimum(*window, available);
+    }
     place_in(*main_, available, true);
 }
 

@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 
+#include "gui/window_placement.h"
+
 namespace quorvane::gui {
 
 namespace {
@@ -41,6 +43,32 @@ class RowWrapper : public QObject {
     QLayout& second_;
 };
 
+// Keeps the scroll area's content as large as the viewport, but never below the content's minimum size.
+// (QScrollArea's own resizing asks a height-for-width layout for its preferred height, which would make the
+// pages scroll in a window that holds them.)
+class ContentFitter : public QObject {
+  public:
+    explicit ContentFitter(QScrollArea& scroll) : QObject(&scroll), scroll_(scroll) {
+        scroll.viewport()->installEventFilter(this);
+        scroll.widget()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            QWidget* content = scroll_.widget();
+            const QSize fitted = scroll_.viewport()->size().expandedTo(content->minimumSizeHint());
+            if (content->size() != fitted) {
+                content->resize(fitted);
+            }
+        }
+        return false;
+    }
+
+  private:
+    QScrollArea& scroll_;
+};
+
 void wrap_when_narrow(QWidget& bar, QBoxLayout& layout, QLayout& first, QLayout& second) {
     new RowWrapper(bar, layout, first, second);
 }
@@ -57,15 +85,18 @@ void make_pages_scrollable(QMainWindow& main_window, QTabWidget& pages, QWidget&
     auto* holder = new QWidget(window);
     holder->setObjectName(QStringLiteral("centralHolder"));
     auto* holder_layout = new QVBoxLayout(holder);
-    const QMargins margins = content->layout()->contentsMargins();
+    // The bar lines up with the page's controls above it (inside the page container's frame).
+    constexpr int kPageFrame = 2;
+    const QMargins margins =
+        collect_page.layout()->contentsMargins() + QMargins(kPageFrame, 0, kPageFrame, 0);
     holder_layout->setContentsMargins(0, 0, 0, 0);
     holder_layout->setSpacing(0);
     auto* scroll = new QScrollArea(holder);
     scroll->setObjectName(QString::fromLatin1(kPageScrollArea));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
+    new ContentFitter(*scroll);
     holder_layout->addWidget(scroll, 1);
 
     // The row's list part (count, 删除 .. 导出列表) and run part (生成数据包, 暂停, 停止, the result button)
@@ -74,7 +105,7 @@ void make_pages_scrollable(QMainWindow& main_window, QTabWidget& pages, QWidget&
     generation_bar->setObjectName(QString::fromLatin1(kGenerationBar));
     collect_page.layout()->removeItem(&button_row);
     auto* bar_layout = new QBoxLayout(QBoxLayout::LeftToRight, generation_bar);
-    bar_layout->setContentsMargins(margins.left(), 4, margins.right(), margins.bottom());
+    bar_layout->setContentsMargins(margins.left(), 0, margins.right(), margins.bottom());
     auto* list_part = new QHBoxLayout;
     auto* run_part = new QHBoxLayout;
     QHBoxLayout* part = list_part;
@@ -104,6 +135,33 @@ void make_pages_scrollable(QMainWindow& main_window, QTabWidget& pages, QWidget&
     QObject::connect(
         &pages, &QTabWidget::currentChanged, generation_bar,
         [generation_bar, collect_index](int index) { generation_bar->setVisible(index == collect_index); });
+}
+
+void settle_main_window_minimum(QMainWindow& window, const QRect& available) {
+    // What the window needs with the pages in full (the scroll area as large as its content) and the button
+    // bar in view, so a screen that holds them gets a window that never scrolls; the scroll area and the
+    // bar are then set back.
+    auto* scroll = window.findChild<QScrollArea*>(QString::fromLatin1(kPageScrollArea));
+    QWidget* bar = window.findChild<QWidget*>(QString::fromLatin1(kGenerationBar));
+    if (scroll == nullptr || scroll->widget() == nullptr || bar == nullptr) {
+        settle_minimum_size(window, available);
+        return;
+    }
+    const bool bar_hidden = bar->isHidden();
+    const auto measure = [&] {
+        for (QLayout* layout : {window.layout(), window.centralWidget()->layout()}) {
+            if (layout != nullptr) {
+                layout->invalidate();
+            }
+        }
+        return window.minimumSizeHint();
+    };
+    scroll->setMinimumSize(scroll->widget()->minimumSizeHint());
+    bar->setHidden(false);
+    const QSize full = measure();
+    scroll->setMinimumSize(0, 0);
+    bar->setHidden(bar_hidden);
+    settle_minimum_size(window, available, full - measure());
 }
 
 }  // namespace quorvane::gui

@@ -6,6 +6,7 @@
 #pragma once
 
 class QHBoxLayout;
+class QRect;
 class QMainWindow;
 class QTabWidget;
 class QWidget;
@@ -20,5 +21,8 @@ inline constexpr char kGenerationBar[] = "generationBar";
 // spacer.
 void make_pages_scrollable(QMainWindow& main_window, QTabWidget& pages, QWidget& collect_page,
                            QHBoxLayout& button_row);
+// The main window's minimum size: what it needs with its pages in full, but never more than the available
+// area (less the window's frame); below that the pages scroll.
+void settle_main_window_minimum(QMainWindow& window, const QRect& available);
 
 }  // namespace quorvane::gui
