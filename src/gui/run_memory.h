@@ -26,13 +26,14 @@ class RunMemory : public QObject {
     Q_OBJECT
 
   public:
-    // `run_directory` is GBK path text; `rows` is the model that shows `items` (its signals tell of changes).
+    // `run_directory` is GBK path text; `items` is the list kept (it outlives this object).
     RunMemory(std::string run_directory, itemlist::ItemList& items, QObject* parent = nullptr);
     ~RunMemory() override;
 
     // Puts the saved list into `items`; the number of rows restored (0 when there was none).
     int restore_list();
-    // From now on, every change of the model's rows saves the list (after the delay).
+    // From now on, every change of the rows of `rows` (the model that shows the list) saves the list, after
+    // the delay.
     void watch(QAbstractItemModel& rows);
     // Writes a pending change now (before the program ends).
     void save_list_now();
