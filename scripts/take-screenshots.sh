@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the documentation's screenshots (docs/screenshots/) of the desktop program under a virtual X
 # display: the start, shop, settings and help pages, the splash, the page-range window and the completion
-# window. Uses the build of ./test.sh (build/, or $QUORVANE_BUILD_DIR) and a quorvane-sim of its own.
+# window, and the shop page once more at a 150% scale on a 1280x800 screen (window-150.png). Uses the build of ./test.sh (build/, or $QUORVANE_BUILD_DIR) and a quorvane-sim of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,3 +28,11 @@ done
 
 xvfb-run -a -s "-screen 0 1280x900x24" \
   "$build_dir/tools/screenshots/quorvane-screenshots" --home "$home" --shop "http://shop1.localhost:$port/" "$out"
+
+# The main window at 150% on a 1280x800 screen: it fits the screen, its pages scroll and the row with
+# "生成数据包" stays in view. The same run directory: the list of the first run is restored.
+scaled=$(mktemp -d)
+QT_SCALE_FACTOR=1.5 xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$build_dir/tools/screenshots/quorvane-screenshots" --home "$home" --shop "http://shop1.localhost:$port/" "$scaled"
+cp "$scaled/page-shop.png" "$out/window-150.png"
+rm -rf "$scaled"

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "credentials/credential_pool.h"
@@ -44,6 +45,9 @@ struct AppState {
     // The current (or last) generation run. Shared, because a stopped run's workers may still be unwinding
     // when the next run starts.
     std::shared_ptr<generation::GenerationRun> run;
+    // The answer already given to the question about an unfinished run (asked at start-up): taken by the
+    // next start instead of asking again. True: continue it.
+    std::optional<bool> continue_answer;
 };
 
 }  // namespace quorvane::app

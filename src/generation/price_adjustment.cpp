@@ -156,8 +156,10 @@ void log_price_rule(RunReporter& reporter, const settings::PriceRule& rule) {
         }
     }
     log_now(reporter,
-            "  价格调整："_gbk + factors + "，"_gbk + common::utf8_to_gbk(
-                settings::choice_of(settings::kPriceRoundingChoices, rule.rounding).utf8_caption) + "\r\n");
+            "  价格调整："_gbk + factors + "，"_gbk +
+                common::utf8_to_gbk(
+                    settings::choice_of(settings::kPriceRoundingChoices, rule.rounding).utf8_caption) +
+                "\r\n");
 }
 
 void log_title_rule(RunReporter& reporter, const settings::TitleRule& rule) {

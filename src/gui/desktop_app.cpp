@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,15 +40,22 @@
 #include "common/gbk_literal.h"
 #include "generation/controller.h"
 #include "generation/generation_run.h"
+#include "generation/package_location.h"
+#include "generation/run_journal.h"
+#include "generation/run_start.h"
 #include "gui/browser/web_engine_browser.h"
 #include "gui/browser/web_engine_host.h"
 #include "gui/forms.h"
+#include "gui/keyboard.h"
 #include "gui/navigation_bar.h"
+#include "gui/page_layout.h"
 #include "gui/page_range_window.h"
 #include "gui/picture_painter.h"
 #include "gui/qt_surface.h"
 #include "gui/qt_text.h"
 #include "gui/qt_translations.h"
+#include "gui/run_memory.h"
+#include "gui/single_instance.h"
 #include "gui/widget_adapter.h"
 #include "gui/window_placement.h"
 #include "listing/add_to_list.h"
@@ -104,11 +113,15 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), s
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
     QGuiApplication::setApplicationDisplayName(QString());
     surface_ = std::make_unique<QtSurface>(&state_.items);
+    single_instance_ = std::make_unique<SingleInstance>();
     run_reporter_ =
         std::make_unique<window::SurfaceRunReporter>(*surface_, state_.items, surface_->list_selection());
     // The close opened the completion window; its "检查数据包" checks the package just written.
-    run_reporter_->on_package_written(
-        [this](const generation::GenerationRun& run) { completed_package_ = run.settings().package_path; });
+    run_reporter_->on_package_written([this](const generation::GenerationRun& run) {
+        completed_package_ = run.settings().package_path;
+        surface_->write_flag(ui::completion::kCheckLine, ui::FlagProperty::Visible, false);
+        check_written_package(false);  // every package is checked; the window tells what was found
+    });
     tray_available_ = options_.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     setup_secondary_windows();
     build_main_window();
@@ -122,6 +135,7 @@ DesktopApp::~DesktopApp() {
         package_check_.join();  // a check takes a second or two; its result is then dropped with this object
     }
     finish_runs();
+    run_memory_.reset();  // writes a list change still waiting
     // Widgets send events while they are destroyed; none of them reaches this object any more.
     if (main_ != nullptr) {
         main_->removeEventFilter(this);
@@ -211,6 +225,50 @@ void DesktopApp::build_main_window() {
     }
     // The whole navigation bar, at every window width.
     header->setMinimumWidth(navigation_bar_->minimumSizeHint().width());
+    make_pages_scrollable();
+    wire_keyboard();
+}
+
+// The pages scroll on a screen too small for them; the list's button row stays below (page_layout.h).
+void DesktopApp::make_pages_scrollable() {
+    auto* pages = qobject_cast<QTabWidget*>(surface_->find_control(m::kPages));
+    QWidget* collect_page = main_->findChild<QWidget*>(QStringLiteral("collectPage"));
+    auto* button_row = main_->findChild<QHBoxLayout*>(QStringLiteral("listButtonRow"));
+    if (main_window() != nullptr && pages != nullptr && collect_page != nullptr && button_row != nullptr) {
+        gui::make_pages_scrollable(*main_window(), *pages, *collect_page, *button_row);
+    }
+}
+
+// Tab runs from the navigation bar through the page shown (the page container takes no focus of its
+// own: its tab headers are hidden); the list and the log show their focus; Delete in the list does what
+// "删除" does.
+void DesktopApp::wire_keyboard() {
+    if (auto* pages = qobject_cast<QTabWidget*>(surface_->find_control(m::kPages))) {
+        pages->setFocusPolicy(Qt::NoFocus);
+        pages->tabBar()->setFocusPolicy(Qt::NoFocus);
+    }
+    for (const ui::ControlId view : {m::kItemList, m::kLogBox}) {
+        if (QWidget* widget = surface_->find_control(view)) {
+            show_focus_frame(*widget);
+        }
+    }
+    if (QWidget* list = surface_->find_control(m::kItemList)) {
+        // A disabled button (a run is going) ignores the click.
+        on_delete_key(*list, [this] { surface_->click(m::kDeleteButton); });
+    }
+}
+
+// The keyboard's first stop on the page shown: its address box on a collection page, else the
+// navigation bar.
+void DesktopApp::focus_current_page() {
+    auto* pages = qobject_cast<QTabWidget*>(surface_->find_control(m::kPages));
+    const bool collecting = pages != nullptr && pages->currentWidget() != nullptr &&
+                            pages->currentWidget()->objectName() == QLatin1String("collectPage");
+    QWidget* target =
+        collecting && address_box_ != nullptr ? address_box_.data() : static_cast<QWidget*>(navigation_bar_);
+    if (target != nullptr) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void DesktopApp::setup_secondary_windows() {
@@ -231,6 +289,15 @@ void DesktopApp::setup_secondary_windows() {
     });
     surface_->on_window_created(ui::windows::kCompletion, [](QWidget& window) {
         window.setWindowFlag(Qt::WindowStaysOnTopHint);
+        // The check's line keeps its room while it is empty, so the window's size does not change.
+        if (auto* line = window.findChild<QLabel*>(from_name(ui::completion::kCheckLine.control))) {
+            QSizePolicy policy = line->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            line->setSizePolicy(policy);
+            line->setMinimumWidth(
+                line->fontMetrics().horizontalAdvance(QStringLiteral("检查发现 000 个问题")));
+            line->hide();
+        }
         if (auto* picture = window.findChild<QLabel*>(QStringLiteral("completionPicture"))) {
             picture->setPixmap(svg_pixmap(QStringLiteral(":/icons/completion.svg"), QSize(56, 56),
                                           window.devicePixelRatioF()));
@@ -240,10 +307,23 @@ void DesktopApp::setup_secondary_windows() {
         window.setFixedSize(window.sizeHint().expandedTo(QSize(260, 150)));
         place_bottom_right(window, 10);
     });
+    surface_->on_window_created(ui::windows::kLogin, [this](QWidget& window) {
+        close_with_escape(window, [this] { surface_->close_window(ui::windows::kLogin); });
+    });
+    surface_->on_window_created(ui::windows::kPackageCheck, [this](QWidget& window) {
+        close_with_escape(window, [this] { surface_->close_window(ui::windows::kPackageCheck); });
+    });
     surface_->on_window_created(ui::windows::kPageRange, [this](QWidget& window) {
         prepare_page_range_window(window, state_.listing_plan.last_page);
         window.setFixedSize(window.sizeHint().expandedTo(QSize(361, 169)));
-        QtSurface::refuse_close(window);
+        // Escape and the close box end the dialog as "取消" does: the window goes, the collection ends.
+        if (auto* dialog = qobject_cast<QDialog*>(&window)) {
+            connect(dialog, &QDialog::rejected, this, [this, dialog] {
+                if (!dialog->property("quorvaneForceClose").toBool()) {
+                    surface_->close_window(ui::windows::kPageRange);
+                }
+            });
+        }
     });
 }
 
@@ -279,6 +359,8 @@ void DesktopApp::build_menus() {
     // The tray icon's menu (kTrayMenu, "系统菜单").
     tray_menu_ = new QMenu(main_);
     tray_menu_->setObjectName(from_name(m::kTrayMenu.control));
+    add(tray_menu_, "显示主窗口", [this] { restore_from_tray(); });
+    tray_menu_->addSeparator();
     add(tray_menu_, "退出程序", [this] { window::ask_exit(*surface_); });
     surface_->register_menu(m::kTrayMenu, tray_menu_);
 }
@@ -347,6 +429,8 @@ void DesktopApp::wire_buttons() {
     s.set_click_handler(m::kAddButton, [this] { add_to_list(); });
     s.set_click_handler(ui::page_range::kConfirmButton,
                         [this] { window::confirm_page_range(*surface_, state_.listing_plan); });
+    s.set_click_handler(ui::page_range::kCancelButton,
+                        [this] { surface_->close_window(ui::windows::kPageRange); });
     s.set_click_handler(m::kStartButton, [this] { start_run(); });
     s.set_click_handler(m::kPauseButton, [this] { window::toggle_pause(*surface_, state_); });
     s.set_click_handler(m::kStopButton, [this] { window::stop_generation(*surface_, state_); });
@@ -355,28 +439,46 @@ void DesktopApp::wire_buttons() {
         if (state_.run) {
             completed_package_ = state_.run->settings().package_path;
             window::show_completion(*surface_, *state_.run);
+            surface_->write_flag(ui::completion::kCheckLine, ui::FlagProperty::Visible, false);
+            check_written_package(false);
         }
     });
     s.set_click_handler(ui::completion::kCheckButton, [this] { check_written_package(); });
+    s.set_click_handler(ui::completion::kOpenFolderButton, [this] {
+        if (!completed_package_.empty()) {
+            surface_->open_with_shell(
+                common::gbk_path_text(common::native_path(completed_package_).parent_path()));
+        }
+    });
     s.set_click_handler(ui::exit_confirm::kConfirmButton, [this] { confirm_exit(); });
     s.set_click_handler(ui::exit_confirm::kCancelButton,
                         [this] { surface_->close_window(ui::windows::kExitConfirm); });
 }
 
-void DesktopApp::check_written_package() {
-    if (completed_package_.empty() || package_check_running_) {
+void DesktopApp::check_written_package(bool show_result) {
+    if (completed_package_.empty()) {
+        return;
+    }
+    if (package_check_running_) {
+        // The file may have changed since that check began: a shown check runs afresh after it.
+        if (show_result) {
+            check_again_shown_ = true;
+            surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, true);
+        }
         return;
     }
     if (package_check_.joinable()) {
         package_check_.join();  // the previous check has reported: its thread has ended or is ending
     }
     package_check_running_ = true;
-    surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, true);
+    if (show_result) {
+        surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, true);
+    }
     const std::filesystem::path file = common::native_path(completed_package_);
     package::CheckOptions options;
     // The run directory's banned words, the list the title rules use.
     options.banned_words = settings::banned_words_for_check(common::join_path(run_directory_, "options"));
-    package_check_ = std::jthread([this, file, options = std::move(options)] {
+    package_check_ = std::jthread([this, file, show_result, options = std::move(options)] {
         const package::PackageCheck check = package::check_package(file, options);
         std::string problems;
         for (const package::PackageProblem& problem : check.problems) {
@@ -387,18 +489,39 @@ void DesktopApp::check_written_package() {
         }
         // Shown by the GUI thread; this object outlives the thread (its destructor joins it), and a
         // result posted to it is dropped if it goes first.
+        const int found =
+            check.status == package::CheckStatus::Checked ? static_cast<int>(check.problems.size()) : 1;
         QMetaObject::invokeMethod(
             this,
-            [this, summary = package::summary_line(check), problems = std::move(problems)] {
-                show_package_check(summary, problems);
+            [this, summary = package::summary_line(check), problems = std::move(problems), found,
+             show_result] {
+                package_check_done(found);
+                if (show_result) {
+                    show_package_check(summary, problems);
+                }
+                if (check_again_shown_) {
+                    check_again_shown_ = false;
+                    check_written_package(true);
+                }
             },
             Qt::QueuedConnection);
     });
 }
 
-void DesktopApp::show_package_check(const std::string& summary, const std::string& problems) {
+// The completion window's line about the last check: how many problems it found.
+void DesktopApp::package_check_done(int problems_found) {
     package_check_running_ = false;
-    surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, false);
+    surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, check_again_shown_);
+    if (!surface_->window_open(ui::windows::kCompletion)) {
+        return;
+    }
+    surface_->write_text(ui::completion::kCheckLine,
+                         problems_found > 0 ? "检查发现 "_gbk + std::to_string(problems_found) + " 个问题"_gbk
+                                            : "检查没有发现问题"_gbk);
+    surface_->write_flag(ui::completion::kCheckLine, ui::FlagProperty::Visible, true);
+}
+
+void DesktopApp::show_package_check(const std::string& summary, const std::string& problems) {
     surface_->open_window(ui::windows::kPackageCheck, false);
     surface_->write_text(ui::package_check::kSummary, summary);
     surface_->write_text(ui::package_check::kProblems, problems);
@@ -413,6 +536,9 @@ void DesktopApp::confirm_exit() {
             std::fprintf(stderr, "%s\n", common::gbk_to_utf8(text).c_str());
         }
     };
+    if (run_memory_) {
+        run_memory_->save_list_now();  // the process ends without unwinding
+    }
     if (options_.end_process) {
         flush();
         options_.end_process();
@@ -435,7 +561,7 @@ void DesktopApp::install_tray_icon() {
     tray_icon_->setContextMenu(tray_menu_);
     connect(tray_icon_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
                     restore_from_tray();
                 }
             });
@@ -450,7 +576,7 @@ void DesktopApp::tell_once_about_tray() {
     }
     ++tray_notices_shown_;
     tray_icon_->showMessage(main_->windowTitle(),
-                            QStringLiteral("程序仍在运行，窗口已隐藏到系统托盘。双击托盘图标可以打开主窗口，"
+                            QStringLiteral("程序仍在运行，窗口已隐藏到系统托盘。单击托盘图标可以打开主窗口，"
                                            "右键点击托盘图标可以退出程序。"),
                             QSystemTrayIcon::Information, 6000);
 }
@@ -482,7 +608,14 @@ bool DesktopApp::start() {
         case app::RunDirectoryStatus::Ready:
             break;
     }
+    // One program per run directory: a second start shows the first one's window and ends.
+    if (!single_instance_->claim(QFile::decodeName(QByteArray::fromStdString(directory.native.string())))) {
+        return false;
+    }
+    connect(single_instance_.get(), &SingleInstance::show_requested, this, &DesktopApp::restore_from_tray,
+            Qt::UniqueConnection);
     s.set_dialog_directory(run_directory_);
+    run_memory_ = std::make_unique<RunMemory>(run_directory_, state_.items);
     transport_ = startup_.transport();
     // Called on the network thread at every failed write (the store retries): one log line per session.
     // The surface outlives the transport.
@@ -512,6 +645,9 @@ bool DesktopApp::start() {
     s.write_text(m::kBanner, window::banner_picture(window::NavigationItem::Start),
                  ui::TextProperty::Picture);
     s.write_text(m::kSavePathBox, startup_.default_save_path(state_));
+    if (const std::optional<std::string> remembered = run_memory_->remembered_save_path()) {
+        use_save_path(*remembered);
+    }
     s.write_number(ui::ControlId{ui::windows::kMain, ui::windows::kMain}, ui::NumberProperty::Height, 625);
     s.write_number(m::kPages, ui::NumberProperty::Height, 466);
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 85);
@@ -528,17 +664,70 @@ bool DesktopApp::start() {
     s.close_window(ui::windows::kSplash);
     // The smallest window at which every control stays usable (the page heights are set above), inside
     // the screen's free area.
-    settle_minimum_size(*main_);
-    place_centered(*main_);
+    fit_main_window(available_area(*main_));
     s.show_window(ui::windows::kMain, true);
     main_->raise();
     main_->activateWindow();
+    focus_current_page();
+    restore_list();
     // The trim timer; the process kept on its first processor.
     s.set_timer(ui::windows::kMain, 3000, [] { app::trim_working_set(); });
     if (options_.restrict_processor) {
         app::restrict_to_first_cpu();
     }
+    ask_about_unfinished_run();
     return true;
+}
+
+void DesktopApp::use_save_path(const std::string& path) {
+    surface_->write_text(m::kSavePathBox, path);  // the box's change sets state_.save_path
+    state_.save_path = path;
+    const generation::PackageLocation location = generation::derive_location(path);
+    state_.save_folder = location.save_folder;
+    state_.base_name = location.base_name;
+}
+
+// The list the program had when it last ran (or was killed), and from now on every change kept.
+void DesktopApp::restore_list() {
+    const int restored = run_memory_->restore_list();
+    if (restored > 0) {
+        surface_->write_text(m::kCountLabel, std::to_string(restored));
+        ui::OperationLog(*surface_).log_line("已恢复上次的宝贝列表："_gbk + std::to_string(restored) +
+                                             " 个宝贝\r\n"_gbk);
+    }
+    if (auto* list = qobject_cast<QTreeView*>(surface_->find_control(m::kItemList)); list && list->model()) {
+        run_memory_->watch(*list->model());
+    }
+}
+
+// A run at the remembered save path that did not finish (the program was killed, or the run stopped): the
+// user is asked at once. "是" continues it now, "否" discards its journal; Escape and the close box leave
+// it for the next "生成数据包", which asks again.
+void DesktopApp::ask_about_unfinished_run() {
+    const std::optional<generation::UnfinishedRun> unfinished = generation::find_unfinished_run(
+        state_.save_path, generation::PackageLocation{state_.save_folder, state_.base_name});
+    if (!unfinished) {
+        return;
+    }
+    switch (surface_->ask_yes_no_or_later(generation::continue_question(*unfinished), "提示"_gbk)) {
+        case ui::WindowSurface::Answer::Yes:
+            state_.continue_answer = true;
+            start_run();
+            state_.continue_answer.reset();  // a start that was refused before the question asks again
+            break;
+        case ui::WindowSurface::Answer::No:
+            generation::remove_journal(unfinished->journal_path);
+            break;
+        case ui::WindowSurface::Answer::Later:
+            break;
+    }
+}
+
+void DesktopApp::fit_main_window(const QRect& available) {
+    if (QMainWindow* window = main_window()) {
+        settle_main_window_minimum(*window, available);
+    }
+    place_in(*main_, available, true);
 }
 
 void DesktopApp::navigate(int number) {
@@ -550,6 +739,9 @@ void DesktopApp::navigate(int number) {
         navigation_bar_->set_current_item(number);
     }
     window::choose_sidebar_item(*surface_, state_.listing_mode, *item);
+    if (*item != window::NavigationItem::Exit && main_->isVisible()) {
+        focus_current_page();
+    }
 }
 
 browser::WebEngineHost& DesktopApp::web_engine() {
@@ -594,6 +786,7 @@ void DesktopApp::start_run() {
     if (window::start_generation(*surface_, state_, *run_reporter_, *transport_, settings_) ==
             generation::StartResult::Started &&
         state_.run) {
+        run_memory_->remember_save_path(state_.save_path);
         run_progress_->setRange(0, std::max(1, state_.run->total()));
         run_progress_->setValue(0);
         run_progress_->setFormat(QStringLiteral("%v / %m"));

@@ -23,6 +23,7 @@
 class QMainWindow;
 
 class QTimer;
+class QRect;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -44,6 +45,8 @@ class WebEngineHost;
 
 class NavigationBar;
 class QtSurface;
+class SingleInstance;
+class RunMemory;
 
 struct DesktopOptions {
     std::optional<std::string> home;  // --home DIR; else $QUORVANE_HOME, else the default run directory
@@ -81,12 +84,19 @@ class DesktopApp : public QObject {
     void navigate(int item);
     // The status bar's progress of a generation run (hidden while no run is going).
     QProgressBar* run_progress() const { return run_progress_; }
-    // The tray icon's double click: the main window shown and restored.
+    // Sizes and places the main window for a screen whose free area is `available` (logical pixels): its
+    // minimum size never larger than the area, the window inside it. Start-up calls it with the screen's
+    // area; tests with the area a scaled screen would have.
+    void fit_main_window(const QRect& available);
+    // The tray icon's click, its menu's "显示主窗口", a second start on the run directory: the main window
+    // shown and restored.
     void restore_from_tray();
     // The completion window's "检查数据包": checks the package the last run wrote on a thread of its own,
     // then shows the summary and the problems in the window 数据包检查 (its text box is read-only and can
     // be copied from). The button is disabled while the check runs.
-    void check_written_package();
+    // A check started when the completion window opens (`show_result` false) only writes its line there
+    // ("检查发现 N 个问题").
+    void check_written_package(bool show_result = true);
     // How many times the tray icon has told that the close box only hid the window (once per process).
     int tray_notices_shown() const { return tray_notices_shown_; }
 
@@ -95,6 +105,12 @@ class DesktopApp : public QObject {
 
   private:
     void build_main_window();
+    void make_pages_scrollable();
+    void wire_keyboard();
+    void focus_current_page();
+    void use_save_path(const std::string& path);
+    void restore_list();
+    void ask_about_unfinished_run();
     void wire_buttons();
     // Keeps the option values that a run reads as it goes in step with the settings page's boxes.
     void wire_live_options();
@@ -109,6 +125,7 @@ class DesktopApp : public QObject {
     void finish_runs();
     void wait_ms(int milliseconds);
     void confirm_exit();
+    void package_check_done(int problems_found);
     void show_package_check(const std::string& summary, const std::string& problems);
     void tell_once_about_tray();
     // The operation log's line for a cookie file that cannot be written.
@@ -116,6 +133,8 @@ class DesktopApp : public QObject {
 
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
+    std::unique_ptr<SingleInstance> single_instance_;
+    std::unique_ptr<RunMemory> run_memory_;  // made by start() once the run directory is known
     // A generation run's reports, shown on the window (GUI thread).
     std::unique_ptr<window::SurfaceRunReporter> run_reporter_;
     app::AppState state_;
@@ -140,6 +159,7 @@ class DesktopApp : public QObject {
     std::string completed_package_;
     std::jthread package_check_;
     bool package_check_running_ = false;  // GUI thread only
+    bool check_again_shown_ = false;      // "检查数据包" was clicked while a check ran
     int tray_notices_shown_ = 0;
     std::atomic<bool> cookie_failure_logged_{false};
 };

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "gui/file_dialogs.h"
 #include "gui/forms.h"
 #include "gui/item_list_model.h"
+#include "gui/keyboard.h"
 #include "gui/qt_text.h"
 #include "gui/widget_adapter.h"
 
@@ -133,6 +135,7 @@ QWidget* QtSurface::create_window(std::string_view window) {
         }
     }
     connect_buttons(*widget);
+    press_buttons_with_enter(*widget);
     auto [first, last] = window_setups_.equal_range(std::string(window));
     for (auto it = first; it != last; ++it) {
         it->second(*widget);
@@ -362,6 +365,31 @@ bool QtSurface::ask_yes_no(std::string_view text, std::string_view title) {
     });
 }
 
+ui::WindowSurface::Answer QtSurface::ask_yes_no_or_later(std::string_view text, std::string_view title) {
+    const QString body = from_gbk(text);
+    const QString caption = from_gbk(title);
+    return call_on_gui<Answer>([&] {
+        QWidget* parent = dialog_parent();
+        QMessageBox box(QMessageBox::Question, caption, body, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setObjectName(QStringLiteral("quorvaneQuestionBox"));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        box.setDefaultButton(QMessageBox::Yes);
+        // Escape and the close box press a button that is never shown: "not now".
+        QPushButton* later = box.addButton(QMessageBox::Cancel);
+        later->hide();
+        box.setEscapeButton(later);
+        if (parent != nullptr && parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        }
+        box.exec();
+        if (box.clickedButton() == box.button(QMessageBox::Yes)) {
+            return Answer::Yes;
+        }
+        return box.clickedButton() == box.button(QMessageBox::No) ? Answer::No : Answer::Later;
+    });
+}
+
 void QtSurface::process_events() {
     if (!on_gui_thread()) {
         return;  // only the window thread has window events to handle
@@ -398,11 +426,18 @@ std::optional<std::filesystem::path> QtSurface::file_dialog(ui::ControlId dialog
         if (!dialog_directory_.isEmpty()) {
             box.setDirectory(dialog_directory_);
         }
+        // The dialog's own captions in Chinese even where Qt's translation is not installed.
+        box.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
+        box.setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N)："));
+        box.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+        box.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
         if (mode == ui::FileDialogMode::Open) {
+            box.setLabelText(QFileDialog::Accept, QStringLiteral("打开(&O)"));
             box.setWindowTitle(QStringLiteral("打开"));
             box.setAcceptMode(QFileDialog::AcceptOpen);
             box.setFileMode(QFileDialog::ExistingFile);
         } else {
+            box.setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
             box.setWindowTitle(QStringLiteral("另存为"));
             box.setAcceptMode(QFileDialog::AcceptSave);
             box.setFileMode(QFileDialog::AnyFile);

@@ -117,6 +117,7 @@ class QtSurface : public QObject, public ui::WindowSurface {
     void message_box(std::string_view text, std::string_view title = {},
                      ui::MessageIcon icon = ui::MessageIcon::Information) override;
     bool ask_yes_no(std::string_view text, std::string_view title) override;
+    Answer ask_yes_no_or_later(std::string_view text, std::string_view title) override;
     void process_events() override;
     void process_events_for(int milliseconds) override;
     std::optional<std::filesystem::path> file_dialog(ui::ControlId dialog, ui::FileDialogMode mode) override;

@@ -68,6 +68,15 @@ void settle_minimum_size(QWidget& window) {
     window.setMinimumSize(window.minimumSize().expandedTo(window.minimumSizeHint()));
 }
 
+void settle_minimum_size(QWidget& window, const QRect& available, QSize extra) {
+    window.ensurePolished();
+    QSize needed = window.minimumSize().expandedTo(window.minimumSizeHint() + extra.expandedTo(QSize(0, 0)));
+    if (!available.isEmpty()) {
+        needed = needed.boundedTo(available.size() - frame_margins(window));
+    }
+    window.setMinimumSize(needed);
+}
+
 void place_in(QWidget& window, const QRect& available, bool centered, int margin) {
     if (available.isEmpty()) {
         return;

@@ -28,6 +28,10 @@ QRect available_area(const QWidget& window);
 
 // Raises the window's minimum size to what its layout needs, so no control is cut off at the smallest size.
 void settle_minimum_size(QWidget& window);
+// The same with `extra` added to what the layout asks for (what its scroll areas hide), but never larger
+// than the area minus the window's frame: on a small screen (or a large scale factor) the window can still
+// be made to fit, and its scroll areas show the rest.
+void settle_minimum_size(QWidget& window, const QRect& available, QSize extra = {});
 
 // Centres the top-level window in its screen's available area; a window larger than the area is made
 // smaller (never below its minimum size) and put at the area's top-left corner.

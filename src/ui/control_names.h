@@ -101,6 +101,9 @@ inline constexpr ControlId kSuccessLabel = {windows::kCompletion, "透明标签2
 inline constexpr ControlId kFailureLabel = {windows::kCompletion, "透明标签3"};
 inline constexpr ControlId kTotalLabel = {windows::kCompletion, "透明标签4"};
 inline constexpr ControlId kCheckButton = {windows::kCompletion, "按钮1"};  // "检查数据包"
+inline constexpr ControlId kOpenFolderButton = {windows::kCompletion, "按钮2"};  // "打开文件夹"
+// The automatic check's result: "检查发现 N 个问题" (or that it found none); empty while it runs.
+inline constexpr ControlId kCheckLine = {windows::kCompletion, "透明标签5"};
 }  // namespace completion
 
 // The package check's window "数据包检查": the summary line and the problems, one a line (read-only,
@@ -118,6 +121,7 @@ inline constexpr ControlId kFirstPageBox = {windows::kPageRange, "编辑框1"};
 inline constexpr ControlId kToCaption = {windows::kPageRange, "标签3"};
 inline constexpr ControlId kLastPageBox = {windows::kPageRange, "编辑框2"};
 inline constexpr ControlId kConfirmButton = {windows::kPageRange, "按钮1"};
+inline constexpr ControlId kCancelButton = {windows::kPageRange, "按钮2"};  // "取消": nothing is listed
 inline constexpr ControlId kMessage = {windows::kPageRange, "标签4"};
 inline constexpr ControlId kOrnament = {windows::kPageRange, "图形按钮1"};
 }  // namespace page_range

@@ -75,6 +75,12 @@ class WindowSurface {
                              MessageIcon icon = MessageIcon::Information) = 0;
     // A question box with the buttons "是" and "否"; true when "是" was chosen.
     virtual bool ask_yes_no(std::string_view text, std::string_view title) = 0;
+    // A question that may be put off: "是" (the default button) and "否" as above; Escape and the close
+    // box answer Later. Where nothing can be put off, as ask_yes_no.
+    enum class Answer { Yes, No, Later };
+    virtual Answer ask_yes_no_or_later(std::string_view text, std::string_view title) {
+        return ask_yes_no(text, title) ? Answer::Yes : Answer::No;
+    }
 
     // Handles pending window events, then returns. A no-op where there is no event loop.
     virtual void process_events() = 0;

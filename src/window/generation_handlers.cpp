@@ -31,10 +31,25 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
             return surface.ask_yes_no(question, title);
         };
         // An unfinished run of the same package: "是" continues it (its offers are not fetched again), "否"
-        // replaces its journal and starts afresh.
+        // replaces its journal and starts afresh; Escape or the close box put the question off: the run does
+        // not start and the journal stays.
         const auto choose = [&](const generation::UnfinishedRun& unfinished, bool& continued) {
-            continued = ask(generation::continue_question(unfinished), "提示"_gbk);
-            return StartResult::Started;
+            if (state.continue_answer) {
+                continued = *state.continue_answer;
+                state.continue_answer.reset();
+                return StartResult::Started;
+            }
+            switch (surface.ask_yes_no_or_later(generation::continue_question(unfinished), "提示"_gbk)) {
+                case ui::WindowSurface::Answer::Yes:
+                    continued = true;
+                    return StartResult::Started;
+                case ui::WindowSurface::Answer::No:
+                    continued = false;
+                    return StartResult::Started;
+                case ui::WindowSurface::Answer::Later:
+                    break;
+            }
+            return StartResult::UnfinishedRunPending;
         };
         return generation::check_run_start(inputs.save_path, inputs.location(), reporter, choose, ask,
                                            decision);

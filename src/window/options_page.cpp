@@ -21,13 +21,13 @@ using namespace common::literals;
 namespace m = ui::main_window;
 namespace option_keys = settings::option_keys;
 using settings::LinkHandling;
+using settings::OptionKey;
 using settings::PackageFormat;
 using settings::PictureFailureMode;
-using ui::FlagProperty;
-using ui::NumberProperty;
-using settings::OptionKey;
 using settings::PriceBand;
 using settings::TitleRule;
+using ui::FlagProperty;
+using ui::NumberProperty;
 
 namespace {
 
@@ -226,8 +226,8 @@ RuleControls read_rule_controls(ui::WindowSurface& surface) {
     if (!factor || !addend) {
         const auto number = settings::parse_rule_number(factor_text);
         rules.error = number && *number > settings::kMaximumFactor ? "价格调整：“乘以”不能超过100！"_gbk
-                      : !factor ? "价格调整：“乘以”请填写大于0的数字！"_gbk
-                                : "价格调整：“再加”请填写数字（可以为负数）！"_gbk;
+                      : !factor ? "价格调整：“乘以”请填写大于0的数字，最多四位小数！"_gbk
+                                : "价格调整：“再加”请填写数字（可以为负数），最多四位小数！"_gbk;
         return rules;
     }
     const std::optional<std::string> bands_text = bands_of_table(surface.read_text(m::kPriceBandsTable));
@@ -309,6 +309,13 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, set
                             ui::MessageIcon::Warning);
         return;
     }
+    // The rules first: a refused value saves nothing of the page, so the file never holds half of what the
+    // user has just set.
+    const RuleControls rules = read_rule_controls(surface);
+    if (!rules.error.empty()) {
+        surface.message_box(rules.error + "本页的设置没有保存。"_gbk);
+        return;
+    }
     OptionsFileText file(surface, options_path, std::move(current).value_or(""));
     file.set(option_keys::kDownloadPictures, flag_text(surface, m::kDescriptionPicturesBox));
     file.set(option_keys::kPictureSpaceOnly, flag_text(surface, m::kTaobaoSpaceOnlyBox));
@@ -345,16 +352,6 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, set
         options.package_format = format;
     };
 
-    // The rules: every value is checked before any of their keys is written, so the file never holds half
-    // a rule.
-    const RuleControls rules = read_rule_controls(surface);
-    if (!rules.error.empty()) {
-        if (file.write()) {
-            take_written_values();
-        }
-        surface.message_box(rules.error);
-        return;
-    }
     write_rule_keys(rules, file.text());
 
     if (!file.write()) {

@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "common/gbk_literal.h"
+#include "listing/page_range.h"
 #include "ui/operation_log.h"
 #include "window/page_range_window.h"
 #include "window/row_count.h"
 
 namespace quorvane::window {
+
+using namespace common::literals;
 
 void WindowCollectionReporter::log_line(std::string_view text) {
     ui::OperationLog(surface_).log_line(text);
@@ -21,7 +25,12 @@ void WindowCollectionReporter::add_button_enabled(bool enabled) {
 }
 
 bool WindowCollectionReporter::ask_page_range(listing::ListingPlan& plan) {
-    return prompt_page_range(surface_, plan);
+    if (prompt_page_range(surface_, plan)) {
+        return true;
+    }
+    // "取消", Escape or the close box: the collection ends before any page is read.
+    log_line("已取消：未读取宝贝列表\r\n"_gbk);
+    return false;
 }
 
 void WindowCollectionReporter::keep_responsive() {

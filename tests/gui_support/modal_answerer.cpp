@@ -1,16 +1,45 @@
 #include "modal_answerer.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 namespace quorvane::gui_test {
+
+namespace {
+
+// The dialog's own texts: captions of labels and buttons, tooltips, column titles, menu actions.
+QStringList dialog_texts(QWidget& dialog) {
+    QStringList texts{dialog.windowTitle()};
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        texts << widget->toolTip();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            texts << button->text();
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts << label->text();
+        } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
+            for (int i = 0; i < header->count(); ++i) {
+                texts << header->model()->headerData(i, header->orientation()).toString();
+            }
+        }
+    }
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        texts << action->text();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+}  // namespace
 
 ModalAnswerer::ModalAnswerer() {
     QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
@@ -29,6 +58,10 @@ void ModalAnswerer::queue_window(std::function<void(QWidget&)> answer) {
 
 void ModalAnswerer::queue_question_answer(bool yes) {
     question_answers_.push_back(yes);
+}
+
+void ModalAnswerer::queue_question_escape() {
+    question_answers_.push_back(std::nullopt);
 }
 
 void ModalAnswerer::poll() {
@@ -60,20 +93,29 @@ void ModalAnswerer::poll() {
             shown.ok_text = ok->text();
         }
         for (QAbstractButton* button : box->buttons()) {
-            shown.button_texts.push_back(button->text());
+            if (button->isVisible()) {
+                shown.button_texts.push_back(button->text());
+            }
+        }
+        if (QPushButton* default_button = box->defaultButton()) {
+            shown.default_text = default_button->text();
         }
         messages_.push_back(shown);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();
         } else if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
             // A question: the program's own, or a file dialog's whether to replace a file.
-            bool answer_yes = true;
+            std::optional<bool> answer = true;
             if (!question_answers_.empty()) {
-                answer_yes = question_answers_.front();
+                answer = question_answers_.front();
                 question_answers_.pop_front();
             }
+            if (!answer) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
             QAbstractButton* no = box->button(QMessageBox::No);
-            (answer_yes || no == nullptr ? yes : no)->click();
+            (*answer || no == nullptr ? yes : no)->click();
         } else {
             box->accept();
         }
@@ -91,6 +133,7 @@ void ModalAnswerer::poll() {
                 shown.cancel_text = cancel->text();
             }
         }
+        shown.texts = dialog_texts(*dialog);
         file_dialogs_.push_back(shown);
         std::optional<QString> answer;
         if (!files_.empty()) {

@@ -22,7 +22,8 @@ struct ShownMessage {
     bool active = false;    // the box was the active window, with the keyboard focus
     bool stays_on_top = false;
     QString ok_text;           // the text of its OK button
-    QStringList button_texts;  // the texts of all its buttons, in the box's order
+    QStringList button_texts;  // the texts of all its shown buttons, in the box's order
+    QString default_text;      // the text of its default button (Enter presses it)
 };
 
 struct ShownFileDialog {
@@ -30,6 +31,8 @@ struct ShownFileDialog {
     QString directory;    // the folder it showed
     QString file_name;    // the name in its file name box
     QString cancel_text;  // the text of its cancel button
+    // Every caption, tooltip, column title and menu text the dialog shows (names of files excluded).
+    QStringList texts;
 };
 
 class ModalAnswerer {
@@ -43,6 +46,8 @@ class ModalAnswerer {
     // The next message box with the buttons Yes and No (a question) is answered so (true: Yes); with
     // nothing queued a question is answered Yes.
     void queue_question_answer(bool yes);
+    // The next question is answered with the Escape key.
+    void queue_question_escape();
     // The next modal window that is neither a message box nor a file dialog is handed to this function,
     // which must close it (with nothing queued it is left to the test).
     void queue_window(std::function<void(QWidget&)> answer);
@@ -57,7 +62,7 @@ class ModalAnswerer {
     QTimer timer_;
     std::deque<std::optional<QString>> files_;
     std::deque<std::function<void(QWidget&)>> windows_;
-    std::deque<bool> question_answers_;
+    std::deque<std::optional<bool>> question_answers_;  // nothing: Escape
     std::vector<ShownMessage> messages_;
     std::vector<ShownFileDialog> file_dialogs_;
     QPointer<QWidget> pending_box_;  // a message box seen before it became the active window

@@ -128,6 +128,11 @@ void WindowThreadSurface::message_box(std::string_view text, std::string_view ti
 bool WindowThreadSurface::ask_yes_no(std::string_view text, std::string_view title) {
     return run([&] { return target_.ask_yes_no(text, title); });
 }
+
+WindowSurface::Answer WindowThreadSurface::ask_yes_no_or_later(std::string_view text,
+                                                               std::string_view title) {
+    return run([&] { return target_.ask_yes_no_or_later(text, title); });
+}
 void WindowThreadSurface::process_events() {
     run([&] {
         serve_pending();

@@ -74,6 +74,7 @@ class WindowThreadSurface : public WindowSurface {
     void message_box(std::string_view text, std::string_view title = {},
                      MessageIcon icon = MessageIcon::Information) override;
     bool ask_yes_no(std::string_view text, std::string_view title) override;
+    Answer ask_yes_no_or_later(std::string_view text, std::string_view title) override;
     void process_events() override;
     std::optional<std::filesystem::path> file_dialog(ControlId dialog, FileDialogMode mode) override;
     void popup_menu(ControlId menu) override;

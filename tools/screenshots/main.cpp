@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
     surface.write_text(ui::completion::kSuccessLabel, common::utf8_to_gbk("成功下载： 20"));
     surface.write_text(ui::completion::kFailureLabel, common::utf8_to_gbk("下载失败： 0"));
     surface.write_text(ui::completion::kTotalLabel, common::utf8_to_gbk("下载总数： 20"));
+    // The check that runs by itself after the run found two problems.
+    surface.write_text(ui::completion::kCheckLine, common::utf8_to_gbk("检查发现 2 个问题"));
+    surface.write_flag(ui::completion::kCheckLine, ui::FlagProperty::Visible, true);
     ok &= save(completion, out, "completion");
     return ok ? 0 : 1;
 }

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "browser_fixture.h"
 #include "catalogue.h"
@@ -129,8 +131,11 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
     EXPECT_EQ(app_->state().items.rows(), expected_rows(catalogue, offers, 0, offers.size()));
     EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), "20");
 
-    // Started again with the same run directory, the program still carries the login.
+    // Started again with the same run directory, the program still carries the login (and the list,
+    // which is cleared first).
     restart();
+    EXPECT_EQ(app_->state().items.rows(), expected_rows(catalogue, offers, 0, offers.size()));
+    window::clear_list(app_->surface(), app_->state().items);
     transport::Transport().fetch_page(reset);
     add_shop(shop1);
     EXPECT_EQ(log_lines_with(kLockLine), 0u);
@@ -162,7 +167,6 @@ TEST_F(DesktopBrowserTest, ThePageRangeWindowNamesWhatIsWrongAndOnlyAValidRangeC
     ASSERT_TRUE(sim.running());
     start(sim);
     std::vector<std::pair<std::string, std::string>> shown;
-    bool refused_close = false;
     answerer_.queue_window([&](QWidget& window) {
         gui::QtSurface& s = app_->surface();
         const std::vector<std::pair<std::string, std::string>> rejected = {
@@ -174,9 +178,7 @@ TEST_F(DesktopBrowserTest, ThePageRangeWindowNamesWhatIsWrongAndOnlyAValidRangeC
             EXPECT_TRUE(s.read_flag(pr::kMessage, ui::FlagProperty::Visible));
             shown.emplace_back(first + "-" + last, common::gbk_to_utf8(s.read_text(pr::kMessage)));
         }
-        window.close();  // the close box
-        QApplication::processEvents();
-        refused_close = window.isVisible();
+        EXPECT_TRUE(window.isVisible());
         s.write_text(pr::kFirstPageBox, "2");
         s.write_text(pr::kLastPageBox, "4");
         s.click(pr::kConfirmButton);
@@ -191,9 +193,40 @@ TEST_F(DesktopBrowserTest, ThePageRangeWindowNamesWhatIsWrongAndOnlyAValidRangeC
                                                                        {"x-y", wrong},
                                                                        {"1-37", wide},
                                                                        {"10-5", wide}}));
-    EXPECT_TRUE(refused_close);
     EXPECT_FALSE(app_->surface().window_open(ui::windows::kPageRange));
     EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), "6");  // pages 2 to 4, two offers each
+}
+
+// "取消", Escape and the close box end the collection before any page is read, with one log line.
+TEST_F(DesktopBrowserTest, ThePageRangeWindowIsCancelledByItsButtonEscapeOrTheCloseBox) {
+    testing::SimProcess sim(kFlags);
+    ASSERT_TRUE(sim.running());
+    start(sim);
+    gui::QtSurface& s = app_->surface();
+    const std::vector<std::pair<const char*, std::function<void(QWidget&)>>> ways = {
+        {"取消", [&](QWidget&) { s.click(pr::kCancelButton); }},
+        {"Escape", [&](QWidget& window) { QTest::keyClick(&window, Qt::Key_Escape); }},
+        {"close box", [&](QWidget& window) { window.close(); }},
+    };
+    for (const auto& [name, cancel] : ways) {
+        SCOPED_TRACE(name);
+        s.write_text(mw::kLogBox, "");
+        bool asked = false;
+        answerer_.queue_window([&, cancel = cancel](QWidget& window) {
+            asked = true;
+            cancel(window);
+        });
+        add_shop("http://" + sim.host("shop5") + "/");  // 37 pages
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(s.window_open(ui::windows::kPageRange));
+        EXPECT_EQ(app_->state().items.row_count(), 0);
+        const std::string log = common::gbk_to_utf8(s.read_text(mw::kLogBox));
+        const std::string line = "已取消：未读取宝贝列表";
+        ASSERT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line));
+        EXPECT_EQ(log.find(line) + line.size() + 2, log.size()) << "the last line";
+        EXPECT_FALSE(s.read_flag(mw::kAddButton, ui::FlagProperty::Disabled));
+    }
 }
 
 }  // namespace

@@ -231,6 +231,15 @@ TEST_F(GenerationTest, TheCompletionWindowChecksThePackage) {
     gui::QtSurface& s = app->surface();
     EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kCheckButton, ui::TextProperty::Caption)),
               "检查数据包");
+    // The package is checked by itself; the window says what the check found.
+    ASSERT_TRUE(wait_until([&] { return s.read_flag(ui::completion::kCheckLine, ui::FlagProperty::Visible); },
+                           10000));
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kCheckLine)), "检查没有发现问题");
+    EXPECT_FALSE(s.window_open(ui::windows::kPackageCheck));
+    // "打开文件夹": the package's folder.
+    click(*app, ui::completion::kOpenFolderButton);
+    ASSERT_FALSE(opened_.empty());
+    EXPECT_EQ(opened_.back(), QUrl::fromLocalFile(QString::fromStdString(home_.str())));
     // A picture of the package goes missing before the check.
     std::filesystem::path removed;
     for (const auto& entry : std::filesystem::directory_iterator(home_.path() / "pack")) {
@@ -244,9 +253,11 @@ TEST_F(GenerationTest, TheCompletionWindowChecksThePackage) {
     EXPECT_FALSE(s.read_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled));
     EXPECT_EQ(gbk_to_utf8(s.read_text(ui::package_check::kSummary)),
               "数据包检查：4 行，1 个问题，0 个多余文件");
+    EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kCheckLine)), "检查发现 1 个问题");
     auto* problems = qobject_cast<QPlainTextEdit*>(s.find_control(ui::package_check::kProblems));
     ASSERT_NE(problems, nullptr);
     EXPECT_TRUE(problems->isReadOnly());
+    EXPECT_EQ(problems->lineWrapMode(), QPlainTextEdit::WidgetWidth);  // long lines are read in full
     EXPECT_TRUE(problems->toPlainText().contains(QStringLiteral("图片不存在：") +
                                                  QString::fromStdString(removed.string())))
         << problems->toPlainText().toStdString();
@@ -352,6 +363,84 @@ TEST_F(GenerationTest, TheStartAsksWhetherToContinueAStoppedRun) {
         app.reset();
         std::filesystem::remove_all(home_.path() / "pack");
         std::filesystem::remove(package_path_);
+        std::filesystem::remove_all(home_.path() / "data");  // the next program starts with an empty list
+    }
+}
+
+// The list and an unfinished run outlive the program: the next start restores the list, shows the save
+// path last used and asks at once whether to continue the run ("是" the default). "是" continues it at
+// once, "否" discards its journal, Escape puts the question off until the next "生成数据包".
+TEST_F(GenerationTest, TheNextStartRestoresTheListAndAsksAboutTheUnfinishedRun) {
+    enum class Reply { Yes, No, Escape };
+    for (const Reply reply : {Reply::Yes, Reply::No, Reply::Escape}) {
+        SCOPED_TRACE(reply == Reply::Yes ? "是" : reply == Reply::No ? "否" : "Escape");
+        const std::filesystem::path journal = home_.path() / "pack" / ".pack.csv.journal";
+        const std::filesystem::path list_file = home_.path() / "data" / "item_list.txt";
+        int rows_left = 0;
+        {
+            auto app = start_with_list(
+                {"--latency-ms", "40", "--gallery-pictures", "1", "--description-pictures", "0"}, 10);
+            click(*app, m::kStartButton);
+            ASSERT_TRUE(wait_until([&] { return app->state().run->success_count() >= 3; }, 20000));
+            click(*app, m::kStopButton);
+            ASSERT_TRUE(wait_until([&] {
+                return app->state().run->wait_closed_for(std::chrono::milliseconds(0)) ==
+                       generation::RunOutcome::Stopped;
+            }));
+            rows_left = app->state().items.row_count();
+            ASSERT_TRUE(std::filesystem::exists(journal));
+            // The list is on disk before the program ends, as a kill would find it.
+            ASSERT_TRUE(wait_until([&] {
+                const auto bytes = common::read_file(list_file.string());
+                return bytes && static_cast<int>(itemlist::parse_list_file(*bytes).size()) == rows_left;
+            }));
+        }
+        answerer_.clear_messages();
+        if (reply == Reply::Escape) {
+            answerer_.queue_question_escape();
+        } else {
+            answerer_.queue_question_answer(reply == Reply::Yes);
+        }
+        auto app = make_app();
+        ASSERT_TRUE(app->start());
+        gui::QtSurface& s = app->surface();
+        ASSERT_EQ(answerer_.messages().size(), 1u);
+        EXPECT_TRUE(answerer_.messages()[0].text.endsWith(QStringLiteral("是否继续上次的运行？")));
+        EXPECT_EQ(answerer_.messages()[0].default_text, QStringLiteral("是"));
+        EXPECT_EQ(answerer_.messages()[0].button_texts,
+                  (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+        EXPECT_EQ(s.read_text(m::kSavePathBox), package_path_);
+        EXPECT_TRUE(gui::from_gbk(s.read_text(m::kLogBox))
+                        .contains(QStringLiteral("已恢复上次的宝贝列表：%1 个宝贝").arg(rows_left)));
+        switch (reply) {
+            case Reply::Yes:
+                ASSERT_TRUE(app->state().run);
+                break;
+            case Reply::No:
+                EXPECT_FALSE(app->state().run);
+                EXPECT_FALSE(std::filesystem::exists(journal));
+                EXPECT_EQ(app->state().items.row_count(), rows_left);
+                break;
+            case Reply::Escape:
+                // Nothing is discarded; "生成数据包" asks again (answered "是").
+                EXPECT_FALSE(app->state().run);
+                EXPECT_TRUE(std::filesystem::exists(journal));
+                EXPECT_EQ(app->state().items.row_count(), rows_left);
+                click(*app, m::kStartButton);
+                EXPECT_EQ(answerer_.messages().size(), 2u);
+                ASSERT_TRUE(app->state().run);
+                break;
+        }
+        if (reply != Reply::No) {
+            // Continued: the journal's offers count as done.
+            ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+            EXPECT_EQ(gbk_to_utf8(s.read_text(ui::completion::kSuccessLabel)), "成功下载： 10");
+            EXPECT_FALSE(std::filesystem::exists(journal));
+        }
+        app.reset();
+        std::filesystem::remove_all(home_.path() / "pack");
+        std::filesystem::remove(package_path_);
+        std::filesystem::remove_all(home_.path() / "data");
     }
 }
 

@@ -2,6 +2,7 @@
 // address box from the keyboard, the smallest window, placement inside a screen's free area, Qt's own
 // dialogs in Chinese starting in the run directory, and the page-range window's layout.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -9,14 +10,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include "common/encoding.h"
 #include "desktop_fixture.h"
 #include "gui/navigation_bar.h"
+#include "gui/page_layout.h"
 #include "gui/page_range_window.h"
 #include "gui/window_placement.h"
 #include "ui/control_names.h"
@@ -125,16 +131,21 @@ TEST_F(DesktopTest, EnterInTheAddressBoxAddsToTheListInEveryMode) {
     EXPECT_EQ(added.size(), expected.size());
 }
 
-// Every control of every page lies inside the window in full and gets at least its minimum size.
+// Every control of every page lies in full inside the window, or inside the scrolled pages, and gets at
+// least its minimum size.
 void expect_every_control_usable(gui::DesktopApp& app, const char* context) {
     QMainWindow* window = app.main_window();
-    QWidget* central = window->centralWidget();
-    const QRect inside = central->rect();
-    for (QWidget* control : central->findChildren<QWidget*>()) {
-        const bool interactive = qobject_cast<QAbstractButton*>(control) != nullptr ||
-                                 qobject_cast<QLineEdit*>(control) != nullptr ||
-                                 qobject_cast<QComboBox*>(control) != nullptr ||
-                                 qobject_cast<QAbstractScrollArea*>(control) != nullptr;
+    auto* scroll = window->findChild<QScrollArea*>(QString::fromLatin1(gui::kPageScrollArea));
+    ASSERT_NE(scroll, nullptr);
+    for (QWidget* control : window->centralWidget()->findChildren<QWidget*>()) {
+        QWidget* central =
+            scroll->widget()->isAncestorOf(control) ? scroll->widget() : window->centralWidget();
+        const QRect inside = central->rect();
+        const bool interactive =
+            control != scroll &&
+            (qobject_cast<QAbstractButton*>(control) != nullptr ||
+             qobject_cast<QLineEdit*>(control) != nullptr || qobject_cast<QComboBox*>(control) != nullptr ||
+             qobject_cast<QAbstractScrollArea*>(control) != nullptr);
         if (!interactive || !control->isVisibleTo(window) || !control->isVisible() ||
             control->parentWidget() == nullptr ||
             qobject_cast<QAbstractScrollArea*>(control->parentWidget())) {
@@ -266,6 +277,15 @@ TEST_F(DesktopTest, StandardDialogsSpeakChineseAndStartInTheRunDirectory) {
     EXPECT_EQ(import.directory.toStdString(), home_.str());
     EXPECT_EQ(import.file_name, QString());
     EXPECT_EQ(s.read_text(m::kSavePathBox), save_path);  // cancelled: unchanged
+    // No English word anywhere in either dialog (captions, tooltips, column titles, menus).
+    const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    for (const ShownFileDialog& dialog : answerer_.file_dialogs()) {
+        EXPECT_GT(dialog.texts.size(), 10);
+        for (const QString& text : dialog.texts) {
+            EXPECT_FALSE(word.match(text).hasMatch())
+                << dialog.title.toStdString() << ": " << text.toStdString();
+        }
+    }
     // A message box: its button in Chinese, and it belongs to the main window.
     s.message_box("x", {}, ui::MessageIcon::Information);
     ASSERT_EQ(answerer_.messages().size(), 1u);
@@ -307,6 +327,123 @@ TEST_F(DesktopTest, PageRangeWindowShowsThePageCountAndKeepsItsBoxesInPlace) {
     s.write_text(ui::page_range::kLastPageBox, "36");
     s.click(ui::page_range::kConfirmButton);
     EXPECT_FALSE(s.window_open(ui::windows::kPageRange));
+}
+
+TEST_F(DesktopTest, TabLeavesTheNavigationBarAndEnterPressesTheFocusedButton) {
+    auto app = start_app();
+    gui::QtSurface& s = app->surface();
+    activate(*app->main_window());
+    // The start page has no address box: the keyboard starts in the navigation bar, and Tab goes on into
+    // the page.
+    gui::NavigationBar* bar = app->navigation_bar();
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    QTest::keyClick(bar, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), bar);
+    EXPECT_TRUE(app->main_window()->isAncestorOf(QApplication::focusWidget()));
+    // A collection page chosen from the keyboard puts the focus in its address box.
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::keyClick(bar, Qt::Key_Return);
+    QWidget* address = s.find_control(m::kAddressBox);
+    EXPECT_EQ(QApplication::focusWidget(), address);
+    // Tab reaches "生成数据包"; Enter and the keypad's Enter press it, as Space does.
+    int starts = 0;
+    s.set_click_handler(m::kStartButton, [&] { ++starts; });
+    QWidget* start = s.find_control(m::kStartButton);
+    ASSERT_TRUE(tab_to(start));
+    QTest::keyClick(start, Qt::Key_Return);
+    QTest::keyClick(start, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_EQ(starts, 3);
+    // Shift+Tab goes back the way it came, out of the bar below the pages.
+    QTest::keyClick(start, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), start);
+    // The list and the log show when they have the focus; Delete in the list removes the selected rows.
+    for (const ui::ControlId view : {m::kItemList, m::kLogBox}) {
+        QWidget* widget = s.find_control(view);
+        address->setFocus(Qt::TabFocusReason);
+        const QImage without = widget->grab().toImage();
+        widget->setFocus(Qt::TabFocusReason);
+        EXPECT_NE(widget->grab().toImage(), without) << view.control;
+    }
+    const std::vector<itemlist::RowKey> keys = app->state().items.append(
+        std::vector<itemlist::ItemRow>{{"a", "1.00", "http://detail.example/1.html", "1"},
+                                       {"b", "2.00", "http://detail.example/2.html", "2"}});
+    s.list_selection().select(keys[0]);
+    QTest::keyClick(s.find_control(m::kItemList), Qt::Key_Delete);
+    ASSERT_EQ(app->state().items.row_count(), 1);
+    EXPECT_EQ(app->state().items.rows()[0].name, "b");
+    EXPECT_EQ(s.read_text(m::kCountLabel), "1");
+}
+
+TEST_F(DesktopTest, EscapeClosesThePackageCheckWindow) {
+    auto app = start_app();
+    gui::QtSurface& s = app->surface();
+    s.open_window(ui::windows::kPackageCheck, false);
+    QWidget* window = s.find_window(ui::windows::kPackageCheck);
+    ASSERT_NE(window, nullptr);
+    activate(*window);
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window,
+                    Qt::Key_Escape);
+    EXPECT_TRUE(wait_until([&] { return !s.window_open(ui::windows::kPackageCheck); }));
+}
+
+TEST_F(DesktopTest, TheWindowFitsA1280x800ScreenAt200Percent) {
+    auto app = start_app();
+    app->navigate(2);
+    // 1280x800 at 200%: 640x400 logical pixels, a 40-pixel taskbar (20 logical) at the bottom.
+    const QRect available(0, 0, 640, 380);
+    QMainWindow* window = app->main_window();
+    app->fit_main_window(available);
+    QApplication::processEvents();
+    EXPECT_LE(window->width(), 640);
+    EXPECT_TRUE(available.contains(QRect(window->pos(), window->size() + QSize(0, 0))))
+        << window->x() << "," << window->y() << " " << window->width() << "x" << window->height();
+    // The pages scroll; the row with "生成数据包" stays in view, inside the window.
+    auto* scroll = window->findChild<QScrollArea*>(QString::fromLatin1(gui::kPageScrollArea));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    for (const ui::ControlId button : {m::kStartButton, m::kPauseButton, m::kStopButton, m::kDeleteButton}) {
+        QWidget* widget = app->surface().find_control(button);
+        ASSERT_TRUE(widget->isVisible()) << button.control;
+        const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(window->rect().contains(area))
+            << button.control << " at " << area.y() << " of " << window->height();
+        EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << button.control;
+    }
+    // The settings page has no run buttons.
+    app->navigate(5);
+    EXPECT_FALSE(app->surface().find_control(m::kStartButton)->isVisible());
+}
+
+TEST_F(DesktopTest, ASecondStartOnTheSameRunDirectoryShowsTheFirstAndEnds) {
+    auto first = start_app();
+    first->main_window()->close();  // to the tray
+    ASSERT_FALSE(first->main_window()->isVisible());
+    auto second = make_app();
+    EXPECT_FALSE(second->start());
+    EXPECT_FALSE(second->main_window()->isVisible());
+    EXPECT_TRUE(wait_until([&] { return first->main_window()->isVisible(); }));
+    // Another run directory runs beside.
+    testing::TempDir other;
+    std::filesystem::create_directories(other.path() / "options");
+    std::filesystem::copy_file(home_.path() / "options" / "options.ini",
+                               other.path() / "options" / "options.ini");
+    gui::DesktopOptions options;
+    options.home = other.str();
+    options.restrict_processor = false;
+    options.tray = true;
+    options.end_process = [] {};
+    gui::DesktopApp beside(std::move(options));
+    EXPECT_TRUE(beside.start());
+    // The tray menu shows the window too.
+    first->main_window()->close();
+    ASSERT_FALSE(first->tray_menu()->actions().isEmpty());
+    QAction* show = first->tray_menu()->actions().first();
+    EXPECT_EQ(show->text(), QStringLiteral("显示主窗口"));
+    show->trigger();
+    EXPECT_TRUE(first->main_window()->isVisible());
 }
 
 }  // namespace

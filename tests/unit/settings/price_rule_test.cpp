@@ -232,14 +232,19 @@ TEST_F(PriceOptions, SavedWithTheOtherOptionsAndLoadedBack) {
     EXPECT_EQ(again.read_text(m::kPriceRoundingCombo), "取整到元"_gbk);
 }
 
-TEST_F(PriceOptions, AnUnreadableNumberStopsTheSaveBeforeThePriceSection) {
-    write_file("[PRICE]\nadjust=假\nfactor=2.00\n");
+TEST_F(PriceOptions, ARefusedNumberNamesTheRuleAndSavesNothingOfThePage) {
+    write_file("[SAVE]\ntype=5\n[PRICE]\nadjust=假\nfactor=2.00\n");
+    const std::string factor_rule = "价格调整：“乘以”请填写大于0的数字，最多四位小数！本页的设置没有保存。";
+    const std::string addend_rule =
+        "价格调整：“再加”请填写数字（可以为负数），最多四位小数！本页的设置没有保存。";
     for (const auto& [factor, addend, message] :
-         {std::tuple{"0", "1", "价格调整：“乘以”请填写大于0的数字！"},
-          std::tuple{"abc", "1", "价格调整：“乘以”请填写大于0的数字！"},
-          std::tuple{"100.01", "1", "价格调整：“乘以”不能超过100！"},
-          std::tuple{"1.1", "一元", "价格调整：“再加”请填写数字（可以为负数）！"}}) {
+         {std::tuple{"0", "1", factor_rule}, std::tuple{"abc", "1", factor_rule},
+          std::tuple{"1.33333", "1", factor_rule},
+          std::tuple{"100.01", "1", std::string("价格调整：“乘以”不能超过100！本页的设置没有保存。")},
+          std::tuple{"-2", "1", factor_rule}, std::tuple{"1.1", "一元", addend_rule},
+          std::tuple{"1.1", "0.00001", addend_rule}}) {
         SCOPED_TRACE(factor + std::string(" ") + addend);
+        const std::string before = *common::read_file(path());
         ui::HeadlessSurface surface;
         Options options;
         load_options(surface, path(), options);
@@ -250,13 +255,21 @@ TEST_F(PriceOptions, AnUnreadableNumberStopsTheSaveBeforeThePriceSection) {
         save_options(surface, path(), options);
         ASSERT_EQ(surface.messages().size(), 1u);
         EXPECT_EQ(common::gbk_to_utf8(surface.messages()[0].text), message);
-        // The keys before it are saved; the price section is as it was.
-        EXPECT_EQ(read_profile_file(path(), "SAVE", "type"), "4");
-        EXPECT_EQ(options.package_format, PackageFormat::ListingAssistant);
-        EXPECT_EQ(read_profile_file(path(), "PRICE", "adjust"), "假"_gbk);
-        EXPECT_EQ(read_profile_file(path(), "PRICE", "factor"), "2.00");
+        // Nothing of the page is saved, in the file or in the options a run reads.
+        EXPECT_EQ(*common::read_file(path()), before);
+        EXPECT_EQ(options.package_format, PackageFormat::TaobaoAssistant5);
         EXPECT_FALSE(options.price_rule.enabled);
     }
+    // Four decimals are within the rule.
+    ui::HeadlessSurface surface;
+    Options options;
+    load_options(surface, path(), options);
+    surface.write_text(m::kPriceFactorBox, "1.3333");
+    surface.write_text(m::kPriceAddendBox, "-0.0001");
+    save_options(surface, path(), options);
+    ASSERT_EQ(surface.messages().size(), 1u);
+    EXPECT_EQ(surface.messages()[0].text, "已经保存！"_gbk);
+    EXPECT_EQ(options.price_rule.factor, 13333);
 }
 
 // The bands table and the tab "标题规则": saved with the page, loaded back into the controls, and taken by
@@ -293,16 +306,17 @@ TEST_F(PriceOptions, BandsAndTitleRulesOnTheSettingsPage) {
     EXPECT_EQ(again.read_text(m::kPriceBandsTable), "0.00\t50.00\t1.50\t0.00\r\n200.00\t\t1.20\t-1.00");
     EXPECT_EQ(again.read_text(m::kTitleMaxBytesBox), "40");
 
-    // A band that does not read, or overlaps, stops the save before the rules' keys; so does a bad length.
-    for (
-        const auto& [table, bytes, message] :
-        {std::tuple{
-             "0\t50\t1.5\t", "60",
-             "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"},
-         std::tuple{
-             "0\t\t1\t0\r\n10\t20\t2\t0", "60",
-             "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8个）！"},
-         std::tuple{"", "六十", "标题规则：“最长字节数”请填写0到100000的整数，前缀和后缀不能含有双引号！"}}) {
+    // A band that does not read, or overlaps, saves nothing of the page; nor does a bad length.
+    for (const auto& [table, bytes, message] :
+         {std::tuple{"0\t50\t1.5\t", "60",
+                     "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8"
+                     "个）！本页的设置没有保存。"},
+          std::tuple{"0\t\t1\t0\r\n10\t20\t2\t0", "60",
+                     "价格调整：价格区间有误（每行填下限、上限、乘以、再加，上限空为不限；区间不能重叠，最多8"
+                     "个）！本页的设置没有保存。"},
+          std::tuple{"", "六十",
+                     "标题规则：“最长字节数”请填写0到100000的整数，前缀和后缀不能含有双引号！本页的设置没有保"
+                     "存。"}}) {
         SCOPED_TRACE(table);
         ui::HeadlessSurface page;
         Options kept;
