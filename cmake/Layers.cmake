@@ -15,5 +15,6 @@ set(QUORVANE_LAYERS
     listing      # collection of offers into the item list (CollectionReporter)
     generation   # package generation (RunReporter)
     package      # reading a package back: the package check
+    history      # the copy history (SQLite) and the source watch
     app          # start-up and the state and handlers the front ends share
 )

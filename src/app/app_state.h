@@ -5,6 +5,7 @@
 // window rather than here, so this record stays free of any window toolkit.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ struct AppState {
     // Derived from the save path when the program sets it (start-up, the "更改" button); read by workers.
     std::string save_folder;
     std::string base_name;
+    // The copy history's database (history::history_path of the run directory), set with the save path at
+    // start-up; empty before. Runs record their offers in it, and collection and the watch read it.
+    std::filesystem::path history_database;
     settings::Options options;
     // The item list's rows; the desktop program's list view shows them.
     itemlist::ItemList items;

@@ -8,6 +8,7 @@
 #include "generation/package_location.h"
 #include "generation/run_start.h"
 #include "generation/surface_reporter.h"
+#include "history/history_recorder.h"
 #include "ui/control_names.h"
 #include "ui/operation_log.h"
 
@@ -28,6 +29,9 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     inputs.base_name = state.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
+    if (!state.history_database.empty()) {
+        inputs.copied_offers = std::make_shared<history::HistoryRecorder>(state.history_database);
+    }
     inputs.start_checks = [&](bool& resume) {
         const auto ask = [&](std::string_view question, std::string_view title) {
             return surface.ask_yes_no(question, title);

@@ -22,6 +22,7 @@
 #include "generation/package_location.h"
 #include "generation/run_reporter.h"
 #include "generation/run_start.h"
+#include "history/history_recorder.h"
 #include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
 
@@ -180,6 +181,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     inputs.options = &state.options;
     inputs.busy = &state.busy;
     inputs.close_removes_journal = false;  // removed below, once the list file is rewritten
+    inputs.copied_offers = std::make_shared<history::HistoryRecorder>(state.history_database);
     inputs.start_checks = [&](bool& resume) {
         // An unfinished run of the same package: --resume continues it, --discard replaces its journal and
         // starts afresh, neither refuses with a message that names the journal and both.

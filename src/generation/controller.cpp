@@ -13,6 +13,7 @@
 #include "generation/guarded_reporter.h"
 #include "generation/main_pictures.h"
 #include "generation/offer_extraction.h"
+#include "generation/offer_fetch.h"
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
 #include "generation/price_adjustment.h"
@@ -116,6 +117,11 @@ class Worker {
     }
     // Fetches the offer with the current credential and loads the answer into the document.
     void fetch_offer(const std::string& offer_id);
+    // Fetches the offer, retrying an error answer with the next credentials, at most once per credential.
+    void fetch_with_retries(const std::string& offer_id);
+    // What the picture stages of this worker's current offer work with; the files they write go to
+    // `written`.
+    StageContext stage_context(std::vector<std::string>& written);
     void process_offer();
 
     std::shared_ptr<GenerationRun> run_;
@@ -137,13 +143,9 @@ class Worker {
 
 void Worker::fetch_offer(const std::string& offer_id) {
     const auto& settings = run_->settings();
-    const auto& credential = settings.credentials[static_cast<std::size_t>(credential_index_ - 1)];
-    transport::ApiFetchOptions options;
-    options.timeout_seconds = settings.api_timeout_seconds;
-    options.group = &run_->requests();
-    transport::HttpResult result = transport_.fetch_api(
-        build_signed_offer_address(offer_id, credential.appkey, credential.appsecret, settings.api_gateway),
-        options);
+    transport::HttpResult result = fetch_offer_answer(
+        transport_, OfferFetch{settings.api_gateway, settings.api_timeout_seconds, &run_->requests()},
+        offer_id, settings.credentials[static_cast<std::size_t>(credential_index_ - 1)]);
     status_ = result.status;
     body_ = std::move(result.body);
     if (body_.size() > kLargeAnswerBytes && !holds_large_slot_) {
@@ -155,31 +157,15 @@ void Worker::fetch_offer(const std::string& offer_id) {
     document_.load(body_, true, true);
 }
 
-void Worker::process_offer() {
-    const auto& settings = run_->settings();
-    const int pool_size = static_cast<int>(settings.credentials.size());
-    advance_credential();
+void Worker::fetch_with_retries(const std::string& offer_id) {
+    const int pool_size = static_cast<int>(run_->settings().credentials.size());
     int retries = 0;
-    OfferRecord record;
-    std::string title;
-    std::string list_row;
-    const itemlist::RowKey key = run_->row_key(row_);
-    if (settings.items != nullptr) {
-        // A row that has left the list meanwhile reads as empty, as a missing cell did.
-        if (const auto row = settings.items->row(key)) {
-            record.offer_id = row->offer_id;
-            title = row->name;
-            list_row = journal_list_row(*row);
-        }
-    }
-    log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
-
-    fetch_offer(record.offer_id);
+    fetch_offer(offer_id);
     while (status_ != transport::RequestStatus::Cancelled && !stopped() &&
            !document_.text_at("@1/msg").empty()) {
         advance_credential();
         ++retries;
-        fetch_offer(record.offer_id);
+        fetch_offer(offer_id);
         log("线程："_gbk + decimal(number_) + "  第"_gbk + decimal(row_) +
             "个宝贝下载失败！正在重试！\r\n"_gbk);
         if (retries == pool_size) {
@@ -189,23 +175,10 @@ void Worker::process_offer() {
             break;
         }
     }
-    if (status_ == transport::RequestStatus::Cancelled || !gate()) {
-        return;
-    }
-    log(worker_row_total("  开始获取 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
-    extract_offer(document_, body_, settings.format, record);
-    std::string().swap(body_);  // not needed past the extraction; a large answer is not held longer
-    log(worker_row_total("  获取成功 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
-    if (!gate()) {
-        return;
-    }
-    log(worker_row_total("  开始获取 第："_gbk) + "  个宝贝   描述信息！\r\n"_gbk);
-    clean_description(document_, record);
-    log(worker_row_total("  成功获取 第："_gbk) + "  个宝贝   描述信息！\r\n"_gbk);
-    if (!gate()) {
-        return;
-    }
+}
 
+StageContext Worker::stage_context(std::vector<std::string>& written) {
+    const auto& settings = run_->settings();
     StageContext context;
     context.reporter = &reporter_;
     context.options = settings.options;
@@ -221,11 +194,61 @@ void Worker::process_offer() {
     context.package_folder = settings.package_folder;
     context.format = settings.format;
     context.picture_failure_mode = settings.picture_failure_mode;
-    std::vector<std::string> written;
     context.written_files = &written;
     context.worker = number_;
     context.row = row_;
     context.total = run_->total();
+    return context;
+}
+
+void Worker::process_offer() {
+    const auto& settings = run_->settings();
+    advance_credential();
+    OfferRecord record;
+    std::string title;
+    std::string list_row;
+    CopiedOffer copied;
+    const itemlist::RowKey key = run_->row_key(row_);
+    if (settings.items != nullptr) {
+        // A row that has left the list meanwhile reads as empty, as a missing cell did.
+        if (const auto row = settings.items->row(key)) {
+            record.offer_id = row->offer_id;
+            title = row->name;
+            list_row = journal_list_row(*row);
+            copied.address = row->address;
+        }
+    }
+    log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
+
+    fetch_with_retries(record.offer_id);
+    if (status_ == transport::RequestStatus::Cancelled || !gate()) {
+        return;
+    }
+    log(worker_row_total("  开始获取 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
+    if (settings.copied_offers) {
+        OfferFacts facts = read_offer_facts(document_);
+        copied.offer_id = record.offer_id;
+        copied.source_price = std::move(facts.price);
+        copied.quantity = std::move(facts.quantity);
+        if (copied.address.empty()) {
+            copied.address = std::move(facts.address);
+        }
+    }
+    extract_offer(document_, body_, settings.format, record);
+    std::string().swap(body_);  // not needed past the extraction; a large answer is not held longer
+    log(worker_row_total("  获取成功 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
+    if (!gate()) {
+        return;
+    }
+    log(worker_row_total("  开始获取 第："_gbk) + "  个宝贝   描述信息！\r\n"_gbk);
+    clean_description(document_, record);
+    log(worker_row_total("  成功获取 第："_gbk) + "  个宝贝   描述信息！\r\n"_gbk);
+    if (!gate()) {
+        return;
+    }
+
+    std::vector<std::string> written;
+    StageContext context = stage_context(written);
 
     // Read as the worker gets here, as the box was at that moment. A picture that cannot be written fails
     // the offer; the stages after it are left out.
@@ -247,7 +270,7 @@ void Worker::process_offer() {
     if (success) {
         const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
                                   decimal(run_->total()) + " 个宝贝 "_gbk;
-        switch (run_->add_success(std::move(record), key, list_row, std::move(written))) {
+        switch (run_->add_success(std::move(record), key, list_row, std::move(written), std::move(copied))) {
             case GenerationRun::AddResult::Added:
                 break;
             case GenerationRun::AddResult::Stopped:
@@ -381,6 +404,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     run_settings.options = inputs.options;
     run_settings.busy = inputs.busy;
     run_settings.close_removes_journal = inputs.close_removes_journal;
+    run_settings.copied_offers = inputs.copied_offers;
     run = std::make_shared<GenerationRun>(std::move(run_settings));
 
     // The regular-expression engine sets up its shared tables on first use, guarded by its own
@@ -432,8 +456,9 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReport
 namespace {
 
 // Writes the package from the run's journal, row by row, through the hyperlink pass; true once the
-// package file is durable in place.
-bool write_package_from_journal(const GenerationRun& run, StreamingLinkPass& links) {
+// package file is durable in place. The copy facts of its offers are gathered into `copied`.
+bool write_package_from_journal(const GenerationRun& run, StreamingLinkPass& links,
+                                std::vector<CopiedOffer>& copied) {
     const auto& settings = run.settings();
     JournalReader reader;
     if (!settings.journal || !reader.open(settings.journal->path())) {
@@ -444,6 +469,9 @@ bool write_package_from_journal(const GenerationRun& run, StreamingLinkPass& lin
     bool ok = true;
     while (ok && reader.next(entry)) {
         ok = package.add(links.add(entry.row));
+        if (entry.copied) {
+            copied.push_back(std::move(*entry.copied));
+        }
     }
     return ok && !reader.torn() && package.add(links.finish()) && package.finish();
 }
@@ -502,11 +530,20 @@ void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& rep
     }
     // The pictures reach the disk before the package that names them: after a power cut a package on the
     // disk never names a picture that is not. One flush of the package folder's file system does it.
-    if (!common::sync_file_system(settings.package_folder) || !write_package_from_journal(run, link_pass)) {
+    std::vector<CopiedOffer> copied;
+    if (!common::sync_file_system(settings.package_folder) ||
+        !write_package_from_journal(run, link_pass, copied)) {
         log(" 文件写入失败："_gbk + path + "\r\n");
         run.set_outcome(RunOutcome::WriteFailed);
         reporter.message_box("文件写入失败："_gbk + path, "提示"_gbk);
     } else {
+        // The history learns of the offers only now that the package is durable, and before the journal
+        // goes: a kill in between makes a continued run record them again, which the history takes once.
+        if (settings.copied_offers) {
+            if (const auto failure = settings.copied_offers->record(path, settings.format, copied)) {
+                log("复制记录无法写入："_gbk + *failure + "\r\n");
+            }
+        }
         // The journal goes only now that the package is durable.
         if (settings.close_removes_journal) {
             remove_journal(settings.journal->path());

@@ -68,6 +68,9 @@ struct RunInputs {
     // close (the command-line program rewrites the list file) keeps it and removes it itself afterwards,
     // so a kill in between leaves a journal that continues to the same package.
     bool close_removes_journal = true;
+    // The copy history's port: the close hands it the package's offers once the package is durable.
+    // Null: nothing is recorded.
+    std::shared_ptr<CopiedOffersSink> copied_offers;
     // The front end's checks of the start (run_start.h), run once the list and the save path have passed
     // theirs and before any row, file or request is touched; anything but Started and the run does not
     // start, with that result. They decide whether an unfinished run is continued (`resume`, starting as
@@ -105,11 +108,12 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReport
                 transport::Transport& transport);
 
 // The close of a run, on the thread of the worker that finished fifth (`row`: the last row it
-// processed): the package file written from the journal through the hyperlink pass, the journal removed
-// once the package is durable, the successful rows removed from the list, then reporter.run_closed. A package
-// that cannot be written is logged and shown in a message box, and the rows stay. `reporter` must be guarded
-// by the run's stop flag (the worker's own). Stops before the package write when the run was stopped; from
-// the write on, the close is no longer stopped.
+// processed): the package file written from the journal through the hyperlink pass, the package's offers
+// handed to the run's copied-offers sink once the package is durable (a sink that fails costs one log line
+// "复制记录无法写入：" + its reason), the journal removed, the successful rows removed from the list, then
+// reporter.run_closed. A package that cannot be written is logged and shown in a message box, and the rows
+// stay. `reporter` must be guarded by the run's stop flag (the worker's own). Stops before the package write
+// when the run was stopped; from the write on, the close is no longer stopped.
 void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter);
 
 }  // namespace quorvane::generation

@@ -23,9 +23,18 @@ itemlist::RowKey GenerationRun::row_key(int row) const {
 
 GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist::RowKey key,
                                                     const std::string& list_row,
-                                                    std::vector<std::string> pictures) {
+                                                    std::vector<std::string> pictures,
+                                                    std::optional<CopiedOffer> copied) {
     JournalEntry entry;
     entry.row = package_row(settings_.format, record, settings_.price_rule);
+    if (settings_.copied_offers && copied) {
+        copied->title = record.subject;
+        copied->written_price = settings_.price_rule.enabled
+                                    ? settings::adjust_price_text(settings_.price_rule, copied->source_price)
+                                    : copied->source_price;
+        copied->shop = address_host(copied->address);
+        entry.copied = std::move(copied);
+    }
     record = OfferRecord();  // a large answer's texts are not held twice while the row is written
     if (entry.row.size() > kMaximumRowBytes) {
         return AddResult::TooLarge;

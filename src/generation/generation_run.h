@@ -28,11 +28,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "credentials/credential_pool.h"
+#include "generation/copied_offer.h"
 #include "generation/offer_record.h"
 #include "generation/run_journal.h"
 #include "itemlist/item_list.h"
@@ -87,6 +89,9 @@ class GenerationRun {
         bool resumed_links = false;
         // Whether the close removes the journal (RunInputs::close_removes_journal).
         bool close_removes_journal = true;
+        // Where the close reports the package's offers once it is durable (RunInputs::copied_offers);
+        // null: nobody records them, and the journal keeps no copy facts.
+        std::shared_ptr<CopiedOffersSink> copied_offers;
     };
 
     enum class AddResult {
@@ -113,9 +118,12 @@ class GenerationRun {
     itemlist::RowKey row_key(int row) const;
 
     // Builds the offer's package row, appends it to the journal with its list row and pictures (durable
-    // on return) unless the run was stopped, then counts the success and remembers its list row.
+    // on return) unless the run was stopped, then counts the success and remembers its list row. With a
+    // copied-offers sink the journal record also keeps `copied` (its offer id, address, source price and
+    // quantity as the worker read them), completed here with the title and price as the row has them.
     AddResult add_success(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
-                          std::vector<std::string> pictures);
+                          std::vector<std::string> pictures,
+                          std::optional<CopiedOffer> copied = std::nullopt);
     int success_count() const;
     int failure_count() const;
     // Sets failure = total - success; called once by the closing worker.

@@ -8,9 +8,11 @@
 // "key=value\n" naming the journal's version, the package path and the run's settings (format, price rule,
 // picture failure mode). Every further record is one offer: a kind byte 'O', then length-prefixed (4 bytes,
 // little-endian) texts: the package row, the list row (one line of the list file), the count of pictures
-// and each picture's path (GBK). Each record is written with one write() and made durable (fdatasync)
-// before its offer counts as done. A record cut short or damaged (a power cut mid-write) fails its length
-// or checksum: the reader stops there and the record and anything after it are dropped.
+// and each picture's path (GBK), and, in journals written since the copy history exists, a 'C' followed by
+// the offer's copy facts as seven length-prefixed texts (CopiedOffer's fields in order); a record without
+// them (an older journal) reads as an offer with no facts. Each record is written with one write() and made
+// durable (fdatasync) before its offer counts as done. A record cut short or damaged (a power cut mid-write)
+// fails its length or checksum: the reader stops there and the record and anything after it are dropped.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "common/file_descriptor.h"
+#include "generation/copied_offer.h"
 #include "settings/options.h"
 #include "settings/price_rule.h"
 
@@ -46,6 +49,8 @@ struct JournalEntry {
     std::string row;                    // the package row, "|*|" markers included, ending in CR LF
     std::string list_row;               // the offer's line of the list file, without its line end
     std::vector<std::string> pictures;  // the picture files it wrote (GBK paths)
+    // What the copy history records of the offer; nothing in a record of an older journal.
+    std::optional<CopiedOffer> copied;
 };
 
 // The journal of the package at `package_path` (GBK), in its package folder: "." + the package file's name
