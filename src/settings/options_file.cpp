@@ -49,6 +49,7 @@ OptionValues read_options(std::string_view options_path) {
     if (const auto rounding = parse_rounding(value(option_keys::kPriceRound))) {
         rule.rounding = *rounding;
     }
+    values.skip_copied = value(option_keys::kSkipCopied) == "真"_gbk;
     return values;
 }
 
@@ -62,6 +63,7 @@ void apply_options(const OptionValues& values, Options& options) {
     options.set_link_replacement(values.link_replacement);
     options.package_format = values.package_format;
     options.price_rule = values.price_rule;
+    options.skip_copied = values.skip_copied;
 }
 
 }  // namespace quorvane::settings

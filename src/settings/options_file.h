@@ -1,6 +1,6 @@
-// The options of options.ini's sections DL_PIC, SAVE and PRICE as values: the one reader of their keys,
-// used by the settings page (load_options fills its controls from them) and by a program without a window
-// (the command-line program takes them straight into Options). The key names are here once for the
+// The options of options.ini's sections DL_PIC, SAVE, PRICE and HISTORY as values: the one reader of their
+// keys, used by the settings page (load_options fills its controls from them) and by a program without a
+// window (the command-line program takes them straight into Options). The key names are here once for the
 // reader and the settings page's writer (save_options).
 #pragma once
 
@@ -35,6 +35,8 @@ inline constexpr OptionKey kPriceAdjust{"PRICE", "adjust"};
 inline constexpr OptionKey kPriceFactor{"PRICE", "factor"};
 inline constexpr OptionKey kPriceAdd{"PRICE", "add"};
 inline constexpr OptionKey kPriceRound{"PRICE", "round"};
+// "真"/"假": the box "跳过已复制过的宝贝" (off when missing).
+inline constexpr OptionKey kSkipCopied{"HISTORY", "skip_copied"};
 }  // namespace option_keys
 
 // What the options file says. A missing file or key, or a value that does not read, takes its default,
@@ -52,6 +54,7 @@ struct OptionValues {
     PackageFormat package_format = PackageFormat::TaobaoAssistant5;
     // Off, 乘以 1.00, 再加 0.00, 保留两位小数 unless the file says otherwise.
     PriceRule price_rule;
+    bool skip_copied = false;
 
     LinkHandling link_handling() const { return link_button.value_or(LinkHandling::Replace); }
 };
