@@ -34,6 +34,9 @@ std::filesystem::path history_path(const std::filesystem::path& run_directory);
 // The local time now as the history writes it.
 std::string history_time_now();
 
+// True for a day "YYYY-MM-DD" that exists on the calendar (the form of --since).
+bool is_day_text(std::string_view text);
+
 // One row of the copies table (GBK texts).
 struct HistoryRecord {
     generation::CopiedOffer offer;

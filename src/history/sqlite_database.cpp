@@ -24,13 +24,8 @@ std::optional<Database> Database::open(const std::filesystem::path& path,
 }
 
 bool Database::execute(std::string_view sql) {
-    std::optional<Statement> statement = prepare(sql);
-    if (!statement) {
-        return false;
-    }
-    while (statement->step()) {
-    }
-    return statement->done();
+    // sqlite3_exec runs every statement of the text (a migration holds several).
+    return sqlite3_exec(connection_.get(), std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 std::optional<Statement> Database::prepare(std::string_view sql) {

@@ -24,7 +24,8 @@ class Database {
     static std::optional<Database> open(const std::filesystem::path& path,
                                         std::chrono::milliseconds busy_timeout, std::string& error);
 
-    // Runs SQL without parameters (schema statements, transaction control); false with error() set.
+    // Runs SQL without parameters, every statement of it (schema statements, transaction control); false
+    // with error() set.
     bool execute(std::string_view sql);
     // A prepared statement; nothing with error() set.
     std::optional<Statement> prepare(std::string_view sql);
