@@ -36,6 +36,7 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
 
     set_checked(surface, m::kDescriptionPicturesBox, values.download_description_pictures);
     set_checked(surface, m::kTaobaoSpaceOnlyBox, values.picture_space_only);
+    set_checked(surface, m::kSkipCopiedBox, values.skip_copied);
     surface.write_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled,
                        !is_checked(surface, m::kDescriptionPicturesBox));
 
@@ -154,6 +155,13 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
 
     const bool listing_assistant = is_checked(surface, m::kListingAssistantRadio);
     set(option_keys::kPackageFormat, listing_assistant ? "4" : "5");
+    // "跳过已复制过的宝贝" is written once it has been switched on: the file of a user who never did stays
+    // as it was.
+    const OptionKey skip_key = option_keys::kSkipCopied;
+    if (is_checked(surface, m::kSkipCopiedBox) ||
+        !read_profile_string(text, skip_key.section, skip_key.name).empty()) {
+        set(skip_key, flag_text(m::kSkipCopiedBox));
+    }
     auto take_written_values = [&] {
         if (mode != PictureFailureMode::Unset) {
             options.picture_failure_mode = mode;
