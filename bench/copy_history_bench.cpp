@@ -18,7 +18,8 @@ using namespace quorvane::common::literals;
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("quorvane-history-bench-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("quorvane-history-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     return folder / name;
 }
@@ -29,8 +30,8 @@ std::vector<generation::CopiedOffer> offers(int count, int first_id) {
     for (int i = 0; i < count; ++i) {
         const std::string id = std::to_string(100000000000LL + first_id + i);
         made.push_back({id, "http://detail.localhost/offer/" + id + ".html", "detail.localhost",
-                        (i % 100 == 0 ? "复古手机壳 一件代发 "_gbk : "简约保温杯 现货 男 女 "_gbk) + id, "12.34",
-                        "15.99", std::to_string(i % 5000)});
+                        (i % 100 == 0 ? "复古手机壳 一件代发 "_gbk : "简约保温杯 现货 男 女 "_gbk) + id,
+                        "12.34", "15.99", std::to_string(i % 5000)});
     }
     return made;
 }
@@ -43,7 +44,8 @@ void BM_RecordAClose(benchmark::State& state) {
         const fs::path database = scratch("record-" + std::to_string(round++) + ".sqlite");
         history::HistoryRecorder recorder(database);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(recorder.record("/tmp/pack.csv", settings::PackageFormat::TaobaoAssistant5, batch));
+        benchmark::DoNotOptimize(
+            recorder.record("/tmp/pack.csv", settings::PackageFormat::TaobaoAssistant5, batch));
     }
     fs::remove_all(scratch("").parent_path());
 }
@@ -56,8 +58,9 @@ fs::path large_history() {
         std::string error;
         auto history = history::CopyHistory::open(path, error);
         for (int package = 0; package < 100; ++package) {
-            history->record("/tmp/pack" + std::to_string(package) + ".csv", settings::PackageFormat::TaobaoAssistant5,
-                            offers(1000, package * 1000), "2026-01-01 00:00:00");
+            history->record("/tmp/pack" + std::to_string(package) + ".csv",
+                            settings::PackageFormat::TaobaoAssistant5, offers(1000, package * 1000),
+                            "2026-01-01 00:00:00");
         }
         return path;
     }();
