@@ -42,6 +42,10 @@ void BM_RecordAClose(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path database = scratch("record-" + std::to_string(round++) + ".sqlite");
+        if (state.range(1) == 1) {
+            std::string error;
+            history::CopyHistory::open(database, error);  // the database of earlier closes
+        }
         history::HistoryRecorder recorder(database);
         state.ResumeTiming();
         benchmark::DoNotOptimize(
@@ -49,7 +53,9 @@ void BM_RecordAClose(benchmark::State& state) {
     }
     fs::remove_all(scratch("").parent_path());
 }
-BENCHMARK(BM_RecordAClose)->Arg(1000)->Unit(benchmark::kMillisecond);
+// 1,000 offers into a database that does not exist yet (0: made and migrated in the time) and into one
+// that does (1), as every close after the first.
+BENCHMARK(BM_RecordAClose)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 // A history of 100,000 records in 100 packages of 1,000.
 fs::path large_history() {

@@ -225,17 +225,27 @@ std::optional<std::unordered_set<std::string>> CopyHistory::copied_ids() {
 }
 
 std::optional<std::vector<HistoryRecord>> CopyHistory::records(const HistoryQuery& query) {
-    // An empty search or date matches everything; both are bound, never spliced into the text.
+    // An empty search or date matches everything; both are bound, never spliced into the text. LIKE folds
+    // ASCII letters without making a lowered copy of every title; the search's own "%", "_" and "\" are
+    // escaped so that it is matched as the text it is. Ids grow with time, so the newest come first by id.
     std::optional<Statement> statement = database_.prepare(
         "SELECT " + std::string(kRecordColumns) +
-        " FROM copies WHERE (?1 = '' OR instr(lower(title), lower(?1)) > 0 OR instr(offer_id, ?1) > 0)"
-        " AND copied_at >= ?2 ORDER BY copied_at DESC, id DESC");
+        " FROM copies WHERE (?1 = '' OR title LIKE ?2 ESCAPE '\\' OR offer_id LIKE ?2 ESCAPE '\\')"
+        " AND copied_at >= ?3 ORDER BY id DESC");
     if (!statement) {
         fail();
         return std::nullopt;
     }
-    statement->bind(1, utf8(query.search));
-    statement->bind(2, query.since);
+    std::string pattern = "%";
+    for (const char c : utf8(query.search)) {
+        if (c == '%' || c == '_' || c == '\\') {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    statement->bind(1, query.search);
+    statement->bind(2, pattern + "%");
+    statement->bind(3, query.since);
     auto records = read_records(*statement);
     if (!records) {
         fail();
