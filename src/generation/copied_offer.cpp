@@ -1,6 +1,17 @@
 #include "generation/copied_offer.h"
 
+#include "common/gbk_text.h"
+
 namespace quorvane::generation {
+
+std::string capped_copied_text(std::string_view gbk) {
+    if (gbk.size() <= kCopiedTextBytes) {
+        return std::string(gbk);
+    }
+    // The character that starts at or after the last byte that fits: a double-byte character that would
+    // not fit whole is left out.
+    return std::string(gbk.substr(0, common::next_char_start(gbk, 0, kCopiedTextBytes - 1)));
+}
 
 std::string address_host(std::string_view address) {
     const std::size_t scheme = address.find("://");

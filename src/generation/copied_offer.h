@@ -35,6 +35,12 @@ class CopiedOffersSink {
                                               const std::vector<CopiedOffer>& offers) = 0;
 };
 
+// The most bytes a copied offer keeps of each text: a hostile answer (a title of megabytes) must not make
+// the history, the journal's copy facts or the close's memory grow with it.
+inline constexpr std::size_t kCopiedTextBytes = 1024;
+// The text cut to kCopiedTextBytes at a character start (GBK).
+std::string capped_copied_text(std::string_view gbk);
+
 // The host of an address ("http://host:port/path" gives "host:port"); empty when it has none.
 std::string address_host(std::string_view address);
 

@@ -28,7 +28,10 @@ GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist
     JournalEntry entry;
     entry.row = package_row(settings_.format, record, settings_.price_rule);
     if (settings_.copied_offers && copied) {
-        copied->title = record.subject;
+        copied->title = capped_copied_text(record.subject);
+        copied->source_price = capped_copied_text(copied->source_price);
+        copied->quantity = capped_copied_text(copied->quantity);
+        copied->address = capped_copied_text(copied->address);
         copied->written_price = settings_.price_rule.enabled
                                     ? settings::adjust_price_text(settings_.price_rule, copied->source_price)
                                     : copied->source_price;

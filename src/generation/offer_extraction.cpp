@@ -217,9 +217,12 @@ OfferFacts read_offer_facts(const xml::XmlDocument& document) {
         facts.price = at(document, "retailPrice/amount");
     }
     facts.quantity = at(document, "amountOnSale");
-    facts.title = clean_subject(at(document, "subject"));
     facts.address = at(document, "detailsUrl");
     return facts;
+}
+
+std::string offer_title(const xml::XmlDocument& document) {
+    return clean_subject(at(document, "subject"));
 }
 
 OfferAnswer classify_offer_answer(const xml::XmlDocument& document) {

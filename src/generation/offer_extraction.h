@@ -22,16 +22,17 @@ void extract_offer(xml::XmlDocument& document, std::string_view body, settings::
                    OfferRecord& record);
 
 // What the copy history keeps of an answer and the source watch compares: the offer's own price (its
-// unitPrice, else the first price range's price, else its retail price), the quantity on sale, the title
-// as a package has it (clean_subject) and the offer's page address (detailsUrl). Read before extract_offer,
-// which removes the price ranges from the document. Empty texts for what the answer does not have.
+// unitPrice, else the first price range's price, else its retail price), the quantity on sale and the
+// offer's page address (detailsUrl). Read before extract_offer, which removes the price ranges from the
+// document. Empty texts for what the answer does not have.
 struct OfferFacts {
     std::string price;
     std::string quantity;
-    std::string title;
     std::string address;
 };
 OfferFacts read_offer_facts(const xml::XmlDocument& document);
+// The title as a package has it (clean_subject of the subject).
+std::string offer_title(const xml::XmlDocument& document);
 
 // How an offer.get answer reads: an offer; the offer is gone (the gateway answers it as not found, or the
 // offer's status is anything but published); or an error answer of another kind (a credential refused, a

@@ -1,5 +1,6 @@
 #include "history/source_watch.h"
 
+#include "generation/copied_offer.h"
 #include "generation/offer_extraction.h"
 #include "generation/offer_fetch.h"
 #include "xml/xml_document.h"
@@ -149,11 +150,12 @@ std::optional<OfferCheck> SourceWatch::check(std::size_t index, int& credential)
             return result;
         }
         if (kind == generation::OfferAnswer::Offer) {
-            generation::OfferFacts facts = generation::read_offer_facts(document);
-            result.state = compare_with_record(result.record, facts.price, facts.quantity, facts.title);
-            result.price = std::move(facts.price);
-            result.quantity = std::move(facts.quantity);
-            result.title = std::move(facts.title);
+            // Cut as the record's texts were, so a long title compares as it was recorded.
+            const generation::OfferFacts facts = generation::read_offer_facts(document);
+            result.price = generation::capped_copied_text(facts.price);
+            result.quantity = generation::capped_copied_text(facts.quantity);
+            result.title = generation::capped_copied_text(generation::offer_title(document));
+            result.state = compare_with_record(result.record, result.price, result.quantity, result.title);
             return result;
         }
         credential = (credential + 1) % static_cast<int>(pool);
