@@ -35,7 +35,8 @@ struct AppState {
     // and by the "更改" button (with the folder and base name below), changed by the user's edits of the
     // box; a run takes it when it starts. Written and read on the window thread.
     std::string save_path;
-    // Derived from the save path when the program sets it (start-up, the "更改" button); read by workers.
+    // Derived from the save path when the program sets it (start-up, the "更改" button). A run does not read
+    // them: it derives its folders from save_path as it is at its start (generation::RunInputs::location).
     std::string save_folder;
     std::string base_name;
     // The copy history's database (history::history_path of the run directory), set with the save path at

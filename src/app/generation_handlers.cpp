@@ -24,15 +24,15 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
     inputs.credentials = state.credentials;
     inputs.api_gateway = settings.endpoints.api_gateway;
     inputs.api_timeout_seconds = settings.network.api_timeout_seconds;
+    // The package, its picture folder and its journal all follow the save path as it is now, however the
+    // box got its text (typed, or "更改").
     inputs.save_path = state.save_path;
-    inputs.save_folder = state.save_folder;
-    inputs.base_name = state.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
     if (!state.history_database.empty()) {
         inputs.copied_offers = std::make_shared<history::HistoryRecorder>(state.history_database);
     }
-    inputs.start_checks = [&](bool& resume) {
+    inputs.start_checks = [&](generation::StartDecision& decision) {
         const auto ask = [&](std::string_view question, std::string_view title) {
             return surface.ask_yes_no(question, title);
         };
@@ -42,9 +42,8 @@ StartResult start_generation(ui::WindowSurface& surface, AppState& state, genera
             continued = ask(generation::continue_question(unfinished), "提示"_gbk);
             return StartResult::Started;
         };
-        return generation::check_run_start(inputs.save_path,
-                                           generation::PackageLocation{inputs.save_folder, inputs.base_name},
-                                           reporter, choose, ask, resume);
+        return generation::check_run_start(inputs.save_path, inputs.location(), reporter, choose, ask,
+                                           decision);
     };
     std::shared_ptr<generation::GenerationRun> run;
     const StartResult result = generation::start_run(inputs, state.items, reporter, transport, run);

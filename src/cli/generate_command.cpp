@@ -175,14 +175,26 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     inputs.api_gateway = session.settings().endpoints.api_gateway;
     inputs.api_timeout_seconds = session.settings().network.api_timeout_seconds;
     inputs.save_path = *package_path;
-    const auto location = generation::derive_location(*package_path);
-    inputs.save_folder = location.save_folder;
-    inputs.base_name = location.base_name;
     inputs.options = &state.options;
     inputs.busy = &state.busy;
     inputs.close_removes_journal = false;  // removed below, once the list file is rewritten
     inputs.copied_offers = std::make_shared<history::HistoryRecorder>(state.history_database);
-    inputs.start_checks = [&](bool& resume) {
+    // A finished run's close cut short after its package was written: the offers it delivered leave the
+    // list file now, before its journal goes (and before this run's rows are taken from the file).
+    std::vector<itemlist::ItemRow> list_rows = start_rows;
+    inputs.rows_delivered = [&](const std::vector<itemlist::ItemRow>& delivered) {
+        const bool written = itemlist::update_list_file(list_file, [&](std::vector<itemlist::ItemRow> rows) {
+            return itemlist::remove_rows(std::move(rows), delivered);
+        });
+        if (!written) {
+            std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file '%s'\n",
+                         list_path->c_str());
+            return false;
+        }
+        list_rows = itemlist::remove_rows(std::move(list_rows), delivered);
+        return true;
+    };
+    inputs.start_checks = [&](generation::StartDecision& decision) {
         // An unfinished run of the same package: --resume continues it, --discard replaces its journal and
         // starts afresh, neither refuses with a message that names the journal and both.
         const auto choose = [&](const generation::UnfinishedRun& unfinished, bool& continued) {
@@ -199,7 +211,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
             return StartResult::UnfinishedRunPending;
         };
         return generation::check_run_start(
-            inputs.save_path, location, reporter, choose,
+            inputs.save_path, inputs.location(), reporter, choose,
             [&](std::string_view, std::string_view) {
                 if (!overwrite) {
                     std::fprintf(stderr, "quorvane-cli generate: the package '%s' already exists; %s\n",
@@ -207,7 +219,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
                 }
                 return overwrite;
             },
-            resume);
+            decision);
     };
     std::shared_ptr<generation::GenerationRun> run;
     session.batch_log_lines();
@@ -224,6 +236,8 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         case StartResult::FolderNotWritable:
         case StartResult::JournalNotWritable:
             return kExitFailure;  // the message box is on stderr
+        case StartResult::PackageBusy:
+            return kExitUsage;  // the message box is on stderr
         default:
             return kExitUsage;  // the message box is on stderr
     }
@@ -275,7 +289,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     }
     // The rows the run took off the list (the succeeded ones, and those without an offer id) leave the
     // list file as it is now, so rows another program added meanwhile stay.
-    const std::vector<itemlist::ItemRow> taken = itemlist::remove_rows(start_rows, items.rows());
+    const std::vector<itemlist::ItemRow> taken = itemlist::remove_rows(list_rows, items.rows());
     const bool list_written = itemlist::update_list_file(list_file, [&](std::vector<itemlist::ItemRow> rows) {
         return itemlist::remove_rows(std::move(rows), taken);
     });
@@ -316,13 +330,17 @@ const Command& generate_command() {
         "\n"
         "PACKAGE needs a base name (the pictures go into the folder PACKAGE without its extension) and must\n"
         "not be FILE. Before the first request the package folder and PACKAGE's folder are probed (exit 1\n"
-        "when one takes no file). An existing PACKAGE is replaced only with --overwrite (else exit 2).\n"
+        "when one takes no file). An existing PACKAGE is replaced only with --overwrite (else exit 2). One\n"
+        "run at a time per package: another run working on PACKAGE refuses this one (exit 2).\n"
         "\n"
         "Each offer that succeeds is kept in a journal in the package folder (\".NAME.journal\") until the\n"
         "package is written. When a run was stopped or killed, the next generate of the same PACKAGE\n"
         "refuses to start (exit 2) until told: --resume continues the run (the offers in the journal are\n"
         "not fetched again, the journal's format and price settings are used; its own unfinished PACKAGE\n"
-        "is replaced without --overwrite), --discard starts afresh.\n"
+        "is replaced without --overwrite), --discard starts afresh. A continued run leaves out the "
+        "journal's\n"
+        "offers that are no longer in FILE. A run killed after its package was written is finished by the\n"
+        "next generate (its offers leave FILE, its journal goes) instead of being continued.\n"
         "\n"
         "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
         "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
@@ -330,8 +348,8 @@ const Command& generate_command() {
         "\n"
         "Exit codes: 0 package written, 1 package not written (no totals then), a folder that takes no file\n"
         "or FILE not rewritten, 2 usage error, empty list, more than 1000 rows, PACKAGE there without\n"
-        "--overwrite or an unfinished run's journal without --resume or --discard, 3 credentials not\n"
-        "loaded, 130 stopped.\n",
+        "--overwrite, another run on PACKAGE or an unfinished run's journal without --resume or --discard,\n"
+        "3 credentials not loaded, 130 stopped.\n",
         run_generate,
         true,
     };

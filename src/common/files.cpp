@@ -21,8 +21,6 @@ namespace quorvane::common {
 namespace {
 
 constexpr std::string_view kTemporaryMark = ".tmp.";
-// How long a stray temporary file must have stood still before it is removed.
-constexpr std::time_t kStrayAge = 60;
 // Links followed before a chain is taken for a loop (the system's own limit).
 constexpr int kMostLinks = 40;
 
@@ -105,7 +103,6 @@ std::size_t remove_stray_temporary_files(const std::filesystem::path& folder) {
     }
     const pid_t own = ::getpid();
     const uid_t user = ::geteuid();
-    const std::time_t now = std::time(nullptr);
     std::size_t removed = 0;
     while (const dirent* entry = ::readdir(directory.get())) {
         const pid_t pid = temporary_file_process(entry->d_name);
@@ -114,7 +111,7 @@ std::size_t remove_stray_temporary_files(const std::filesystem::path& folder) {
         }
         struct stat status {};
         if (::fstatat(::dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode) || status.st_uid != user || now - status.st_mtime <= kStrayAge) {
+            !S_ISREG(status.st_mode) || status.st_uid != user) {
             continue;
         }
         // A name with our own id is one of our writes in flight unless it was last written before this

@@ -54,11 +54,11 @@ bool write_file(std::string_view gbk_path, std::string_view bytes);
 // - A target that is a symbolic link (or a chain of them) is written through: the file the link leads to
 //   is replaced in its own folder and the link stays. A link that leads nowhere gets its file created
 //   where it points; a chain of more than 40 links fails.
-// - Temporary files of this pattern that a killed process left in the target's folder are removed first:
-//   only regular files of this user, last written more than a minute ago, whose process id belongs to no
-//   running process (or is this process's own id and the file is older than this process). The age rule
-//   keeps a write in flight safe from a writer whose id this process cannot see (another namespace); an
-//   id already reused by another process only delays the removal.
+// - Temporary files of this pattern that a killed process left in the target's folder are removed first,
+//   whatever their age: only regular files of this user whose process id belongs to no running process (or
+//   is this process's own id and the file is older than this process). The writers of a folder are taken
+//   to share this process's view of process ids; an id already reused by another process only delays the
+//   removal.
 bool write_file_atomically(std::string_view gbk_path, std::string_view bytes,
                            std::optional<unsigned> mode = std::nullopt);
 

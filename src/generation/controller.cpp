@@ -16,6 +16,7 @@
 #include "generation/offer_fetch.h"
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
+#include "generation/picture_answer.h"
 #include "generation/price_adjustment.h"
 #include "generation/run_journal.h"
 #include "generation/signing.h"
@@ -44,37 +45,41 @@ std::string journal_list_row(const itemlist::ItemRow& row) {
     return line;
 }
 
-// Takes the journal's offers off the run: each journal row is matched to the first list row not matched
-// yet that is the same row (or, failing that, has the same offer id); the matched keys leave `keys`.
-std::vector<itemlist::RowKey> match_journal_rows(const JournalSummary& journal,
-                                                 const itemlist::ItemList& items,
-                                                 std::vector<itemlist::RowKey>& keys) {
+// The journal's offers matched to list rows: each journal row is matched to the first list row not matched
+// yet that is the same row (or, failing that, has the same offer id).
+struct JournalMatch {
+    std::vector<itemlist::RowKey> matched;  // the list rows of the journal's offers
+    std::vector<std::size_t> left_out;      // the journal's offers (their index) that no list row matches
+};
+
+// Matches the journal's offers to the rows of `keys`; the matched keys leave `keys`.
+JournalMatch match_journal_rows(const JournalSummary& journal, const itemlist::ItemList& items,
+                                std::vector<itemlist::RowKey>& keys) {
     std::vector<itemlist::ItemRow> rows;
     rows.reserve(keys.size());
     for (const itemlist::RowKey key : keys) {
         rows.push_back(items.row(key).value_or(itemlist::ItemRow{}));
     }
     std::vector<bool> taken(keys.size(), false);
-    std::vector<itemlist::RowKey> matched;
-    for (const std::string& line : journal.list_rows) {
-        const std::vector<itemlist::ItemRow> parsed = itemlist::parse_list_file(line);
-        if (parsed.empty()) {
-            continue;
-        }
+    JournalMatch match;
+    for (std::size_t entry = 0; entry < journal.list_rows.size(); ++entry) {
+        const std::vector<itemlist::ItemRow> parsed = itemlist::parse_list_file(journal.list_rows[entry]);
         std::optional<std::size_t> found;
-        for (std::size_t i = 0; i < rows.size() && !found; ++i) {
+        for (std::size_t i = 0; i < rows.size() && !found && !parsed.empty(); ++i) {
             if (!taken[i] && rows[i] == parsed.front()) {
                 found = i;
             }
         }
-        for (std::size_t i = 0; i < rows.size() && !found; ++i) {
+        for (std::size_t i = 0; i < rows.size() && !found && !parsed.empty(); ++i) {
             if (!taken[i] && !rows[i].offer_id.empty() && rows[i].offer_id == parsed.front().offer_id) {
                 found = i;
             }
         }
         if (found) {
             taken[*found] = true;
-            matched.push_back(keys[*found]);
+            match.matched.push_back(keys[*found]);
+        } else {
+            match.left_out.push_back(entry);
         }
     }
     std::vector<itemlist::RowKey> left;
@@ -84,7 +89,7 @@ std::vector<itemlist::RowKey> match_journal_rows(const JournalSummary& journal,
         }
     }
     keys = std::move(left);
-    return matched;
+    return match;
 }
 
 // One worker's view of its run. It reports through a reporter guarded by the run's stop flag, so none of
@@ -184,8 +189,8 @@ StageContext Worker::stage_context(std::vector<std::string>& written) {
     context.options = settings.options;
     // A cancelled picture request comes back empty, like a failed one; the stages tell them apart by
     // the run's stop flag, which is set before the run's requests are cancelled.
-    context.read_web_file = [this](const std::string& address) {
-        return transport_.read_web_file(address, &run_->requests());
+    context.fetch_picture = [this](const std::string& address) {
+        return picture_answer(transport_.fetch_web_file(address, &run_->requests()));
     };
     context.stopped = [run = run_.get()] { return run->stopped(); };
     context.write_unless_stopped = [run = run_.get()](const std::function<bool()>& write) {
@@ -259,6 +264,8 @@ void Worker::process_offer() {
             return;
         }
     }
+    // The main pictures' names are the offer's own: an offer that fails takes them away again.
+    const std::size_t main_pictures_from = written.size();
     if (pictures_written) {
         pictures_written = download_main_pictures(document_, record, context);
         document_ = xml::XmlDocument();  // nor its tree
@@ -266,6 +273,8 @@ void Worker::process_offer() {
             return;
         }
     }
+    const std::vector<std::string> main_pictures(
+        written.begin() + static_cast<std::ptrdiff_t>(main_pictures_from), written.end());
     bool success = !record.subject.empty() && pictures_written;
     if (success) {
         const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
@@ -285,6 +294,9 @@ void Worker::process_offer() {
                     (settings.journal ? settings.journal->path() : std::string()) + "\r\n");
                 break;
         }
+    }
+    if (!success) {
+        context.remove_files(main_pictures);
     }
     reporter_.offer_finished(key, success);
     log(" 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" + decimal(run_->total()) +
@@ -317,13 +329,91 @@ void Worker::run() {
 
 }  // namespace
 
-StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
-                      transport::Transport& transport, std::shared_ptr<GenerationRun>& run) {
+namespace {
+
+// The rows of `keys` as they are in the list.
+std::vector<itemlist::ItemRow> rows_of(const itemlist::ItemList& items,
+                                       const std::vector<itemlist::RowKey>& keys) {
+    std::vector<itemlist::ItemRow> rows;
+    for (const itemlist::RowKey key : keys) {
+        if (auto row = items.row(key)) {
+            rows.push_back(std::move(*row));
+        }
+    }
+    return rows;
+}
+
+// A finished run whose close was cut short after its package was written (its journal holds the
+// package-written record): its offers still on the list leave it, the front end is told, the journal goes
+// and one line says so. Started when there was no such journal or it is closed now.
+StartResult finish_written_run(const std::string& journal_file, const RunInputs& inputs,
+                               itemlist::ItemList& items, RunReporter& reporter) {
+    const std::optional<JournalSummary> journal = read_journal_summary(journal_file);
+    if (!journal || !journal->package_written) {
+        return StartResult::Started;
+    }
+    std::vector<itemlist::RowKey> keys = items.keys();
+    const JournalMatch match = match_journal_rows(*journal, items, keys);
+    if (inputs.rows_delivered && !inputs.rows_delivered(rows_of(items, match.matched))) {
+        return StartResult::JournalNotWritable;  // the front end said why; the journal stays
+    }
+    items.remove(match.matched);
+    remove_journal(journal_file);
+    log_now(reporter, "  上次的运行已写完数据包：其中仍在列表中的 "_gbk +
+                          decimal(static_cast<int>(match.matched.size())) +
+                          " 个宝贝已从列表中去除，续传记录已删除\r\n"_gbk);
+    return StartResult::Started;
+}
+
+// Continues the unfinished run of `journal`: its settings replace the ones in force, its offers still on
+// the list count as done (their rows leave the run's rows), those no longer on it are made void in the
+// journal, which is reopened to append to. Lines say what differs, what is left out and what was damaged.
+void continue_journal(const std::string& journal_file, const JournalSummary& journal, const RunInputs& inputs,
+                      itemlist::ItemList& items, RunReporter& reporter, GenerationRun::Settings& run) {
+    const JournalSettings now{inputs.save_path, run.format, run.price_rule, run.picture_failure_mode};
+    JournalSettings then = journal.settings;
+    then.package_path = inputs.save_path;
+    if (!(then == now)) {
+        log_now(reporter, "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置\r\n"_gbk);
+    }
+    if (journal.skipped_bytes > 0) {
+        log_now(reporter, "续传记录已损坏：已跳过 "_gbk + std::to_string(journal.skipped_bytes) +
+                              " 字节，其中的宝贝将重新下载\r\n"_gbk);
+    }
+    run.format = then.format;
+    run.price_rule = then.price_rule;
+    run.picture_failure_mode = then.picture_failure_mode;
+    const JournalMatch match = match_journal_rows(journal, items, run.rows);
+    run.resumed = journal.offers - static_cast<int>(match.left_out.size());
+    run.resumed_rows = match.matched;
+    run.resumed_links = journal.any_link;
+    run.journal = RunJournal::reopen(journal_file, journal.valid_length, run.resumed);
+    if (!match.left_out.empty()) {
+        std::vector<std::uint64_t> offsets;
+        for (const std::size_t entry : match.left_out) {
+            offsets.push_back(journal.offsets[entry]);
+        }
+        if (run.journal && !run.journal->void_records(offsets)) {
+            run.journal.reset();  // the close would put offers that left the list into the package
+        }
+        log_now(reporter, "  继续未完成的运行：续传记录中有 "_gbk +
+                              decimal(static_cast<int>(match.left_out.size())) +
+                              " 个宝贝已不在列表中，不写入数据包\r\n"_gbk);
+    }
+    log_now(reporter, "  继续未完成的运行：已完成 "_gbk + decimal(run.resumed) + " 个宝贝，剩余 "_gbk +
+                          decimal(static_cast<int>(run.rows.size())) + " 个宝贝\r\n"_gbk);
+}
+
+// The checks of the list, the save path and the credentials that come before the front end's own.
+StartResult check_start_inputs(const RunInputs& inputs, const itemlist::ItemList& items,
+                               RunReporter& reporter) {
     const int rows = items.row_count();
-    if (rows == 0) {
+    // An empty list still starts when an unfinished run of the package can be continued: its package is
+    // then written from its journal.
+    if (rows == 0 && !find_unfinished_run(inputs.save_path, inputs.location())) {
         return StartResult::EmptyList;
     }
-    if (inputs.save_path.empty()) {
+    if (inputs.save_path.empty() || inputs.location().base_name.empty()) {
         reporter.message_box("请检查保存的文件名是否正确！"_gbk, "提示"_gbk);
         return StartResult::NoSavePath;
     }
@@ -335,11 +425,35 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     if (inputs.credentials.empty()) {
         return StartResult::NoCredentials;
     }
-    bool resume = inputs.resume;
+    return StartResult::Started;
+}
+
+}  // namespace
+
+StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
+                      transport::Transport& transport, std::shared_ptr<GenerationRun>& run) {
+    if (const StartResult checked = check_start_inputs(inputs, items, reporter);
+        checked != StartResult::Started) {
+        return checked;
+    }
+    StartDecision decision{inputs.resume, nullptr};
     if (inputs.start_checks) {
-        if (const StartResult checked = inputs.start_checks(resume); checked != StartResult::Started) {
+        if (const StartResult checked = inputs.start_checks(decision); checked != StartResult::Started) {
             return checked;
         }
+    }
+    const std::string package_folder = package_folder_path(inputs.location());
+    const std::string journal_file = journal_path(package_folder, inputs.save_path);
+    if (const StartResult closed = finish_written_run(journal_file, inputs, items, reporter);
+        closed != StartResult::Started) {
+        return closed;
+    }
+    std::optional<JournalSummary> journal;
+    if (decision.resume) {
+        journal = read_journal_summary(journal_file);
+    }
+    if (items.row_count() == 0 && !journal) {
+        return StartResult::EmptyList;
     }
     std::vector<int> without_id;
     const std::vector<itemlist::ItemRow> all = items.rows();
@@ -362,33 +476,11 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
         run_settings.price_rule = inputs.options->price_rule;
         run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
     }
-    run_settings.package_folder = package_folder_path(PackageLocation{inputs.save_folder, inputs.base_name});
+    run_settings.package_folder = package_folder;
     run_settings.package_path = inputs.save_path;
     common::make_directories(run_settings.package_folder);
-    const std::string journal_file = journal_path(run_settings.package_folder, inputs.save_path);
-    std::optional<JournalSummary> journal;
-    if (resume) {
-        journal = read_journal_summary(journal_file);
-    }
-    if (journal) {
-        const JournalSettings now{inputs.save_path, run_settings.format, run_settings.price_rule,
-                                  run_settings.picture_failure_mode};
-        JournalSettings then = journal->settings;
-        then.package_path = inputs.save_path;
-        if (!(then == now)) {
-            log_now(reporter,
-                    "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置\r\n"_gbk);
-        }
-        run_settings.format = then.format;
-        run_settings.price_rule = then.price_rule;
-        run_settings.picture_failure_mode = then.picture_failure_mode;
-        run_settings.resumed = journal->offers;
-        run_settings.resumed_rows = match_journal_rows(*journal, items, run_settings.rows);
-        run_settings.resumed_links = journal->any_link;
-        run_settings.journal = RunJournal::reopen(journal_file, journal->valid_length, journal->offers);
-        log_now(reporter, "  继续未完成的运行：已完成 "_gbk + decimal(journal->offers) +
-                              " 个宝贝，剩余 "_gbk + decimal(static_cast<int>(run_settings.rows.size())) +
-                              " 个宝贝\r\n"_gbk);
+    if (journal && !journal->package_written) {
+        continue_journal(journal_file, *journal, inputs, items, reporter, run_settings);
     } else {
         run_settings.journal = RunJournal::create(
             journal_file, JournalSettings{inputs.save_path, run_settings.format, run_settings.price_rule,
@@ -406,6 +498,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     run_settings.close_removes_journal = inputs.close_removes_journal;
     run_settings.copied_offers = inputs.copied_offers;
     run = std::make_shared<GenerationRun>(std::move(run_settings));
+    run->hold_package_lock(std::move(decision.lock));
 
     // The regular-expression engine sets up its shared tables on first use, guarded by its own
     // primitives; doing that here, before the workers exist, gives every worker tables that were complete
@@ -430,6 +523,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
             run->worker_left();
             if (run->finish_worker()) {
                 run->stop();
+                run->release_package_lock();
             }
         }
     }
@@ -485,23 +579,38 @@ std::optional<UnfinishedRun> find_unfinished_run(std::string_view save_path,
     }
     const std::string path = journal_path(package_folder_path(location), save_path);
     std::optional<JournalSummary> summary = read_journal_summary(path);
-    if (!summary || summary->offers == 0) {
-        return std::nullopt;  // a run that had done nothing is no run to continue
+    if (!summary || summary->offers == 0 || summary->package_written) {
+        return std::nullopt;  // a run that had done nothing, or whose package was written, is none to
+                              // continue
     }
     return UnfinishedRun{path, summary->offers};
 }
 
-std::optional<std::string> keep_stopped_run_journal(const GenerationRun& run) {
+std::optional<std::string> keep_stopped_run_journal(GenerationRun& run) {
     const auto& journal = run.settings().journal;
     if (!journal) {
         return std::nullopt;
     }
     if (journal->offers() == 0) {
         remove_journal(journal->path());  // nothing to continue
+    }
+    // The journal is final: another run of the package may start (the command line's process ends).
+    if (run.settings().close_removes_journal) {
+        run.release_package_lock();
+    }
+    if (journal->offers() == 0) {
         return std::nullopt;
     }
     return "  运行已停止：已完成的 "_gbk + decimal(journal->offers()) + " 个宝贝保存在续传记录 "_gbk +
            journal->path() + " 中，下次开始时可以继续\r\n"_gbk;
+}
+
+void record_package_written(GenerationRun& run) {
+    // A journal that cannot take the record leaves the close as it was before the record existed: the
+    // list and the journal are still brought up to date right after.
+    if (run.settings().journal) {
+        run.settings().journal->mark_package_written();
+    }
 }
 
 void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter) {
@@ -537,22 +646,26 @@ void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& rep
         run.set_outcome(RunOutcome::WriteFailed);
         reporter.message_box("文件写入失败："_gbk + path, "提示"_gbk);
     } else {
-        // The history learns of the offers only now that the package is durable, and before the journal
-        // goes: a kill in between makes a continued run record them again, which the history takes once.
+        record_package_written(run);
+        // The history learns of the offers once the package is durable, before the journal goes: a kill in
+        // between makes a continued run record them again, which the history takes once.
         if (settings.copied_offers) {
             if (const auto failure = settings.copied_offers->record(path, settings.format, copied)) {
                 log("复制记录无法写入："_gbk + *failure + "\r\n");
             }
-        }
-        // The journal goes only now that the package is durable.
-        if (settings.close_removes_journal) {
-            remove_journal(settings.journal->path());
         }
         run.set_outcome(RunOutcome::Written);
         log(" 文件写成功！\r\n"_gbk);
         if (settings.items != nullptr) {
             settings.items->remove(run.succeeded_rows());
         }
+        // The journal goes only once the list no longer holds its offers.
+        if (settings.close_removes_journal) {
+            remove_journal(settings.journal->path());
+        }
+    }
+    if (settings.close_removes_journal) {
+        run.release_package_lock();
     }
     if (settings.busy != nullptr) {
         settings.busy->generation_running = false;

@@ -25,6 +25,7 @@
 #include "credentials/credential_pool.h"
 #include "generation/generation_run.h"
 #include "generation/package_location.h"
+#include "generation/package_lock.h"
 #include "generation/run_reporter.h"
 #include "itemlist/item_list.h"
 #include "settings/options.h"
@@ -46,6 +47,15 @@ enum class StartResult {
     UnfinishedRunPending,  // an unfinished run's journal is there and the front end neither continues
                            // nor discards it (the command line without --resume or --discard)
     JournalNotWritable,  // the run journal could not be created: message box "文件写入失败：" + its path
+                         // (or, when a folder or a symbolic link stands in its place, a message saying so)
+    PackageBusy,  // another run holds the package: message box "该数据包正在被另一个运行使用：" + path
+};
+
+// What the start checks decide besides their result: whether an unfinished run is continued, and the lock
+// of the package (package_lock.h) that the run holds from then on.
+struct StartDecision {
+    bool resume = false;
+    std::shared_ptr<PackageLock> lock;
 };
 
 // What a run starts from besides the list: the program's values at the moment of the start.
@@ -53,9 +63,9 @@ struct RunInputs {
     credentials::CredentialPool credentials;
     std::string api_gateway;  // host[:port]
     int api_timeout_seconds = 90;
-    std::string save_path;    // the package file (GBK path text); empty: the run does not start
-    std::string save_folder;  // derived from the save path (package_location.h)
-    std::string base_name;
+    // The package file (GBK path text) as it is when the run starts; empty, or without a base name: the
+    // run does not start. The picture folder and the journal are derived from it (location()).
+    std::string save_path;
     // Live values, alive for the whole process; the run reads the options as it goes and clears
     // busy->generation_running when it closes. Either may be null (tests).
     const settings::Options* options = nullptr;
@@ -74,12 +84,20 @@ struct RunInputs {
     // The front end's checks of the start (run_start.h), run once the list and the save path have passed
     // theirs and before any row, file or request is touched; anything but Started and the run does not
     // start, with that result. They decide whether an unfinished run is continued (`resume`, starting as
-    // the field above). Empty: no checks.
-    std::function<StartResult(bool& resume)> start_checks;
+    // the field above) and take the package's lock. Empty: no checks.
+    std::function<StartResult(StartDecision& decision)> start_checks;
+    // A finished run whose close was cut short after its package was written (its journal says so) is
+    // closed at this start: its offers leave `items`, then this is called with the rows that left, for a
+    // front end that keeps the list elsewhere too (the command line rewrites its list file); false keeps
+    // the journal for the next start. Empty: nothing more to do.
+    std::function<bool(const std::vector<itemlist::ItemRow>& delivered)> rows_delivered;
+
+    PackageLocation location() const { return derive_location(save_path); }
 };
 
 // The journal an unfinished run of the same package left (a kill, a crash, a stop): where it is and how
-// many offers it holds. Nothing when there is none, it holds no offer, or there is no save path.
+// many offers it holds. Nothing when there is none, it holds no offer, its package was written (that run
+// is finished), or there is no save path.
 struct UnfinishedRun {
     std::string journal_path;  // GBK
     int offers = 0;
@@ -88,8 +106,8 @@ std::optional<UnfinishedRun> find_unfinished_run(std::string_view save_path, con
 
 // After a stop (no offer is added to the journal any more): the log line saying that the stopped run's
 // journal stays for the next start, with how many offers; nothing, and the journal removed, when it holds
-// none.
-std::optional<std::string> keep_stopped_run_journal(const GenerationRun& run);
+// none. The run's lock of the package goes.
+std::optional<std::string> keep_stopped_run_journal(GenerationRun& run);
 
 // The start of a run without a window: checks the list and the save path (message boxes through the
 // reporter), runs inputs.start_checks, removes the rows without an offer id, logs the count, builds the
@@ -108,12 +126,19 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReport
                 transport::Transport& transport);
 
 // The close of a run, on the thread of the worker that finished fifth (`row`: the last row it
-// processed): the package file written from the journal through the hyperlink pass, the package's offers
-// handed to the run's copied-offers sink once the package is durable (a sink that fails costs one log line
-// "复制记录无法写入：" + its reason), the journal removed, the successful rows removed from the list, then
-// reporter.run_closed. A package that cannot be written is logged and shown in a message box, and the rows
-// stay. `reporter` must be guarded by the run's stop flag (the worker's own). Stops before the package write
-// when the run was stopped; from the write on, the close is no longer stopped.
+// processed), in steps: the package file written from the journal through the hyperlink pass; the package
+// written step (record_package_written: the journal records that the package is durable); the package's
+// offers handed to the run's copied-offers sink (one log line "复制记录无法写入：" + its reason when it
+// fails); the successful
+// rows removed from the list; the journal removed (unless the front end does it); the package's lock
+// released (likewise); then reporter.run_closed. A package that cannot be written is logged and shown in a
+// message box, and the rows stay. `reporter` must be guarded by the run's stop flag (the worker's own).
+// Stops before the package write when the run was stopped; from the write on, the close is no longer
+// stopped.
 void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& reporter);
+
+// The package written step of the close: once the package is durable, the journal records it, so a run
+// killed after this point is finished by the next start rather than continued (no offer twice).
+void record_package_written(GenerationRun& run);
 
 }  // namespace quorvane::generation

@@ -89,16 +89,16 @@ bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
                 continue;
             }
             ctx.log(line.downloading() + "\r\n");
-            const std::string name = short_digest(m) + "." + picture_type(ctx.read_web_file(plain_address));
+            const std::string name = short_digest(m) + "." + picture_type(ctx.picture_bytes(plain_address));
             replace_address(web_address, local_prefix + name);
-            if (!ctx.write_picture(folder + "/" + name, ctx.read_web_file(plain_address))) {
+            if (!ctx.write_picture(folder + "/" + name, ctx.picture_bytes(plain_address))) {
                 return false;
             }
             continue;
         }
         ctx.log(line.downloading() + "\r\n");
-        const std::string name = short_digest(m) + "." + picture_type(ctx.read_web_file(plain_address));
-        std::string data = ctx.read_web_file(fetch_address(m, chinese));
+        const std::string name = short_digest(m) + "." + picture_type(ctx.picture_bytes(plain_address));
+        std::string data = ctx.picture_bytes(fetch_address(m, chinese));
         if (data.empty() && !ctx.is_stopped()) {
             const settings::PictureFailureMode mode = ctx.picture_failure_mode;
             if (mode == settings::PictureFailureMode::DeleteAddress) {
@@ -108,7 +108,7 @@ bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
             }
             if (mode == settings::PictureFailureMode::DownloadAgainThenDelete) {
                 ctx.log(line.empty_bytes() + "正在重新下载 "_gbk + numbers(i, count) + "\r\n");
-                data = ctx.read_web_file(fetch_address(m, chinese));
+                data = ctx.picture_bytes(fetch_address(m, chinese));
                 if (data.empty()) {
                     replace_address(web_address, "");
                     if (background_pass) {

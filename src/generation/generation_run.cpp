@@ -48,6 +48,10 @@ GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist
     const bool link = common::contains_text(entry.row, "href");
     entry.list_row = list_row;
     entry.pictures = std::move(pictures);
+    // Outside the run's file lock: a stop never waits for the disk's flush.
+    if (!settings_.journal->flush_pictures(entry)) {
+        return stopped() ? AddResult::Stopped : AddResult::JournalFailed;
+    }
     if (!write_unless_stopped([&] { return settings_.journal->append(entry); })) {
         return stopped() ? AddResult::Stopped : AddResult::JournalFailed;
     }
@@ -149,6 +153,16 @@ void GenerationRun::worker_left() {
 int GenerationRun::live_workers() const {
     std::lock_guard lock(state_mutex_);
     return live_;
+}
+
+void GenerationRun::hold_package_lock(std::shared_ptr<PackageLock> lock) {
+    std::lock_guard guard(state_mutex_);
+    package_lock_ = std::move(lock);
+}
+
+void GenerationRun::release_package_lock() {
+    std::lock_guard lock(state_mutex_);
+    package_lock_.reset();
 }
 
 void GenerationRun::set_outcome(RunOutcome outcome) {

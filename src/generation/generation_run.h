@@ -36,6 +36,7 @@
 #include "credentials/credential_pool.h"
 #include "generation/copied_offer.h"
 #include "generation/offer_record.h"
+#include "generation/package_lock.h"
 #include "generation/run_journal.h"
 #include "itemlist/item_list.h"
 #include "listing/busy_state.h"
@@ -87,7 +88,8 @@ class GenerationRun {
         std::vector<itemlist::RowKey> resumed_rows;
         // Whether a row of the journal holds "href" (the close's hyperlink pass then has work).
         bool resumed_links = false;
-        // Whether the close removes the journal (RunInputs::close_removes_journal).
+        // Whether the close removes the journal (RunInputs::close_removes_journal); the close then also
+        // releases the package's lock.
         bool close_removes_journal = true;
         // Where the close reports the package's offers once it is durable (RunInputs::copied_offers);
         // null: nobody records them, and the journal keeps no copy facts.
@@ -163,6 +165,11 @@ class GenerationRun {
     void worker_starting();
     void worker_left();
     int live_workers() const;
+    // The lock of the package (package_lock.h), held from the start until release_package_lock: another
+    // run of the package may start once it is released, when the run's files are final (the end of its
+    // close, or after a stop).
+    void hold_package_lock(std::shared_ptr<PackageLock> lock);
+    void release_package_lock();
     // Records how the run closed (only the first outcome counts).
     void set_outcome(RunOutcome outcome);
     RunOutcome outcome() const;
@@ -198,6 +205,7 @@ class GenerationRun {
     mutable std::mutex state_mutex_;
     std::condition_variable state_changed_;
     RunOutcome outcome_ = RunOutcome::Running;
+    std::shared_ptr<PackageLock> package_lock_;
     bool writing_package_ = false;
     int live_ = 0;
 };

@@ -11,26 +11,53 @@ namespace quorvane::generation {
 
 using namespace common::literals;
 
+namespace {
+
+// The picture at `address`: fetched once more when the first answer brought none and did not say it is
+// gone (a reset, a time-out, a server error, an empty body may pass).
+PictureAnswer fetch_main_picture(const std::string& address, const StageContext& ctx) {
+    if (address.empty()) {
+        return PictureAnswer{{}, true};  // no address: nothing to fetch, as for a picture that is gone
+    }
+    PictureAnswer answer = ctx.fetch_picture(address);
+    if (answer.bytes.empty() && !answer.gone && !ctx.is_stopped()) {
+        answer = ctx.fetch_picture(address);
+    }
+    return answer;
+}
+
+}  // namespace
+
 bool download_main_pictures(xml::XmlDocument& document, OfferRecord& record, const StageContext& ctx) {
     const std::string progress = std::to_string(ctx.row) + "/" + std::to_string(ctx.total);
     const std::string list_path = std::string(kOfferPath) + "imageList";
     const std::string extension(main_picture_extension(ctx.format));
     record.picture_field.clear();
     ctx.log("  开始下载 第："_gbk + progress + "  个宝贝   宝贝主图数据！\r\n"_gbk);
+    int position = 0;
     for (int k = 1; document.child_count(list_path).value_or(0) != 0; ++k) {
         if (ctx.is_stopped()) {
             return true;
         }
         ctx.log("  正在下载 第："_gbk + std::to_string(k) + "  张 宝贝主图数据... \r\n"_gbk);
-        const std::string stamp = std::to_string(common::unique_millisecond_stamp());
-        const std::string name = full_digest(stamp + record.subject + record.offer_id);
-        record.picture_field += name + ":1:" + std::to_string(k - 1) + ":|;";
-        const std::string bytes = ctx.read_web_file(document.text_at(list_path + "/originalImageURI"));
-        if (bytes.empty()) {
-            ctx.log("  第："_gbk + std::to_string(k) + "  张 宝贝主图数据下载失败，已保存空文件！\r\n"_gbk);
+        const std::string address = document.text_at(list_path + "/originalImageURI");
+        const PictureAnswer answer = fetch_main_picture(address, ctx);
+        if (ctx.is_stopped()) {
+            return true;
         }
-        if (!ctx.write_picture(ctx.package_folder + "/" + name + extension, bytes)) {
+        if (answer.gone) {
+            ctx.log(" 主图不存在，已跳过："_gbk + address + "\r\n");
+        } else if (answer.bytes.empty()) {
+            ctx.log(" 主图下载失败："_gbk + address + "\r\n");
             return false;
+        } else {
+            const std::string stamp = std::to_string(common::unique_millisecond_stamp());
+            const std::string name = full_digest(stamp + record.subject + record.offer_id);
+            record.picture_field += name + ":1:" + std::to_string(position) + ":|;";
+            ++position;
+            if (!ctx.write_picture(ctx.package_folder + "/" + name + extension, answer.bytes)) {
+                return false;
+            }
         }
         const std::int32_t removed = document.tree().find_number(list_path);
         if (!document.remove_at(list_path) || document.tree().find_number(list_path) == removed) {

@@ -18,7 +18,13 @@ namespace quorvane::generation {
 
 namespace {
 
-constexpr std::string_view kVersionLine = "quorvane-run-journal=1\n";
+// Version 2 added the void record and the package-written record; a version 1 journal holds neither and is
+// read as it is.
+constexpr std::string_view kVersionLine = "quorvane-run-journal=2\n";
+constexpr std::string_view kFirstVersionLine = "quorvane-run-journal=1\n";
+constexpr char kOfferKind = 'O';
+constexpr char kVoidKind = 'V';
+constexpr char kPackageWrittenKind = 'W';
 constexpr std::size_t kFrameBytes = 8;
 // A frame longer than this is damage, not a record (a row is at most kMaximumRowBytes; the list row and
 // picture paths are small).
@@ -110,7 +116,7 @@ bool parse_number(std::string_view text, T& value) {
 }
 
 bool parse_header(std::string_view payload, JournalSettings& s) {
-    if (!payload.starts_with(kVersionLine)) {
+    if (!payload.starts_with(kVersionLine) && !payload.starts_with(kFirstVersionLine)) {
         return false;
     }
     int fields = 0;
@@ -248,86 +254,10 @@ bool write_pieces(int fd, const RecordPieces& pieces) {
     return true;
 }
 
-}  // namespace
-
-std::string journal_record(const JournalEntry& entry) {
-    const RecordPieces pieces = record_pieces(entry);
-    return pieces.head + std::string(pieces.row) + pieces.tail;
-}
-
-bool JournalReader::open(std::string_view gbk_path) {
-    file_.emplace(::open(common::native_path(gbk_path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (file_->get() < 0) {
-        return false;
-    }
-    std::string payload;
-    if (!read_frame(payload) || !parse_header(payload, settings_)) {
-        return false;
-    }
-    torn_ = false;
-    return true;
-}
-
-bool JournalReader::read_frame(std::string& payload) {
-    // Fills the buffer until it holds `bytes` from buffer_start_; false at the end of the file.
-    const auto fill = [&](std::size_t bytes) {
-        while (buffer_.size() - buffer_start_ < bytes && !end_of_file_) {
-            if (buffer_start_ > 0) {
-                buffer_.erase(0, buffer_start_);
-                buffer_start_ = 0;
-            }
-            const std::size_t old = buffer_.size();
-            const std::size_t want = std::max(kReadBlock, bytes - old);
-            buffer_.resize(old + want);
-            ssize_t got = 0;
-            do {
-                got = ::read(file_->get(), buffer_.data() + old, want);
-            } while (got < 0 && errno == EINTR);
-            buffer_.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-            if (got <= 0) {
-                end_of_file_ = true;
-            }
-        }
-        return buffer_.size() - buffer_start_ >= bytes;
-    };
-    if (!fill(kFrameBytes)) {
-        torn_ = buffer_.size() != buffer_start_;
-        return false;
-    }
-    const std::uint32_t length = get_u32(buffer_, buffer_start_);
-    const std::uint32_t checksum = get_u32(buffer_, buffer_start_ + 4);
-    if (length > kMaximumPayload || !fill(kFrameBytes + length)) {
-        torn_ = true;
-        return false;
-    }
-    const std::string_view bytes = std::string_view(buffer_).substr(buffer_start_ + kFrameBytes, length);
-    if (crc32(bytes) != checksum) {
-        torn_ = true;
-        return false;
-    }
-    payload.assign(bytes);
-    buffer_start_ += kFrameBytes + length;
-    valid_length_ += kFrameBytes + length;
-    // A record far larger than a read block leaves a large buffer behind; let it go.
-    if (buffer_start_ == buffer_.size() && buffer_.capacity() > 4 * kReadBlock) {
-        std::string().swap(buffer_);
-        buffer_start_ = 0;
-    }
-    return true;
-}
-
-bool JournalReader::next(JournalEntry& entry) {
-    if (!file_ || file_->get() < 0 || torn_) {
-        return false;
-    }
-    std::string payload;
-    const std::uint64_t before = valid_length_;
-    if (!read_frame(payload)) {
-        return false;
-    }
+// The offer of an offer record's payload; false when it is not one.
+bool parse_offer(std::string_view payload, JournalEntry& entry) {
     std::size_t at = 1;
-    std::string count_text;
-    bool good = !payload.empty() && payload[0] == 'O' && get_text(payload, at, entry.row) &&
+    bool good = !payload.empty() && payload[0] == kOfferKind && get_text(payload, at, entry.row) &&
                 get_text(payload, at, entry.list_row) && payload.size() - at >= 4;
     if (good) {
         const std::uint32_t count = get_u32(payload, at);
@@ -349,13 +279,118 @@ bool JournalReader::next(JournalEntry& entry) {
         }
         good = good && at == payload.size();
     }
-    if (!good) {
-        // A frame whose checksum holds but whose content does not parse: damage all the same.
-        valid_length_ = before;
-        torn_ = true;
+    return good;
+}
+
+}  // namespace
+
+std::string journal_record(const JournalEntry& entry) {
+    const RecordPieces pieces = record_pieces(entry);
+    return pieces.head + std::string(pieces.row) + pieces.tail;
+}
+
+bool JournalReader::open(std::string_view gbk_path) {
+    file_.emplace(::open(common::native_path(gbk_path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (file_->get() < 0 || ::fstat(file_->get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return false;
     }
+    std::string payload;
+    if (!read_frame(payload, false) || !parse_header(payload, settings_)) {
+        return false;
+    }
+    torn_ = false;
     return true;
+}
+
+bool JournalReader::fill(std::size_t bytes) {
+    while (buffer_.size() - buffer_start_ < bytes && !end_of_file_) {
+        if (buffer_start_ > 0) {
+            buffer_.erase(0, buffer_start_);
+            buffer_start_ = 0;
+        }
+        const std::size_t old = buffer_.size();
+        const std::size_t want = std::max(kReadBlock, bytes - old);
+        buffer_.resize(old + want);
+        ssize_t got = 0;
+        do {
+            got = ::read(file_->get(), buffer_.data() + old, want);
+        } while (got < 0 && errno == EINTR);
+        buffer_.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got <= 0) {
+            end_of_file_ = true;
+        }
+    }
+    return buffer_.size() - buffer_start_ >= bytes;
+}
+
+// Whether a frame that checks starts at buffer_start_; its payload's bytes when it does.
+std::optional<std::string_view> JournalReader::frame_here() {
+    if (!fill(kFrameBytes)) {
+        return std::nullopt;
+    }
+    const std::uint32_t length = get_u32(buffer_, buffer_start_);
+    const std::uint32_t checksum = get_u32(buffer_, buffer_start_ + 4);
+    // Every record holds at least its kind (the header its version line): an empty frame, which zeros
+    // would check as, is none.
+    if (length == 0 || length > kMaximumPayload || !fill(kFrameBytes + length)) {
+        return std::nullopt;
+    }
+    const std::string_view bytes = std::string_view(buffer_).substr(buffer_start_ + kFrameBytes, length);
+    if (crc32(bytes) != checksum) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool JournalReader::read_frame(std::string& payload, bool scan) {
+    // Damage is passed over byte by byte until a frame checks again: the frames carry their length and
+    // checksum, so a record after a damaged one is found and kept. What is left after the last good frame
+    // without one that checks is a torn tail (a write cut short) and dropped.
+    std::uint64_t passed = 0;
+    for (;;) {
+        if (const std::optional<std::string_view> bytes = frame_here()) {
+            payload.assign(*bytes);
+            frame_offset_ = valid_length_ + passed;
+            buffer_start_ += kFrameBytes + bytes->size();
+            valid_length_ = frame_offset_ + kFrameBytes + payload.size();
+            skipped_bytes_ += passed;
+            // A record far larger than a read block leaves a large buffer behind; let it go.
+            if (buffer_start_ == buffer_.size() && buffer_.capacity() > 4 * kReadBlock) {
+                std::string().swap(buffer_);
+                buffer_start_ = 0;
+            }
+            return true;
+        }
+        if (!scan || buffer_.size() - buffer_start_ < kFrameBytes) {
+            torn_ = passed > 0 || buffer_.size() != buffer_start_;
+            return false;
+        }
+        ++buffer_start_;
+        ++passed;
+    }
+}
+
+bool JournalReader::next(JournalEntry& entry) {
+    if (!file_ || file_->get() < 0 || torn_) {
+        return false;
+    }
+    std::string payload;
+    while (read_frame(payload, true)) {
+        if (payload.size() == 1 && payload[0] == kPackageWrittenKind) {
+            package_written_ = true;
+            continue;
+        }
+        if (!payload.empty() && payload[0] == kVoidKind) {
+            continue;
+        }
+        if (parse_offer(payload, entry)) {
+            return true;
+        }
+        // A frame whose checksum holds but whose content does not parse: damage all the same.
+        skipped_bytes_ += kFrameBytes + payload.size();
+    }
+    return false;
 }
 
 std::optional<JournalSummary> read_journal_summary(std::string_view gbk_path) {
@@ -369,19 +404,22 @@ std::optional<JournalSummary> read_journal_summary(std::string_view gbk_path) {
     while (reader.next(entry)) {
         ++summary.offers;
         summary.list_rows.push_back(std::move(entry.list_row));
+        summary.offsets.push_back(reader.entry_offset());
         summary.any_link = summary.any_link || common::contains_text(entry.row, "href");
     }
     summary.valid_length = reader.valid_length();
     summary.torn = reader.torn();
+    summary.skipped_bytes = reader.skipped_bytes();
+    summary.package_written = reader.package_written();
     return summary;
 }
 
 RunJournal::RunJournal(std::string path, int fd, std::uint64_t length, int offers)
-    : path_(std::move(path)), file_(fd), length_(length), offers_(offers) {}
+    : path_(std::move(path)), file_(fd), length_(length), offers_(offers), data_sync_(::fdatasync) {}
 
 std::unique_ptr<RunJournal> RunJournal::create(std::string_view gbk_path, const JournalSettings& settings) {
     const std::filesystem::path native = common::native_path(gbk_path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return nullptr;
     }
@@ -399,7 +437,7 @@ std::unique_ptr<RunJournal> RunJournal::create(std::string_view gbk_path, const 
 std::unique_ptr<RunJournal> RunJournal::reopen(std::string_view gbk_path, std::uint64_t valid_length,
                                                int offers) {
     const std::filesystem::path native = common::native_path(gbk_path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(native.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }
@@ -411,8 +449,24 @@ std::unique_ptr<RunJournal> RunJournal::reopen(std::string_view gbk_path, std::u
     return journal;
 }
 
+void RunJournal::set_data_sync(std::function<int(int fd)> sync) {
+    std::lock_guard lock(mutex_);
+    data_sync_ = std::move(sync);
+}
+
+int RunJournal::data_sync() const {
+    std::function<int(int)> sync;
+    {
+        std::lock_guard lock(mutex_);
+        sync = data_sync_;
+    }
+    return sync(file_.get());
+}
+
 bool RunJournal::append(const JournalEntry& entry) {
     const RecordPieces record = record_pieces(entry);
+    const std::uint64_t size = record.head.size() + record.row.size() + record.tail.size();
+    std::uint64_t start = 0;
     {
         std::lock_guard lock(mutex_);
         if (!write_pieces(file_.get(), record)) {
@@ -422,15 +476,76 @@ bool RunJournal::append(const JournalEntry& entry) {
             }
             return false;
         }
-        length_ += record.head.size() + record.row.size() + record.tail.size();
+        start = length_;
+        length_ += size;
     }
     // Outside the lock: workers that append at the same time share the disk's flush.
-    if (::fdatasync(file_.get()) != 0) {
+    if (data_sync() != 0) {
+        take_back(start, size);
         return false;
     }
     std::lock_guard lock(mutex_);
     ++offers_;
     return true;
+}
+
+bool RunJournal::flush_pictures(const JournalEntry& entry) const {
+    return entry.pictures.empty() || ::syncfs(file_.get()) == 0;
+}
+
+void RunJournal::take_back(std::uint64_t start, std::uint64_t size) {
+    std::lock_guard lock(mutex_);
+    if (length_ == start + size && ::ftruncate(file_.get(), static_cast<off_t>(start)) == 0) {
+        ::lseek(file_.get(), static_cast<off_t>(start), SEEK_SET);
+        length_ = start;
+    } else {
+        void_record_locked(start);
+    }
+    ::fdatasync(file_.get());
+}
+
+bool RunJournal::void_record_locked(std::uint64_t offset) {
+    const int fd = file_.get();
+    std::string head(kFrameBytes, '\0');
+    if (::pread(fd, head.data(), head.size(), static_cast<off_t>(offset)) !=
+        static_cast<ssize_t>(head.size())) {
+        return false;
+    }
+    const std::uint32_t length = get_u32(head, 0);
+    if (length == 0 || length > kMaximumPayload) {
+        return false;
+    }
+    std::string payload(length, '\0');
+    if (::pread(fd, payload.data(), length, static_cast<off_t>(offset + kFrameBytes)) !=
+        static_cast<ssize_t>(length)) {
+        return false;
+    }
+    payload[0] = kVoidKind;
+    std::string checksum;
+    put_u32(checksum, crc32(payload));
+    return ::pwrite(fd, &payload[0], 1, static_cast<off_t>(offset + kFrameBytes)) == 1 &&
+           ::pwrite(fd, checksum.data(), 4, static_cast<off_t>(offset + 4)) == 4;
+}
+
+bool RunJournal::void_records(const std::vector<std::uint64_t>& offsets) {
+    std::lock_guard lock(mutex_);
+    bool voided = true;
+    for (const std::uint64_t offset : offsets) {
+        voided = void_record_locked(offset) && voided;
+    }
+    return ::fdatasync(file_.get()) == 0 && voided;
+}
+
+bool RunJournal::mark_package_written() {
+    const std::string record = frame(std::string(1, kPackageWrittenKind));
+    {
+        std::lock_guard lock(mutex_);
+        if (!common::write_all(file_.get(), record)) {
+            return false;
+        }
+        length_ += record.size();
+    }
+    return data_sync() == 0;
 }
 
 int RunJournal::offers() const {

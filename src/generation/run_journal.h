@@ -6,16 +6,25 @@
 // Layout. A sequence of records, each one frame: the payload's length (4 bytes, little-endian), the CRC-32
 // of the payload (4 bytes, little-endian), the payload. The first record is the header, text lines
 // "key=value\n" naming the journal's version, the package path and the run's settings (format, price rule,
-// picture failure mode). Every further record is one offer: a kind byte 'O', then length-prefixed (4 bytes,
-// little-endian) texts: the package row, the list row (one line of the list file), the count of pictures
-// and each picture's path (GBK), and, in journals written since the copy history exists, a 'C' followed by
-// the offer's copy facts as seven length-prefixed texts (CopiedOffer's fields in order); a record without
-// them (an older journal) reads as an offer with no facts. Each record is written with one write() and made
-// durable (fdatasync) before its offer counts as done. A record cut short or damaged (a power cut mid-write)
-// fails its length or checksum: the reader stops there and the record and anything after it are dropped.
+// picture failure mode). Every further record starts with a kind byte:
+// - 'O', an offer: length-prefixed (4 bytes, little-endian) texts: the package row, the list row (one line
+//   of the list file), the count of pictures and each picture's path (GBK). Written with one write() after
+//   its pictures were flushed to the disk (flush_pictures), and made durable (fdatasync) before its offer
+//   counts as done;
+// - 'V', an offer record made void: one whose sync failed (when it is not the last record, which is cut
+//   off instead), or one a continued run leaves out because its offer left the list. Read as nothing;
+// - 'W' alone: the package of the run was written and is durable. A journal that holds it belongs to a
+//   finished run whose close only has to take its offers off the list (version 2).
+// A record that fails its length or checksum (damage in the middle) is passed over byte by byte to the
+// next frame that checks, and the bytes passed are counted; what is left after the last good record
+// without a frame that checks is a torn tail (a write cut short) and dropped. Version 1 journals (offer
+// records only) are read as they are. An offer record written with a copy history ends in a 'C' followed by
+// the offer's copy facts, seven length-prefixed texts (CopiedOffer's fields in order); one without them
+// reads as an offer with no facts.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,38 +74,55 @@ std::string journal_record(const JournalEntry& entry);
 // Reads a journal record by record, checking each frame; never holds more than one record.
 class JournalReader {
   public:
-    // Opens the journal and reads its header; false when the file cannot be opened or its header record is
-    // missing or damaged (not a journal of this program).
+    // Opens the journal and reads its header; false when the path is not a regular file (a folder, a
+    // symbolic link), cannot be opened, or its header record is missing or damaged (not a journal of this
+    // program).
     bool open(std::string_view gbk_path);
     const JournalSettings& settings() const { return settings_; }
-    // The next offer; false at the end or at the first record that is cut short or damaged.
+    // The next offer, passing over void records, the package-written record and damage; false at the end.
     bool next(JournalEntry& entry);
+    // The file offset of the frame of the offer next() gave last.
+    std::uint64_t entry_offset() const { return frame_offset_; }
     // The bytes of the journal up to the end of the last good record read so far.
     std::uint64_t valid_length() const { return valid_length_; }
-    // True when next() stopped at a record cut short or damaged rather than at the end of the file.
+    // True when next() ended at a tail that holds no good record (cut short or damaged) rather than at
+    // the end of the file.
     bool torn() const { return torn_; }
+    // Damaged bytes passed over before a good record so far.
+    std::uint64_t skipped_bytes() const { return skipped_bytes_; }
+    // Whether a package-written record was read so far.
+    bool package_written() const { return package_written_; }
 
   private:
-    bool read_frame(std::string& payload);
+    bool fill(std::size_t bytes);
+    std::optional<std::string_view> frame_here();
+    bool read_frame(std::string& payload, bool scan);
 
     std::optional<common::FileDescriptor> file_;
     JournalSettings settings_;
     std::uint64_t valid_length_ = 0;
+    std::uint64_t frame_offset_ = 0;
+    std::uint64_t skipped_bytes_ = 0;
     bool torn_ = false;
+    bool package_written_ = false;
     std::string buffer_;
     std::size_t buffer_start_ = 0;
     bool end_of_file_ = false;
 };
 
 // What the start of a run needs to know of an existing journal: its settings, how many offers it holds,
-// their list rows and whether any row holds "href" (the close's hyperlink pass then logs).
+// their list rows and record offsets, whether any row holds "href" (the close's hyperlink pass then logs),
+// whether its package was written, and the damage passed over.
 struct JournalSummary {
     JournalSettings settings;
     int offers = 0;
     std::vector<std::string> list_rows;
+    std::vector<std::uint64_t> offsets;
     bool any_link = false;
     std::uint64_t valid_length = 0;
     bool torn = false;
+    std::uint64_t skipped_bytes = 0;
+    bool package_written = false;
 };
 // Reads the whole journal once; nothing when there is no journal of this program at that path.
 std::optional<JournalSummary> read_journal_summary(std::string_view gbk_path);
@@ -111,21 +137,38 @@ class RunJournal {
     static std::unique_ptr<RunJournal> reopen(std::string_view gbk_path, std::uint64_t valid_length,
                                               int offers);
 
-    // Appends the offer with one write and makes it durable; false (and the journal as it was) when the
-    // write or the sync fails. Safe from several threads.
+    // Makes the pictures the entry names durable before its record is written, so that after a power cut a
+    // record never names a picture that is not there: one flush of the file system that holds the package
+    // folder (the journal's own) takes them all; nothing to do for an entry without pictures. False when
+    // the flush fails.
+    bool flush_pictures(const JournalEntry& entry) const;
+    // Appends the offer with one write and makes it durable; false when either fails. A record whose sync
+    // failed is taken back (cut off, or made void when records follow it), so no reader takes it for an
+    // offer. Safe from several threads.
     bool append(const JournalEntry& entry);
+    // Makes the offer records at these offsets (JournalReader::entry_offset) void and durable.
+    bool void_records(const std::vector<std::uint64_t>& offsets);
+    // Appends the package-written record and makes it durable: the run's package is on the disk.
+    bool mark_package_written();
     // The offers in the journal.
     int offers() const;
     const std::string& path() const { return path_; }
+    // The call that makes appended records durable (fdatasync by default); replaceable so that the
+    // handling of a failed sync can be exercised.
+    void set_data_sync(std::function<int(int fd)> sync);
 
   private:
     RunJournal(std::string path, int fd, std::uint64_t length, int offers);
+    int data_sync() const;
+    void take_back(std::uint64_t start, std::uint64_t size);
+    bool void_record_locked(std::uint64_t offset);
 
     std::string path_;  // GBK
     common::FileDescriptor file_;
     mutable std::mutex mutex_;
     std::uint64_t length_;
     int offers_;
+    std::function<int(int fd)> data_sync_;
 };
 
 // Removes the journal and makes its removal durable; true when no journal is left.

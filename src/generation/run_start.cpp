@@ -7,6 +7,7 @@
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
+#include "generation/run_journal.h"
 
 namespace quorvane::generation {
 
@@ -55,23 +56,60 @@ std::string continue_question(const UnfinishedRun& unfinished) {
            " 个宝贝。是否继续上次的运行？"_gbk;
 }
 
+StartResult take_package_lock(std::string_view save_path, const PackageLocation& location,
+                              RunReporter& reporter, StartDecision& decision) {
+    PackageLock::Outcome outcome = PackageLock::Outcome::Failed;
+    decision.lock = PackageLock::take(package_folder_path(location), outcome);
+    if (outcome == PackageLock::Outcome::Busy) {
+        reporter.message_box("该数据包正在被另一个运行使用："_gbk + std::string(save_path), "提示"_gbk);
+        return StartResult::PackageBusy;
+    }
+    if (outcome != PackageLock::Outcome::Held) {
+        reporter.message_box("文件夹无法写入："_gbk + package_folder_path(location), "提示"_gbk);
+        return StartResult::FolderNotWritable;
+    }
+    return StartResult::Started;
+}
+
+StartResult check_journal_place(std::string_view save_path, const PackageLocation& location,
+                                RunReporter& reporter) {
+    const std::string journal = journal_path(package_folder_path(location), save_path);
+    struct stat status {};
+    if (::lstat(common::native_path(journal).c_str(), &status) != 0 || S_ISREG(status.st_mode)) {
+        return StartResult::Started;
+    }
+    const std::string what = S_ISDIR(status.st_mode)   ? "一个文件夹"_gbk
+                             : S_ISLNK(status.st_mode) ? "一个符号链接"_gbk
+                                                       : "一个特殊文件"_gbk;
+    reporter.message_box("续传记录的位置上是"_gbk + what + "，无法写入续传记录："_gbk + journal, "提示"_gbk);
+    return StartResult::JournalNotWritable;
+}
+
 StartResult check_run_start(std::string_view save_path, const PackageLocation& location,
                             RunReporter& reporter, const UnfinishedRunChoice& choose,
-                            const StartQuestion& ask_overwrite, bool& resume) {
+                            const StartQuestion& ask_overwrite, StartDecision& decision) {
     const FolderCheck folders = check_package_folders(location, reporter);
     if (folders.result != StartResult::Started) {
         return folders.result;
     }
-    StartResult overwrite = StartResult::Started;
-    resume = false;
-    if (const auto unfinished = find_unfinished_run(save_path, location)) {
-        overwrite = choose(*unfinished, resume);
+    StartResult overwrite = take_package_lock(save_path, location, reporter, decision);
+    if (overwrite == StartResult::Started) {
+        overwrite = check_journal_place(save_path, location, reporter);
     }
-    if (overwrite == StartResult::Started && !resume) {
+    decision.resume = false;
+    if (overwrite == StartResult::Started) {
+        if (const auto unfinished = find_unfinished_run(save_path, location)) {
+            overwrite = choose(*unfinished, decision.resume);
+        }
+    }
+    if (overwrite == StartResult::Started && !decision.resume) {
         overwrite = confirm_overwrite(save_path, ask_overwrite);
     }
-    if (overwrite != StartResult::Started && folders.made_package_folder) {
-        remove_if_empty(package_folder_path(location));
+    if (overwrite != StartResult::Started) {
+        decision.lock.reset();
+        if (folders.made_package_folder) {
+            remove_if_empty(package_folder_path(location));
+        }
     }
     return overwrite;
 }

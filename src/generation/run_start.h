@@ -1,7 +1,7 @@
 // The checks at a run's start that come before its first request and before the list is touched: the
 // package's folders take files, and a package file already at the save path is not replaced unasked.
-// check_run_start runs them in their order for both front ends: the folder check, then what to do with an
-// unfinished run's journal, then the overwrite question.
+// check_run_start runs them in their order for both front ends: the folder check, the package's lock, the
+// journal's place, then what to do with an unfinished run's journal, then the overwrite question.
 #pragma once
 
 #include <functional>
@@ -39,13 +39,25 @@ using UnfinishedRunChoice = std::function<StartResult(const UnfinishedRun& unfin
 // The question the desktop program asks about an unfinished run (title "提示", 是: continue it).
 std::string continue_question(const UnfinishedRun& unfinished);
 
-// The checks of a start in their order: check_package_folders; then, when an unfinished run of the same
-// package left its journal, `choose` (which sets `resume`); then, unless the run is continued (it writes
-// over its own unfinished package without asking), confirm_overwrite with `ask_overwrite`. A start refused
-// after the folder check leaves no trace: the package folder goes again when the check made it and it is
-// still empty.
+// Takes the lock of the package (package_lock.h) into `decision`: another run holding it gives the message
+// box "该数据包正在被另一个运行使用：" + save path (title "提示") and PackageBusy; a package folder that
+// cannot be opened gives FolderNotWritable with its message box.
+StartResult take_package_lock(std::string_view save_path, const PackageLocation& location,
+                              RunReporter& reporter, StartDecision& decision);
+
+// The journal's place must hold a journal or nothing: a folder, a symbolic link or another special file
+// there gives a message box saying which and naming the path, and JournalNotWritable.
+StartResult check_journal_place(std::string_view save_path, const PackageLocation& location,
+                                RunReporter& reporter);
+
+// The checks of a start in their order: check_package_folders; take_package_lock (a run holds its package
+// from here on); check_journal_place; then, when an unfinished run of the same package left its journal,
+// `choose` (which sets decision.resume); then, unless the run is continued (it writes over its own
+// unfinished package without asking), confirm_overwrite with `ask_overwrite`. A start refused after the
+// folder check leaves no trace: the lock goes, and the package folder goes again when the check made it
+// and it is still empty.
 StartResult check_run_start(std::string_view save_path, const PackageLocation& location,
                             RunReporter& reporter, const UnfinishedRunChoice& choose,
-                            const StartQuestion& ask_overwrite, bool& resume);
+                            const StartQuestion& ask_overwrite, StartDecision& decision);
 
 }  // namespace quorvane::generation

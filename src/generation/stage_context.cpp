@@ -1,5 +1,8 @@
 #include "generation/stage_context.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/files.h"
 #include "common/gbk_literal.h"
 
@@ -35,6 +38,16 @@ bool StageContext::write_picture(const std::string& path, std::string_view bytes
 
 bool StageContext::make_directories(const std::string& path) const {
     return unless_stopped([&] { return common::make_directories(path); });
+}
+
+void StageContext::remove_files(const std::vector<std::string>& paths) const {
+    unless_stopped([&] {
+        for (const std::string& path : paths) {
+            std::error_code ignored;
+            std::filesystem::remove(common::native_path(path), ignored);
+        }
+        return true;
+    });
 }
 
 bool StageContext::unless_stopped(const std::function<bool()>& effect) const {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/picture_answer.h"
 #include "generation/run_reporter.h"
 #include "settings/options.h"
 
@@ -18,8 +19,8 @@ struct StageContext {
     RunReporter* reporter = nullptr;
     // The live option values; none: every option off.
     const settings::Options* options = nullptr;
-    // GET of a picture address: the body bytes, empty when no response arrived.
-    std::function<std::string(const std::string& address)> read_web_file;
+    // GET of a picture address: the picture, or none (picture_answer.h; an error page is none).
+    std::function<PictureAnswer(const std::string& address)> fetch_picture;
     // True once the run has been stopped; from then on the stages log nothing and write no file.
     std::function<bool()> stopped;
     // Carries out a file write as one step with the run's stop check (GenerationRun::write_unless_stopped);
@@ -35,6 +36,8 @@ struct StageContext {
     int total = 0;
 
     bool is_stopped() const { return stopped && stopped(); }
+    // The bytes of fetch_picture: empty when no picture came.
+    std::string picture_bytes(const std::string& address) const { return fetch_picture(address).bytes; }
     // Logs the date-time text and `text`, unless the run was stopped.
     void log(std::string_view text) const;
     // "只下载淘宝空间图片" as it is now; false once the run was stopped.
@@ -47,6 +50,8 @@ struct StageContext {
     bool write_picture(const std::string& path, std::string_view bytes) const;
     // Creates a folder (and its parents) unless the run was stopped; false when it does not exist after.
     bool make_directories(const std::string& path) const;
+    // Removes files this offer wrote (its offer failed) unless the run was stopped.
+    void remove_files(const std::vector<std::string>& paths) const;
 
   private:
     bool unless_stopped(const std::function<bool()>& effect) const;

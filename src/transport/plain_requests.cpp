@@ -1,5 +1,5 @@
-// read_web_file and com_http_request: requests with fixed headers and the network library's own
-// time-outs.
+// read_web_file (fetch_web_file) and com_http_request: requests with fixed headers and the network library's
+// own time-outs.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -41,14 +41,21 @@ bool usable_address(std::string_view address, std::string& url) {
 }  // namespace
 
 std::string Transport::read_web_file(std::string_view address, RequestGroup* group, RequestStatus* status) {
+    WebFile file = fetch_web_file(address, group);
+    report_status(status, file.status);
+    return std::move(file.body);
+}
+
+WebFile Transport::fetch_web_file(std::string_view address, RequestGroup* group) {
+    WebFile file;
     std::string url;
     if (!usable_address(address, url)) {
-        report_status(status, RequestStatus::NotSent);
-        return {};
+        file.status = RequestStatus::NotSent;
+        return file;
     }
     if (group && !group->wait_while_paused()) {
-        report_status(status, RequestStatus::Cancelled);
-        return {};
+        file.status = RequestStatus::Cancelled;
+        return file;
     }
     auto transfer = std::make_shared<Transfer>(kPictureBodyCap);
     if (CURL* easy = transfer->easy()) {
@@ -65,11 +72,13 @@ std::string Transport::read_web_file(std::string_view address, RequestGroup* gro
     bool timed_out = !flight.wait_for(std::chrono::seconds(kWebFileTotalSeconds) + kSafetyMargin);
     flight.stop();
     cookies_->note_possible_change();
-    report_status(status, timed_out ? RequestStatus::TimedOut : flight.status());
+    file.status = timed_out ? RequestStatus::TimedOut : flight.status();
     if (!flight.completed() || transfer->code() != CURLE_OK) {
-        return {};
+        return file;
     }
-    return transfer->take_body();
+    file.http_status = transfer->response_code();
+    file.body = transfer->take_body();
+    return file;
 }
 
 std::string Transport::com_http_request(std::string_view address, std::string& method, std::string& referer,

@@ -42,6 +42,13 @@ struct HttpRequestSpec {
     bool store_cookies = false;  // API profile: write received cookies into the shared cookie store
 };
 
+// The answer of a plain file request (Transport::fetch_web_file).
+struct WebFile {
+    std::string body;  // the body of a completed response, whatever its status; empty otherwise
+    RequestStatus status = RequestStatus::NotSent;
+    long http_status = 0;  // the final response's HTTP status; 0 when no complete response arrived
+};
+
 struct HttpResult {
     std::string body;           // exactly as received
     std::string header_block;   // the final response's status and header lines, each ending in CR LF

@@ -104,6 +104,7 @@ void Transfer::finish(CURLcode code, bool aborted) {
     if (curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address) {
         final_address_ = address;
     }
+    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &response_code_);
     code_ = code;
     aborted_ = aborted || abort_requested_.load(std::memory_order_relaxed);
     // The loop still holds the transfer, so it outlives the wake-up.

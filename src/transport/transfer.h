@@ -78,6 +78,8 @@ class Transfer {
     const std::string& header_block() const { return header_block_; }
     // The address of the last response (after redirects); empty when none arrived.
     const std::string& final_address() const { return final_address_; }
+    // The HTTP status of the last response (after redirects); 0 when none arrived.
+    long response_code() const { return response_code_; }
 
     // Called by the loop that ran the transfer when it has left the network library. A transfer whose abort
     // was requested finishes as aborted whatever the network library reported.
@@ -98,6 +100,7 @@ class Transfer {
     std::string body_;
     std::string header_block_;
     std::string final_address_;
+    long response_code_ = 0;
     bool body_cap_exceeded_ = false;
     bool out_of_memory_ = false;
     bool header_block_closed_ = false;  // the blank line came: what follows before a status line is a trailer

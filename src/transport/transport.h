@@ -123,6 +123,9 @@ class Transport {
     // no complete response arrived or the body passed 32 MB.
     std::string read_web_file(std::string_view address, RequestGroup* group = nullptr,
                               RequestStatus* status = nullptr);
+    // read_web_file with the HTTP status of the final response, so a caller can tell an error page from
+    // the file it asked for.
+    WebFile fetch_web_file(std::string_view address, RequestGroup* group = nullptr);
 
     // The synchronous request: empty `method` becomes "GET" and empty `referer` the address, both written
     // back. Sends Referer, Accept, Accept-Language, Content-Type (form encoding, for every method) and,

@@ -69,8 +69,8 @@ const std::array<const char*, 4> kOrigins = {"广州", "义乌", "杭州", "深�
 
 // The kinds of pictures a description shows, on a picture host that is ({host}) or is not in the retail
 // marketplace's picture space. The first six load; the next two fail (404, and a dropped connection); the
-// last two are chosen by --description-kinds only (in the order of description_picture_kinds()).
-const std::array<std::pair<bool, const char*>, 10> kDescriptionPictures = {{
+// last three are chosen by --description-kinds only (in the order of description_picture_kinds()).
+const std::array<std::pair<bool, const char*>, 11> kDescriptionPictures = {{
     {true, "<p><img src=\"http://{host}/img/desc/{token}.jpg\" /></p>\n"},
     {false, "<p><img alt=\"细节\" src=\"http://{host}/img/desc/{token}.png?w=750&h=750\" /></p>\n"},
     {true, "<p><img src=\"https://{host}/img/desc/{token}.gif\"></p>\n"},
@@ -85,6 +85,7 @@ const std::array<std::pair<bool, const char*>, 10> kDescriptionPictures = {{
     {true,
      "<table width=\"750\" "
      "background=\"http://{host}/img/drop/{token}.gif\"><tr><td>细节展示</td></tr></table>\n"},
+    {true, "<p><img src=\"http://{host}/img/broken/{token}.jpg\"></p>\n"},
 }};
 
 std::string fill_picture_markup(std::string markup, const std::string& host, const std::string& token) {

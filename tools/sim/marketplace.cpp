@@ -399,6 +399,9 @@ void Marketplace::serve_picture(const httplib::Request& request, httplib::Respon
     if (path.find("/img/gone/") != std::string::npos || ends_with(path, "_.webp") || wrong_encoding) {
         response.status = 404;
         response.set_content(not_found_page(), kHtml);
+    } else if (path.find("/img/broken/") != std::string::npos) {
+        response.status = 500;
+        response.set_content(not_found_page(), kHtml);
     } else if (path.find("/img/drop/") != std::string::npos) {
         apply_fault(Fault::Reset, response, {});
         return;

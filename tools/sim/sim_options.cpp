@@ -93,14 +93,14 @@ bool parse_kinds(const std::string& flag, const std::string& text, const std::ve
 }  // namespace
 
 const std::vector<std::string>& description_picture_kinds() {
-    static const std::vector<std::string> kinds = {"taobao-jpg", "other-png",      "https-gif", "webp",
-                                                   "chinese",    "background",     "gone",      "drop",
-                                                   "flaky",      "background-drop"};
+    static const std::vector<std::string> kinds = {"taobao-jpg", "other-png",       "https-gif", "webp",
+                                                   "chinese",    "background",      "gone",      "drop",
+                                                   "flaky",      "background-drop", "broken"};
     return kinds;
 }
 
 const std::vector<std::string>& gallery_picture_kinds() {
-    static const std::vector<std::string> kinds = {"main", "gone", "drop", "empty", "flaky"};
+    static const std::vector<std::string> kinds = {"main", "gone", "drop", "empty", "flaky", "broken"};
     return kinds;
 }
 
@@ -240,9 +240,9 @@ Usage: quorvane-sim [options]
                             chinese (Chinese characters in the path), background (a background=
                             attribute), gone (404 with an HTML page), drop (connection dropped), flaky
                             (dropped on the first two requests of its address: the type probe and the
-                            first download), background-drop
+                            first download), background-drop, broken (500 with an HTML page)
   --gallery-kinds LIST      every gallery shows these pictures: main, gone, drop, empty (a 200 answer
-                            without a body), flaky
+                            without a body), flaky, broken
   --lock-after N            after N list pages without the login cookie, list pages redirect to the
                             security check (default 0: never)
   --threads N               worker threads, at least 64 (default 128)

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTreeView>
 #include <fstream>
 
@@ -104,6 +106,34 @@ TEST_F(GenerationTest, ARunFromTheButtonToTheCompletionWindow) {
     const QString log = gui::from_gbk(s.read_text(m::kLogBox));
     EXPECT_TRUE(log.contains(QStringLiteral("文件写成功！"))) << log.toStdString();
     EXPECT_TRUE(wait_until([&] { return app->run_progress()->value() == 6; }));
+}
+
+// A save path typed into the box (not chosen with "更改") takes the package, its pictures and its journal
+// together to the typed place.
+TEST_F(GenerationTest, ATypedSavePathTakesPackagePicturesAndJournalTogether) {
+    auto app =
+        start_with_list({"--latency-ms", "30", "--gallery-pictures", "2", "--description-pictures", "0"}, 4);
+    const std::filesystem::path typed_folder = home_.path() / "typed" / "deeper";
+    const std::string typed = (typed_folder / "other.csv").string();
+    auto* box = qobject_cast<QLineEdit*>(app->surface().find_control(m::kSavePathBox));
+    ASSERT_TRUE(box);
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromStdString(typed));
+    ASSERT_EQ(app->state().save_path, typed);
+    click(*app, m::kStartButton);
+    ASSERT_TRUE(app->state().run);
+    EXPECT_TRUE(std::filesystem::exists(typed_folder / "other" / ".other.csv.journal"));
+    ASSERT_TRUE(wait_until([&] { return completion_shown(*app); }, 60000));
+    ASSERT_TRUE(std::filesystem::exists(typed));
+    EXPECT_FALSE(std::filesystem::exists(package_path_));
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / "pack"));
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(typed_folder / "other")) {
+        pictures += entry.path().extension() == ".tbi" ? 1 : 0;
+    }
+    EXPECT_EQ(pictures, 8);
+    EXPECT_TRUE(
+        wait_until([&] { return !std::filesystem::exists(typed_folder / "other" / ".other.csv.journal"); }));
 }
 
 TEST_F(GenerationTest, PauseShowsContinueAndResumeFinishesTheRun) {

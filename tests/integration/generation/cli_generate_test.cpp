@@ -221,7 +221,7 @@ TEST_F(CliGenerate, PictureFailureModes) {
     };
     const std::vector<std::string> flags = {"--description-kinds",
                                             "taobao-jpg,other-png,drop,flaky,background-drop",
-                                            "--gallery-kinds", "main,drop"};
+                                            "--gallery-kinds", "main,gone"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         start_sim(flags);
@@ -242,10 +242,87 @@ TEST_F(CliGenerate, PictureFailureModes) {
         EXPECT_EQ(lines("字节集为0 已经删除"), 4 * c.d3 + found * c.bg_d3);
         EXPECT_EQ(lines("字节集为0 正在重新下载"), 4 * c.d4 + found * c.bg_d4);
         EXPECT_EQ(lines("重新下载失败===已经删除图片"), 4 * c.d5 + found * c.bg_d5);
-        EXPECT_EQ(lines("张 宝贝主图数据下载失败，已保存空文件！"), 4);
+        EXPECT_EQ(lines("主图不存在，已跳过："), 4);
         EXPECT_EQ(lines("根据设置，正在进行描述超链接处理"), 1);
         EXPECT_EQ(lines("描述超链接处理完毕"), 1);
         EXPECT_NE(run.out.find("成功下载： 4\n"), std::string::npos);
+    }
+}
+
+// Every file under the package folder that a package row could name: none is empty or an error page.
+void expect_only_pictures(const fs::path& folder) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.front() == '.') {
+            continue;
+        }
+        const std::string bytes = read_bytes(entry.path());
+        EXPECT_FALSE(bytes.empty()) << name;
+        EXPECT_NE(bytes.front(), '<') << name;
+        EXPECT_EQ(name.find("3C21"), std::string::npos) << name;
+    }
+}
+
+// A table of picture answers over the network: a picture, a 404 page, a 500 page, a reset connection and
+// an empty 200 answer, as main pictures and, in each failure mode, as description pictures.
+TEST_F(CliGenerate, OnlyPicturesAreSavedAsPictures) {
+    struct MainCase {
+        const char* kind;
+        bool offers_succeed;
+        int pictures;  // per offer that succeeds
+        const char* line;
+    };
+    const MainCase main_cases[] = {
+        {"main", true, 3, nullptr},
+        {"gone", true, 2, "主图不存在，已跳过："},
+        {"broken", false, 0, "主图下载失败："},
+        {"drop", false, 0, "主图下载失败："},
+        {"empty", false, 0, "主图下载失败："},
+    };
+    for (const MainCase& c : main_cases) {
+        SCOPED_TRACE(std::string("main picture ") + c.kind);
+        start_sim(
+            {"--gallery-kinds", std::string("main,") + c.kind + ",main", "--description-pictures", "0"});
+        write_list(fetch_list(*sim, 2));
+        fs::remove_all(work.path() / "out");
+        const CliResult run = generate("");
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const auto rows = package_rows(read_bytes(package_path()), false);
+        EXPECT_EQ(rows.size(), c.offers_succeed ? 2u : 0u);
+        EXPECT_EQ(rows_left().size(), c.offers_succeed ? 0u : 2u);
+        EXPECT_EQ(count_lines_with(run.out, "已保存空文件"), 0);
+        if (c.line != nullptr) {
+            EXPECT_EQ(count_lines_with(run.out, c.line), 2) << run.out;
+        }
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(package_folder())) {
+            files += entry.path().extension() == ".tbi" ? 1 : 0;
+        }
+        // The pictures of an offer that failed are gone with it.
+        EXPECT_EQ(files, c.offers_succeed ? 2 * c.pictures : 0);
+        for (const auto& row : rows) {
+            EXPECT_EQ(picture_names(unquoted(row[28])).size(), static_cast<std::size_t>(c.pictures));
+        }
+        expect_only_pictures(package_folder());
+    }
+
+    start_sim({"--gallery-kinds", "main", "--description-kinds", "taobao-jpg,gone,broken,drop"});
+    write_list(fetch_list(*sim, 2));
+    const std::string list = read_bytes(list_path());
+    for (const char* mode : {"fall=1\n", "fall=2\n", "fall=3\n"}) {
+        SCOPED_TRACE(std::string("description pictures ") + mode);
+        write_list(list);
+        fs::remove_all(work.path() / "out");
+        const CliResult run = generate(std::string("[DL_PIC]\ndownload=真\n") + mode);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_NE(run.out.find("成功下载： 2\n"), std::string::npos);
+        const std::string package = read_bytes(package_path());
+        // Kept as web addresses (the first mode) or removed; never pointed at a saved error page.
+        const bool kept = std::string_view(mode) == "fall=1\n";
+        for (const char* failing : {"/img/gone/", "/img/broken/", "/img/drop/"}) {
+            EXPECT_EQ(package.find(failing) != std::string::npos, kept) << failing;
+        }
+        expect_only_pictures(package_folder());
     }
 }
 
@@ -639,10 +716,44 @@ std::string CliGenerate::run_until_the_disk_fills(SmallFileSystem& disk, const f
     return out;
 }
 
-// A full disk during the run. With pictures, the offers whose pictures cannot be written fail with their
-// line. Without pictures the journal is all that grows: the offers whose record cannot be written fail with
-// theirs, the records before them stay readable, and once there is room again --resume ends in a package
-// that holds every offer once.
+// A full disk during the run, with pictures: the offers whose pictures cannot be written fail with their
+// line and take their main pictures away again, which may leave room for the package. Either the package
+// cannot be written (exit 1, the list untouched) or it holds the offers that succeeded and the list holds
+// the others: no offer is lost or counted twice.
+TEST_F(CliGenerate, AFullDiskUnderThePicturesLosesNoOffer) {
+    start_sim({"--latency-ms", "20", "--gallery-pictures", "2", "--description-pictures", "0"});
+    SmallFileSystem disk(work.path() / "disk", 4096);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    }
+    const fs::path package = work.path() / "disk" / "pack.csv";
+    const std::string list = fetch_list(*sim, 30);
+    write_list(list);
+    write_options(work.path() / "home", *sim, "");
+    CliProcess cli(work.path() / "home",
+                   {"generate", "--list", list_path().string(), "--out", package.string()}, work.path());
+    ASSERT_TRUE(wait_for_progress(cli, 3));
+    ASSERT_TRUE(pause(cli));
+    ASSERT_TRUE(disk.fill());
+    cli.signal(SIGUSR1);
+    const int exit_code = cli.wait();
+    const std::string out = cli.out();
+    EXPECT_GE(count_lines_with(out, " 图片写入失败：" + (work.path() / "disk" / "pack").string() + "/"), 1)
+        << out;
+    if (exit_code == 1) {
+        EXPECT_FALSE(fs::exists(package));
+        EXPECT_EQ(read_bytes(list_path()), list);
+    } else {
+        ASSERT_EQ(exit_code, 0) << cli.err();
+        const auto rows = package_rows(read_bytes(package), false);
+        EXPECT_EQ(rows.size() + rows_left().size(), 30u);
+        EXPECT_GT(rows_left().size(), 0u);
+    }
+}
+
+// A full disk during the run without pictures: the journal is all that grows; the offers whose record
+// cannot be written fail with their line, the records before them stay readable, and once there is room
+// again --resume ends in a package that holds every offer once.
 TEST_F(CliGenerate, AFullDiskDuringTheRunReportsNoSuccessAndLosesNoRecord) {
     struct Case {
         const char* gallery_pictures;
@@ -650,7 +761,6 @@ TEST_F(CliGenerate, AFullDiskDuringTheRunReportsNoSuccessAndLosesNoRecord) {
     };
     const fs::path package = work.path() / "disk" / "pack.csv";
     const Case cases[] = {
-        {"2", " 图片写入失败：" + (work.path() / "disk" / "pack").string() + "/"},
         {"0", "续传记录写入失败："},
     };
     for (const Case& c : cases) {

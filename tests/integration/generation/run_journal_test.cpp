@@ -3,6 +3,8 @@
 // again but those in flight at a kill; a torn journal tail; the refusal without --resume or --discard; a
 // stopped run's journal and the journal's settings on resume; and a run over answers with 10 MB subjects
 // that stays within its memory bound under a 1 GB address-space limit.
+#include "generation/run_journal.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +19,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "generation_support.h"
@@ -226,6 +229,142 @@ TEST_F(RunJournalCli, AStoppedRunKeepsItsJournalAndAResumeKeepsItsSettings) {
         count_lines_with(cli.out(), "继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置"),
         1);
     EXPECT_EQ(normalised_rows(read_bytes(package_path())), reference);
+}
+
+// The offers the journal holds, by offer id.
+std::vector<std::string> journal_offers(const fs::path& journal) {
+    std::vector<std::string> ids;
+    const auto summary = generation::read_journal_summary(journal.string());
+    for (const std::string& line : summary ? summary->list_rows : std::vector<std::string>{}) {
+        ids.push_back(itemlist::parse_list_file(line).front().offer_id);
+    }
+    return ids;
+}
+
+// The list file without the rows of these offers.
+std::string list_without(const std::string& list, const std::vector<std::string>& ids) {
+    std::vector<itemlist::ItemRow> rows = itemlist::parse_list_file(list);
+    std::erase_if(rows, [&](const itemlist::ItemRow& row) {
+        return std::find(ids.begin(), ids.end(), row.offer_id) != ids.end();
+    });
+    return itemlist::format_list_file(rows);
+}
+
+// A kill after the package was written (the journal holds the package-written record), before the list
+// was rewritten or after it: the next run, plain or --resume, finishes that close (the delivered offers
+// leave the list, the journal goes, one line) and goes on with the rest; no offer is fetched or packed twice.
+TEST_F(RunJournalCli, AKillAfterThePackageWasWrittenNeverRepeatsAnOffer) {
+    struct Case {
+        const char* name;
+        bool list_rewritten;
+        std::vector<std::string> flags;
+    };
+    const Case cases[] = {
+        {"after the package, then a plain run", false, {"--overwrite"}},
+        {"after the package, then --resume", false, {"--resume", "--overwrite"}},
+        {"after the list rewrite, then a plain run", true, {"--overwrite"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(list_path(), std::ios::binary) << list;
+        fs::remove_all(work.path() / "out");
+        kill_after_done_offers(6);
+        const std::vector<std::string> delivered = journal_offers(journal());
+        ASSERT_FALSE(delivered.empty());
+        {
+            const auto summary = generation::read_journal_summary(journal().string());
+            auto written =
+                generation::RunJournal::reopen(journal().string(), summary->valid_length, summary->offers);
+            ASSERT_TRUE(written && written->mark_package_written());
+        }
+        std::ofstream(package_path(), std::ios::binary) << "the package of the killed run";
+        if (c.list_rewritten) {
+            std::ofstream(list_path(), std::ios::binary) << list_without(list, delivered);
+        }
+        const auto before = fetches();
+        CliProcess cli(home(), arguments(c.flags), work.path());
+        ASSERT_EQ(cli.wait(), 0) << cli.err();
+        EXPECT_EQ(count_lines_with(cli.out(), "上次的运行已写完数据包："), 1) << cli.out();
+        EXPECT_EQ(count_lines_with(cli.out(), "继续未完成的运行"), 0);
+        const auto after = fetches();
+        std::set<std::string> packed;
+        for (const auto& row : package_rows(read_bytes(package_path()), false)) {
+            packed.insert(row[36]);
+        }
+        for (const std::string& offer : offers) {
+            const bool was_delivered =
+                std::find(delivered.begin(), delivered.end(), offer) != delivered.end();
+            EXPECT_EQ(after.at(offer) - before.at(offer), was_delivered ? 0u : 1u) << offer;
+            EXPECT_EQ(packed.count(offer), was_delivered ? 0u : 1u) << offer;
+        }
+        EXPECT_FALSE(fs::exists(journal()));
+        EXPECT_TRUE(itemlist::parse_list_file(read_bytes(list_path())).empty());
+    }
+}
+
+// A resume takes the journal's offers that are still on the list: those removed from it meanwhile stay
+// out of the package (one line gives their count); a list that holds only the journal's offers closes the
+// run from the journal without a request.
+TEST_F(RunJournalCli, AResumeFollowsTheList) {
+    kill_after_done_offers(8);
+    std::vector<std::string> journalled = journal_offers(journal());
+    ASSERT_GE(journalled.size(), 3u);
+    const std::vector<std::string> removed(journalled.begin(), journalled.begin() + 2);
+    std::ofstream(list_path(), std::ios::binary) << list_without(list, removed);
+    CliProcess cli(home(), arguments({"--resume"}), work.path());
+    ASSERT_EQ(cli.wait(), 0) << cli.err();
+    EXPECT_EQ(count_lines_with(cli.out(), "继续未完成的运行：续传记录中有 2 个宝贝已不在列表中"), 1)
+        << cli.out();
+    std::set<std::string> packed;
+    for (const auto& row : package_rows(read_bytes(package_path()), false)) {
+        packed.insert(row[36]);
+    }
+    EXPECT_EQ(packed.size(), static_cast<std::size_t>(kOffers) - 2);
+    for (const std::string& offer : removed) {
+        EXPECT_EQ(packed.count(offer), 0u) << offer;
+    }
+
+    // Only the journal's offers left on the list: the run closes from the journal.
+    std::ofstream(list_path(), std::ios::binary) << list;
+    fs::remove_all(work.path() / "out");
+    kill_after_done_offers(5);
+    journalled = journal_offers(journal());
+    ASSERT_FALSE(journalled.empty());
+    std::vector<std::string> others;
+    for (const std::string& offer : offers) {
+        if (std::find(journalled.begin(), journalled.end(), offer) == journalled.end()) {
+            others.push_back(offer);
+        }
+    }
+    std::ofstream(list_path(), std::ios::binary) << list_without(list, others);
+    const auto before = fetches();
+    CliProcess closing(home(), arguments({"--resume"}), work.path());
+    ASSERT_EQ(closing.wait(), 0) << closing.err();
+    EXPECT_EQ(fetches(), before);
+    EXPECT_EQ(package_rows(read_bytes(package_path()), false).size(), journalled.size());
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_TRUE(itemlist::parse_list_file(read_bytes(list_path())).empty());
+}
+
+// One run per package: a second generate of the same package while the first runs is refused before its
+// first request (exit 2, the message naming the package); the first run ends as if alone.
+TEST_F(RunJournalCli, TwoRunsNeverShareAPackage) {
+    const auto first = start();
+    wait_for_done_offers(*first, 2);
+    const auto before = fetches();
+    CliProcess second(home(), arguments({"--overwrite", "--discard"}), work.path());
+    EXPECT_EQ(second.wait(), 2);
+    EXPECT_NE(second.err().find("该数据包正在被另一个运行使用：" + package_path().string()),
+              std::string::npos)
+        << second.err();
+    ASSERT_EQ(first->wait(), 0) << first->err();
+    EXPECT_EQ(package_rows(read_bytes(package_path()), false).size(), static_cast<std::size_t>(kOffers));
+    EXPECT_TRUE(itemlist::parse_list_file(read_bytes(list_path())).empty());
+    // The second process fetched nothing: every offer was fetched once, by the first.
+    const auto after = fetches();
+    for (const std::string& offer : offers) {
+        EXPECT_LE(after.at(offer) - before.at(offer), 1u) << offer;
+    }
 }
 
 // Answers whose subjects are 10 MB each: the run completes (or fails such offers with a line) within an

@@ -157,7 +157,7 @@ void make_file(const fs::path& path, std::time_t age_seconds) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-TEST(AtomicWrite, RemovesOnlyOldTemporaryFilesOfEndedProcesses) {
+TEST(AtomicWrite, RemovesTemporaryFilesOfEndedProcessesWhateverTheirAge) {
     testing::TempDir dir;
     const std::string dead = std::to_string(ended_process());
     const std::string alive = std::to_string(::getppid());
@@ -170,11 +170,12 @@ TEST(AtomicWrite, RemovesOnlyOldTemporaryFilesOfEndedProcesses) {
     const Case cases[] = {
         {"pack.csv.tmp." + dead + ".0", 120, true},
         {"list.txt.tmp." + dead + ".17", 3600, true},
-        {"list.txt.tmp." + dead + ".1", 5, false},  // too young: its writer may live in another namespace
+        {"list.txt.tmp." + dead + ".1", 0, true},  // a kill a moment ago
         {"list.txt.tmp." + alive + ".0", 3600, false},
         {"list.txt.tmp." + own + ".900", 3600, true},  // an earlier process that had our id
-        {"list.txt.tmp." + own + ".901", 30, false},
-        {"list.txt.tmp." + dead, 3600, false},  // not the pattern
+        {"list.txt.tmp." + own + ".901", 30, true},    // written before this process began
+        {"list.txt.tmp." + own + ".902", 0, false},    // one of our own writes in flight
+        {"list.txt.tmp." + dead, 3600, false},         // not the pattern
         {"list.txt.tmp.x" + dead + ".0", 3600, false},
         {".tmp." + dead + ".0", 3600, false},
         {"list.txt.tmp." + dead + ".0.bak", 3600, false},

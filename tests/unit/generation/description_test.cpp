@@ -11,6 +11,7 @@
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
 #include "generation/picture_helpers.h"
+#include "support/picture_host.h"
 #include "support/recording_reporter.h"
 #include "support/temp_dir.h"
 
@@ -85,11 +86,11 @@ class DescriptionPictures : public ::testing::Test {
     void SetUp() override {
         context.reporter = &reporter;
         context.options = &options;
-        context.read_web_file = [this](const std::string& address) {
+        context.fetch_picture = testing::bytes_host([this](const std::string& address) {
             fetched.push_back(address);
             const auto found = host.find(address);
             return found == host.end() ? std::string() : found->second;
-        };
+        });
         context.package_folder = folder.str();
         context.worker = 2;
         context.row = 3;
@@ -170,9 +171,9 @@ TEST_F(DescriptionPictures, FailureModes) {
 TEST_F(DescriptionPictures, SecondTryOfModeThreeCanSucceed) {
     context.picture_failure_mode = settings::PictureFailureMode::DownloadAgainThenDelete;
     int tries = 0;
-    context.read_web_file = [&](const std::string& address) {
+    context.fetch_picture = testing::bytes_host([&](const std::string& address) {
         return address == "http://h/flaky.jpg" && ++tries >= 3 ? jpeg : std::string();
-    };
+    });
     record.description = "<IMG src=\"\"http://h/flaky.jpg\"\">";
     run();
     // The type probe and the first download fail, the second download succeeds; the probe named the type.
@@ -204,8 +205,8 @@ TEST_F(DescriptionPictures, PictureSpaceBoxIsReadAsEachPassBegins) {
     host["http://h/a.jpg"] = jpeg;
     host["http://h/b.jpg"] = jpeg;
     host["http://h/bg.jpg"] = jpeg;
-    const auto fetch = context.read_web_file;
-    context.read_web_file = [&](const std::string& address) {
+    const auto fetch = context.fetch_picture;
+    context.fetch_picture = [&](const std::string& address) {
         options.picture_space_only = true;
         return fetch(address);
     };
@@ -298,10 +299,10 @@ TEST_F(DescriptionPictures, ReplacementsAgreeWithReplacingAtEachPicture) {
                                      "h/X.JPG",        "h/ax.gif", "h/图.jpg"_gbk, "h/\x81\x41.jpg",
                                      "h/\x81\x61.jpg", "x",        "h/a"};
     const std::string text[] = {"中文"_gbk, " ", "\x81\x41", "<p>", "h", "&amp;", ""};
-    context.read_web_file = [](const std::string& address) {
+    context.fetch_picture = testing::bytes_host([](const std::string& address) {
         return address.find_first_of("xX") == std::string::npos ? std::string("\xFF\xD8\xFF\xE0", 4)
                                                                 : std::string();
-    };
+    });
     for (int round = 0; round < 150; ++round) {
         std::string source = text[next(std::size(text))];
         for (std::size_t n = 1 + next(6); n > 0; --n) {

@@ -8,6 +8,7 @@
 #include "generation/main_pictures.h"
 #include "generation/offer_extraction.h"
 #include "generation/package_writer.h"
+#include "support/picture_host.h"
 #include "support/recording_reporter.h"
 #include "support/temp_dir.h"
 
@@ -66,9 +67,8 @@ TEST(HostileAnswers, StayInsideThePackageFolder) {
             clean_description(document, record);
             StageContext context;
             context.reporter = &reporter;
-            context.read_web_file = [](const std::string& address) {
-                return address.size() % 2 ? "GIF89a" : "";
-            };
+            context.fetch_picture = testing::bytes_host(
+                [](const std::string& address) { return address.size() % 2 ? "GIF89a" : ""; });
             context.package_folder = package.string();
             context.format = format;
             context.picture_failure_mode = settings::PictureFailureMode::DownloadAgainThenDelete;

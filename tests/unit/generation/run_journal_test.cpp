@@ -66,6 +66,25 @@ std::vector<JournalEntry> read_all(const std::string& path, JournalReader& reade
     return entries;
 }
 
+// A frame as the journal writes one: length and CRC-32 (little-endian), then the payload.
+std::string framed(std::string_view payload) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char byte : payload) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc & 1U) != 0 ? 0xEDB88320U ^ (crc >> 1) : crc >> 1;
+        }
+    }
+    crc ^= 0xFFFFFFFFU;
+    std::string out;
+    for (const std::uint32_t value : {static_cast<std::uint32_t>(payload.size()), crc}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out.push_back(static_cast<char>((value >> shift) & 0xFFU));
+        }
+    }
+    return out + std::string(payload);
+}
+
 class RunJournalTest : public ::testing::Test {
   protected:
     // A journal holding the sample entries; its size before the last one in `before_last`.
@@ -159,6 +178,109 @@ TEST_F(RunJournalTest, AFileThatIsNotAJournalIsRefused) {
         EXPECT_FALSE(read_journal_summary(path));
     }
     EXPECT_FALSE(read_journal_summary(folder.str() + "/missing.journal"));
+}
+
+// Damage in the middle (a flipped bit) costs only the damaged record: the reader passes over its bytes to
+// the next record that checks and counts them; the record after it and the journal's end stay.
+TEST_F(RunJournalTest, ADamagedRecordInTheMiddleCostsOnlyThatRecord) {
+    write_sample();
+    const std::string whole = *common::read_file(path);
+    const std::size_t second = whole.size() - journal_record(sample_entries()[2]).size() -
+                               journal_record(sample_entries()[1]).size();
+    const std::size_t second_size = journal_record(sample_entries()[1]).size();
+    for (const std::size_t at : {second, second + 3, second + 4, second + 8, second + second_size - 1}) {
+        SCOPED_TRACE(at - second);
+        std::string bytes = whole;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+        ASSERT_TRUE(common::write_file(path, bytes));
+        JournalReader reader;
+        const auto entries = read_all(path, reader);
+        ASSERT_EQ(entries.size(), 2u);
+        expect_same(entries[0], sample_entries()[0]);
+        expect_same(entries[1], sample_entries()[2]);
+        EXPECT_FALSE(reader.torn());
+        EXPECT_EQ(reader.skipped_bytes(), second_size);
+        EXPECT_EQ(reader.valid_length(), bytes.size());
+        const auto summary = read_journal_summary(path);
+        ASSERT_TRUE(summary);
+        EXPECT_EQ(summary->offers, 2);
+        EXPECT_EQ(summary->skipped_bytes, second_size);
+    }
+}
+
+// A record whose sync fails never counts: the last one is cut off, one with records after it (another
+// worker's) is made void; either way no reader takes it for an offer, and later records stay readable.
+TEST_F(RunJournalTest, ARecordWhoseSyncFailsIsTakenBack) {
+    auto journal = RunJournal::create(path, sample_settings());
+    ASSERT_TRUE(journal);
+    const auto entries = sample_entries();
+    ASSERT_TRUE(journal->append(entries[0]));
+    journal->set_data_sync([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const auto size_before = std::filesystem::file_size(path);
+    EXPECT_FALSE(journal->append(entries[1]));
+    EXPECT_EQ(std::filesystem::file_size(path), size_before);  // the last record: cut off
+    journal->set_data_sync(::fdatasync);
+    ASSERT_TRUE(journal->append(entries[1]));
+    EXPECT_EQ(journal->offers(), 2);
+
+    // A failed sync with a record after it (appended by another worker meanwhile): made void in place.
+    int syncs = 0;
+    journal->set_data_sync([&](int fd) {
+        if (++syncs == 1) {
+            EXPECT_TRUE(journal->append(entries[0]));  // the other worker's record, synced
+            errno = EIO;
+            return -1;
+        }
+        return ::fdatasync(fd);
+    });
+    EXPECT_FALSE(journal->append(entries[2]));
+    JournalReader reader;
+    const auto read = read_all(path, reader);
+    ASSERT_EQ(read.size(), 3u);
+    expect_same(read[0], entries[0]);
+    expect_same(read[1], entries[1]);
+    expect_same(read[2], entries[0]);
+    EXPECT_FALSE(reader.torn());
+    EXPECT_EQ(reader.skipped_bytes(), 0u);
+    EXPECT_EQ(journal->offers(), 3);
+}
+
+// The package-written record, void records made at a resume, and a version 1 journal (offer records
+// only, from before both existed), read back.
+TEST_F(RunJournalTest, PackageWrittenAndVoidRecordsAndTheFirstVersion) {
+    write_sample();
+    auto summary = read_journal_summary(path);
+    ASSERT_TRUE(summary);
+    EXPECT_FALSE(summary->package_written);
+    ASSERT_EQ(summary->offsets.size(), 3u);
+    auto journal = RunJournal::reopen(path, summary->valid_length, summary->offers);
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(journal->void_records({summary->offsets[1]}));
+    summary = read_journal_summary(path);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->offers, 2);
+    EXPECT_EQ(summary->list_rows, (std::vector<std::string>{sample_entries()[0].list_row, "t||523||2||a"}));
+    EXPECT_EQ(summary->skipped_bytes, 0u);
+    ASSERT_TRUE(journal->mark_package_written());
+    summary = read_journal_summary(path);
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->package_written);
+    EXPECT_EQ(summary->offers, 2);
+    EXPECT_FALSE(summary->torn);
+
+    // Version 1: offer records under the first version line.
+    const std::string bytes = *common::read_file(path);
+    std::string header = bytes.substr(8, static_cast<unsigned char>(bytes[0]));
+    header.replace(header.find("=2\n"), 3, "=1\n");
+    ASSERT_TRUE(common::write_file(path, framed(header) + journal_record({"r\r\n", "t||9||||", {}})));
+    JournalReader reader;
+    const auto entries = read_all(path, reader);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].row, "r\r\n");
+    EXPECT_EQ(reader.settings(), sample_settings());
 }
 
 TEST(JournalPath, BesideThePicturesUnderANameNoPictureHas) {

@@ -1,10 +1,11 @@
-// The checks of a run's start: the package's folders probed, and the question before an existing package
-// file is replaced.
+// The checks of a run's start: the package's folders probed, one run per package, the journal's place,
+// and the question before an existing package file is replaced.
 #include "generation/run_start.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
@@ -58,7 +59,7 @@ TEST(RunStart, AnUnfinishedRunIsChosenBeforeTheOverwriteQuestion) {
         testing::RecordingReporter reporter;
         int offers_seen = 0;
         int questions = 0;
-        bool resume = !c.resume;
+        StartDecision decision{!c.resume, nullptr};
         const StartResult result = check_run_start(
             save_path, derive_location(save_path), reporter,
             [&](const UnfinishedRun& unfinished, bool& continued) {
@@ -70,10 +71,11 @@ TEST(RunStart, AnUnfinishedRunIsChosenBeforeTheOverwriteQuestion) {
                 ++questions;
                 return c.overwrite_answer;
             },
-            resume);
+            decision);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(offers_seen, 1);
-        EXPECT_EQ(resume, c.resume);
+        EXPECT_EQ(decision.resume, c.resume);
+        EXPECT_EQ(decision.lock != nullptr, c.expected == StartResult::Started);
         EXPECT_EQ(questions, c.overwrite_questions);
     }
     EXPECT_EQ(continue_question(UnfinishedRun{"", 12}),
@@ -158,20 +160,77 @@ TEST(RunStart, ADeclinedStartLeavesTheFoldersAsTheyWere) {
         }
         testing::RecordingReporter reporter;
         const std::string save_path = root.str() + "/pack.csv";
-        bool resume = true;
+        StartDecision decision{true, nullptr};
         EXPECT_EQ(check_run_start(
                       save_path, derive_location(save_path), reporter, no_unfinished_run,
-                      [](std::string_view, std::string_view) { return false; }, resume),
+                      [](std::string_view, std::string_view) { return false; }, decision),
                   StartResult::OverwriteDeclined);
         EXPECT_EQ(fs::exists(root.path() / "pack"), folder_there);
         EXPECT_EQ(check_run_start(
                       save_path, derive_location(save_path), reporter, no_unfinished_run,
-                      [](std::string_view, std::string_view) { return true; }, resume),
+                      [](std::string_view, std::string_view) { return true; }, decision),
                   StartResult::Started);
-        EXPECT_FALSE(resume);
+        EXPECT_FALSE(decision.resume);
         EXPECT_TRUE(fs::is_directory(root.path() / "pack"));
         fs::remove_all(root.path() / "pack");
     }
+}
+
+// A run holds its package from its start checks on: a second start of the same package is refused with a
+// message naming it, until the first lets go.
+TEST(RunStart, ASecondRunOfAPackageIsRefusedWhileTheFirstHoldsIt) {
+    testing::TempDir root;
+    const std::string save_path = root.str() + "/pack.csv";
+    const auto yes = [](std::string_view, std::string_view) { return true; };
+    testing::RecordingReporter reporter;
+    StartDecision first;
+    ASSERT_EQ(check_run_start(save_path, derive_location(save_path), reporter, no_unfinished_run, yes, first),
+              StartResult::Started);
+    ASSERT_TRUE(first.lock);
+    StartDecision second;
+    EXPECT_EQ(
+        check_run_start(save_path, derive_location(save_path), reporter, no_unfinished_run, yes, second),
+        StartResult::PackageBusy);
+    EXPECT_FALSE(second.lock);
+    ASSERT_EQ(reporter.messages().size(), 1u);
+    EXPECT_EQ(reporter.messages()[0].second, "该数据包正在被另一个运行使用："_gbk + save_path);
+    first.lock.reset();
+    EXPECT_EQ(
+        check_run_start(save_path, derive_location(save_path), reporter, no_unfinished_run, yes, second),
+        StartResult::Started);
+}
+
+// The journal's place holds a journal or nothing: a folder or a symbolic link there refuses the start with
+// a message that says which.
+TEST(RunStart, AJournalPlaceThatIsNoFileIsRefusedWithAMessage) {
+    testing::TempDir root;
+    const std::string save_path = root.str() + "/pack.csv";
+    const std::string journal = root.str() + "/pack/.pack.csv.journal";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directories(journal); }, "一个文件夹"_gbk},
+        {"a link", [&] { fs::create_symlink(root.path() / "elsewhere", journal); }, "一个符号链接"_gbk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(root.path() / "pack");
+        c.make();
+        testing::RecordingReporter reporter;
+        StartDecision decision;
+        EXPECT_EQ(check_run_start(
+                      save_path, derive_location(save_path), reporter, no_unfinished_run,
+                      [](std::string_view, std::string_view) { return true; }, decision),
+                  StartResult::JournalNotWritable);
+        ASSERT_EQ(reporter.messages().size(), 1u);
+        EXPECT_EQ(reporter.messages()[0].second,
+                  "续传记录的位置上是"_gbk + c.said + "，无法写入续传记录："_gbk + journal);
+        fs::remove_all(root.path() / "pack");
+    }
+    EXPECT_FALSE(fs::exists(root.path() / "elsewhere"));
 }
 
 }  // namespace

@@ -126,9 +126,11 @@ TEST(WindowSurface, APauseHandlesEventsThroughoutItsTime) {
     };
     CountingSurface surface;
     const auto start = std::chrono::steady_clock::now();
-    surface.process_events_for(50);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
-    EXPECT_GE(surface.rounds, 4);
+    // 200 ms in slices of at most 10 ms: even a loaded machine whose sleeps overrun several times over
+    // gives far more than the two rounds of a single sleep.
+    surface.process_events_for(200);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_GE(surface.rounds, 5);
     surface.rounds = 0;
     surface.process_events_for(0);
     EXPECT_EQ(surface.rounds, 1);
