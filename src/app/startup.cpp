@@ -8,7 +8,6 @@
 #include "generation/package_location.h"
 #include "history/copy_history.h"
 #include "settings/options_file.h"
-#include "settings/options_page.h"
 #include "transport/transport.h"
 
 namespace quorvane::app {
@@ -107,10 +106,6 @@ std::string Startup::default_save_path(AppState& state) const {
     state.base_name = location.base_name;
     state.history_database = history::history_path(run_directory_.native);
     return path;
-}
-
-void Startup::load_options(ui::WindowSurface& settings_page, AppState& state) const {
-    settings::load_options(settings_page, settings::options_file_path(run_directory_.path), state.options);
 }
 
 void Startup::load_options(AppState& state) const {

@@ -2,11 +2,13 @@
 
 #include "common/gbk_text.h"
 #include "generation/package_writer.h"
+#include "settings/title_rule.h"
 
 namespace quorvane::generation {
 
 GenerationRun::GenerationRun(Settings settings)
     : settings_(std::move(settings)),
+      rules_(settings_.price_rule, settings_.title_rule),
       next_row_(settings_.resumed),
       processed_(settings_.resumed),
       any_link_(settings_.resumed_links),
@@ -23,17 +25,18 @@ itemlist::RowKey GenerationRun::row_key(int row) const {
 
 GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist::RowKey key,
                                                     const std::string& list_row,
-                                                    std::vector<std::string> pictures,
+                                                    std::vector<std::string> pictures, int* too_large_prices,
                                                     std::optional<CopiedOffer> copied) {
     JournalEntry entry;
-    entry.row = package_row(settings_.format, record, settings_.price_rule);
+    entry.row = package_row(settings_.format, record, rules_, too_large_prices);
     if (settings_.copied_offers && copied) {
-        copied->title = capped_copied_text(record.subject);
+        copied->title =
+            capped_copied_text(settings::apply_title_rule(rules_.title, rules_.banned, record.subject));
         copied->source_price = capped_copied_text(copied->source_price);
         copied->quantity = capped_copied_text(copied->quantity);
         copied->address = capped_copied_text(copied->address);
-        copied->written_price = settings_.price_rule.enabled
-                                    ? settings::adjust_price_text(settings_.price_rule, copied->source_price)
+        copied->written_price = rules_.price.enabled
+                                    ? settings::adjust_price_text(rules_.price, copied->source_price)
                                     : copied->source_price;
         copied->shop = address_host(copied->address);
         entry.copied = std::move(copied);

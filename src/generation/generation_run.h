@@ -37,6 +37,7 @@
 #include "generation/copied_offer.h"
 #include "generation/offer_record.h"
 #include "generation/package_lock.h"
+#include "generation/package_writer.h"
 #include "generation/run_journal.h"
 #include "itemlist/item_list.h"
 #include "listing/busy_state.h"
@@ -66,6 +67,7 @@ class GenerationRun {
         int api_timeout_seconds = 90;
         settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
         settings::PriceRule price_rule;  // applied to every row's prices; off by default
+        settings::TitleRule title_rule;  // applied to every row's title and description; off by default
         settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
         std::string package_folder;  // GBK path without a trailing "/"
         std::string package_path;    // GBK path of the package file
@@ -120,11 +122,13 @@ class GenerationRun {
     itemlist::RowKey row_key(int row) const;
 
     // Builds the offer's package row, appends it to the journal with its list row and pictures (durable
-    // on return) unless the run was stopped, then counts the success and remembers its list row. With a
-    // copied-offers sink the journal record also keeps `copied` (its offer id, address, source price and
-    // quantity as the worker read them), completed here with the title and price as the row has them.
+    // on return) unless the run was stopped, then counts the success and remembers its list row.
+    // `too_large_prices`, when given, gets the count of the offer's prices the price rule left as they
+    // were because their result would pass 100,000,000 yuan. With a copied-offers sink the journal record
+    // also keeps `copied` (its offer id, address, source price and quantity as the worker read them),
+    // completed here with the title and price as the row has them.
     AddResult add_success(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
-                          std::vector<std::string> pictures,
+                          std::vector<std::string> pictures, int* too_large_prices = nullptr,
                           std::optional<CopiedOffer> copied = std::nullopt);
     int success_count() const;
     int failure_count() const;
@@ -183,6 +187,7 @@ class GenerationRun {
     bool closed_locked() const { return outcome_ != RunOutcome::Running && live_ == 0; }
 
     const Settings settings_;
+    const ListingRules rules_;  // the settings' price and title rules, the banned words prepared once
     transport::RequestGroup requests_;
     std::atomic<int> next_row_{0};
     std::atomic<int> finished_workers_{0};

@@ -6,7 +6,8 @@
 // Layout. A sequence of records, each one frame: the payload's length (4 bytes, little-endian), the CRC-32
 // of the payload (4 bytes, little-endian), the payload. The first record is the header, text lines
 // "key=value\n" naming the journal's version, the package path and the run's settings (format, price rule,
-// picture failure mode). Every further record starts with a kind byte:
+// picture failure mode; the price bands and the title rules only when set, so a journal of a run without
+// them has the lines it always had). Every further record starts with a kind byte:
 // - 'O', an offer: length-prefixed (4 bytes, little-endian) texts: the package row, the list row (one line
 //   of the list file), the count of pictures and each picture's path (GBK). Written with one write() after
 //   its pictures were flushed to the disk (flush_pictures), and made durable (fdatasync) before its offer
@@ -36,6 +37,7 @@
 #include "generation/copied_offer.h"
 #include "settings/options.h"
 #include "settings/price_rule.h"
+#include "settings/title_rule.h"
 
 namespace quorvane::generation {
 
@@ -49,6 +51,9 @@ struct JournalSettings {
     settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
     settings::PriceRule price_rule;
     settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
+    // Written only when on, with its word lists; a journal without it (also one of an earlier version)
+    // reads as rules off.
+    settings::TitleRule title_rule = {};
 
     friend bool operator==(const JournalSettings&, const JournalSettings&) = default;
 };

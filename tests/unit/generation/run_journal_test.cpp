@@ -169,6 +169,35 @@ TEST_F(RunJournalTest, ATornOrDamagedLastRecordIsDroppedAndCutOff) {
     }
 }
 
+// A continued run keeps the title rules and the price bands of the run it continues; a run without them
+// writes the header lines a journal always had, so journals of earlier versions read as rules off.
+TEST_F(RunJournalTest, TitleRulesAndPriceBandsAreKeptOnlyWhenSet) {
+    auto journal = RunJournal::create(path, sample_settings());
+    ASSERT_TRUE(journal);
+    const std::string plain = *common::read_file(path);
+    EXPECT_EQ(plain.find("title"), std::string::npos);
+    EXPECT_EQ(plain.find("bands"), std::string::npos);
+    JournalReader old_reader;
+    ASSERT_TRUE(old_reader.open(path));
+    EXPECT_FALSE(old_reader.settings().title_rule.enabled);
+
+    JournalSettings ruled = sample_settings();
+    ruled.price_rule.bands = *settings::parse_price_bands("0-50:1.5:0;200-:1.2:-1");
+    ruled.title_rule.enabled = true;
+    ruled.title_rule.prefix = "【包邮】 "_gbk;
+    ruled.title_rule.suffix = "=x=>"_gbk;
+    ruled.title_rule.max_bytes = 0;
+    ruled.title_rule.replacements = {{"现货"_gbk, ""}, {"a=b"_gbk, "=>c"_gbk}};
+    ruled.title_rule.banned_words = {"最"_gbk, "NO.1"};
+    journal = RunJournal::create(path, ruled);
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(journal->append(sample_entries()[0]));
+    JournalReader reader;
+    ASSERT_EQ(read_all(path, reader).size(), 1u);
+    EXPECT_EQ(reader.settings(), ruled);
+    EXPECT_EQ(reader.settings().title_rule.replacements[1].to, "=>c"_gbk);
+}
+
 TEST_F(RunJournalTest, AFileThatIsNotAJournalIsRefused) {
     for (const std::string& bytes : {std::string(), std::string("pack"), std::string(64, '\0'),
                                      journal_record({"row\r\n", "t||1||||", {}})}) {

@@ -5,7 +5,8 @@
 #include <thread>
 
 #include "common/gbk_literal.h"
-#include "ui/headless_surface.h"
+#include "common/stamps.h"
+#include "support/headless_surface.h"
 #include "ui/operation_log.h"
 
 namespace quorvane::ui {
@@ -35,7 +36,7 @@ TEST(LogTimeText, FourForms) {
         {9, 0, 0, "2026年12月3日9时"},       {0, 0, 0, "2026年12月3日"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(common::gbk_to_utf8(log_time_text(at(c.hour, c.minute, c.second))), c.expected);
+        EXPECT_EQ(common::gbk_to_utf8(common::log_time_text(at(c.hour, c.minute, c.second))), c.expected);
     }
 }
 

@@ -1,0 +1,40 @@
+#include "app/run_front.h"
+
+#include <memory>
+
+#include "history/history_recorder.h"
+
+namespace quorvane::app {
+
+generation::RunInputs run_inputs(AppState& state, const settings::Settings& settings, std::string save_path) {
+    generation::RunInputs inputs;
+    inputs.credentials = state.credentials;
+    inputs.api_gateway = settings.endpoints.api_gateway;
+    inputs.api_timeout_seconds = settings.network.api_timeout_seconds;
+    inputs.save_path = std::move(save_path);
+    inputs.options = &state.options;
+    inputs.busy = &state.busy;
+    // The close records the package's offers in the copy history once the package is durable.
+    if (!state.history_database.empty()) {
+        inputs.copied_offers = std::make_shared<history::HistoryRecorder>(state.history_database);
+    }
+    return inputs;
+}
+
+bool toggle_pause(generation::GenerationRun& run) {
+    if (run.requests().paused()) {
+        run.requests().resume();
+    } else {
+        run.requests().pause();
+    }
+    return run.requests().paused();
+}
+
+StopOutcome stop_run(generation::GenerationRun& run) {
+    if (run.stop()) {
+        return {StopResult::Stopped, generation::keep_stopped_run_journal(run)};
+    }
+    return {run.package_write_begun() ? StopResult::Closing : StopResult::AlreadyClosed, std::nullopt};
+}
+
+}  // namespace quorvane::app
