@@ -15,6 +15,7 @@ set(QUORVANE_LAYERS
     listing      # collection of offers into the item list (CollectionReporter)
     generation   # package generation (RunReporter)
     package      # reading a package back: the package check
+    history      # the copy history (SQLite) and the source watch
     app          # start-up and the state both front ends share
     ui           # the window's vocabulary: WindowSurface, control names, form defaults, OperationLog
     window       # the window's behaviour over WindowSurface: pages, reporters, handlers

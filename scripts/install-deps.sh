@@ -10,7 +10,7 @@ packages=(
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # core libraries
-  libicu-dev libboost-regex-dev libcurl4-openssl-dev libssl-dev libgumbo-dev libxlsxwriter-dev
+  libicu-dev libboost-regex-dev libcurl4-openssl-dev libssl-dev libgumbo-dev libxlsxwriter-dev libsqlite3-dev
   # sandbox marketplace (HTTP server, picture encoders) and benchmark-only comparison parser
   libcpp-httplib-dev libjpeg62-turbo-dev libpng-dev libgif-dev libpugixml-dev
   # desktop program

@@ -5,6 +5,7 @@
 // window rather than here, so this record stays free of any window toolkit.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ struct AppState {
     // them: it derives its folders from save_path as it is at its start (generation::RunInputs::location).
     std::string save_folder;
     std::string base_name;
+    // The copy history's database (history::history_path of the run directory), set with the save path at
+    // start-up; empty before. Runs record their offers in it, and collection and the watch read it.
+    std::filesystem::path history_database;
     settings::Options options;
     // The item list's rows; the desktop program's list view shows them.
     itemlist::ItemList items;

@@ -1,5 +1,9 @@
 #include "app/run_front.h"
 
+#include <memory>
+
+#include "history/history_recorder.h"
+
 namespace quorvane::app {
 
 generation::RunInputs run_inputs(AppState& state, const settings::Settings& settings, std::string save_path) {
@@ -10,6 +14,10 @@ generation::RunInputs run_inputs(AppState& state, const settings::Settings& sett
     inputs.save_path = std::move(save_path);
     inputs.options = &state.options;
     inputs.busy = &state.busy;
+    // The close records the package's offers in the copy history once the package is durable.
+    if (!state.history_database.empty()) {
+        inputs.copied_offers = std::make_shared<history::HistoryRecorder>(state.history_database);
+    }
     return inputs;
 }
 

@@ -15,8 +15,8 @@
 namespace quorvane::app {
 
 // The inputs of a run of `save_path` (a GBK path text; the run derives its folders from it): the credential
-// pool, the gateway and its time-out, the options and busy flags of `state` (which must outlive the run).
-// No start checks.
+// pool, the gateway and its time-out, the options and busy flags of `state` (which must outlive the run),
+// and the copy history's recorder when `state` names its database. No start checks.
 generation::RunInputs run_inputs(AppState& state, const settings::Settings& settings, std::string save_path);
 
 // Pauses the run when it goes, resumes it when it is paused; true when it is paused afterwards.

@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "common/stamps.h"
 #include "generation/package_location.h"
+#include "history/copy_history.h"
 #include "settings/options_file.h"
 #include "transport/transport.h"
 
@@ -103,6 +104,7 @@ std::string Startup::default_save_path(AppState& state) const {
     const generation::PackageLocation location = generation::derive_location(path);
     state.save_folder = location.save_folder;
     state.base_name = location.base_name;
+    state.history_database = history::history_path(run_directory_.native);
     return path;
 }
 

@@ -12,12 +12,16 @@
 #include "common/encoding.h"
 #include "common/files.h"
 #include "common/gbk_text.h"
+#include "history/copy_history.h"
+#include "history/skip_copied.h"
 #include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
 #include "listing/add_to_list.h"
 #include "listing/collection_reporter.h"
 #include "listing/page_range.h"
 #include "markup/headless_browser.h"
+#include "settings/options_file.h"
+#include "settings/settings.h"
 
 namespace quorvane::cli {
 namespace {
@@ -111,7 +115,8 @@ std::optional<PageRange> parse_pages(std::string_view text) {
 int run_collect(CliSession& session, std::span<const std::string_view> arguments) {
     const Command& command = collect_command();
     std::string error;
-    const auto parsed = parse_command_arguments(arguments, kValueOptions, {}, error);
+    static constexpr std::string_view kFlags[] = {"--skip-copied"};
+    const auto parsed = parse_command_arguments(arguments, kValueOptions, kFlags, error);
     if (!parsed) {
         return command_usage_error(command, error);
     }
@@ -162,9 +167,21 @@ int run_collect(CliSession& session, std::span<const std::string_view> arguments
     state.listing_mode = mode;
     TerminalReporter reporter(session, pages);
     markup::HeadlessBrowser browser(session.transport());
+    // Offers already copied stay off the list with --skip-copied or when the settings say so.
+    std::optional<listing::SkipList> skip;
+    if (parsed->has_flag("--skip-copied") ||
+        settings::read_options(settings::options_file_path(session.run_directory())).skip_copied) {
+        std::string history_error;
+        skip = history::copied_offers_skip_list(
+            history::history_path(common::native_path(session.run_directory())), history_error);
+        if (!history_error.empty()) {
+            std::fprintf(stderr, "quorvane-cli collect: the copy history cannot be read: %s\n",
+                         common::gbk_to_utf8(history_error).c_str());
+        }
+    }
     listing::add_to_list({reporter, items, session.transport(), browser, session.settings(),
                           state.listing_mode, common::utf8_to_gbk(parsed->positional.front()),
-                          state.listing_plan, state.busy});
+                          state.listing_plan, state.busy, skip ? &*skip : nullptr});
     if (!reporter.error().empty()) {
         std::fprintf(stderr, "quorvane-cli collect: %s\n", reporter.error().c_str());
         return kExitUsage;
@@ -191,8 +208,9 @@ const Command& collect_command() {
     static const Command command{
         "collect",
         "collect offers into a list file: one offer, a shop's category or a whole shop (no credentials)",
-        "Usage: quorvane-cli [--home DIR] collect --mode single|list|shop [--pages FIRST-LAST] --list FILE "
-        "ADDRESS\n"
+        "Usage: quorvane-cli [--home DIR] collect --mode single|list|shop [--pages FIRST-LAST] "
+        "[--skip-copied]\n"
+        "                    --list FILE ADDRESS\n"
         "\n"
         "Loads FILE when it exists, adds the offers that ADDRESS leads to, prints every log line, and "
         "appends\n"
@@ -204,6 +222,8 @@ const Command& collect_command() {
         "  --pages F-L     the pages to read when the shop or category has more than 35 (at most 36 pages);\n"
         "                  without it the range is asked on the terminal, or the command exits 2\n"
         "  --list FILE     the list file (GBK text, fields name||offer_id||price||address)\n"
+        "  --skip-copied   leave offers the copy history holds off the list (as [HISTORY] skip_copied=真\n"
+        "                  in the settings does) and log how many were left off\n"
         "\n"
         "Exit codes: 0 done (also when nothing was found: the log says why), 1 the list file cannot be read\n"
         "or written, 2 a usage error or a page range that was refused or not given.\n",

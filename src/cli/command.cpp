@@ -11,11 +11,9 @@
 namespace quorvane::cli {
 
 std::span<const Command> all_commands() {
-    static const std::array<Command, 4> commands = {
-        startup_command(),
-        collect_command(),
-        generate_command(),
-        check_command(),
+    static const std::array<Command, 6> commands = {
+        startup_command(), collect_command(), generate_command(),
+        check_command(),   history_command(), watch_command(),
     };
     return commands;
 }

@@ -63,5 +63,7 @@ const Command& startup_command();
 const Command& collect_command();
 const Command& generate_command();
 const Command& check_command();
+const Command& history_command();
+const Command& watch_command();
 
 }  // namespace quorvane::cli

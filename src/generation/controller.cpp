@@ -13,6 +13,7 @@
 #include "generation/guarded_reporter.h"
 #include "generation/main_pictures.h"
 #include "generation/offer_extraction.h"
+#include "generation/offer_fetch.h"
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
 #include "generation/picture_answer.h"
@@ -132,9 +133,11 @@ class Worker {
     // written (`main_pictures_from`: where the main pictures' files begin); nothing when the run stopped.
     std::optional<bool> save_pictures(OfferRecord& record, StageContext& context,
                                       std::size_t& main_pictures_from);
+    // The source's facts for the copy history, read from the answer before the extraction takes it.
+    void read_copied_facts(const std::string& offer_id, CopiedOffer& copied);
     // The succeeded offer into the run (its journal): whether it was taken; nothing when the run stopped.
     std::optional<bool> record_offer(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
-                                     std::vector<std::string> written);
+                                     std::vector<std::string> written, CopiedOffer copied);
     // One offer, stage by stage, each stage behind the pause gate.
     void process_offer();
 
@@ -157,13 +160,9 @@ class Worker {
 
 void Worker::fetch_offer(const std::string& offer_id) {
     const auto& settings = run_->settings();
-    const auto& credential = settings.credentials[static_cast<std::size_t>(credential_index_ - 1)];
-    transport::ApiFetchOptions options;
-    options.timeout_seconds = settings.api_timeout_seconds;
-    options.group = &run_->requests();
-    transport::HttpResult result = transport_.fetch_api(
-        build_signed_offer_address(offer_id, credential.appkey, credential.appsecret, settings.api_gateway),
-        options);
+    transport::HttpResult result = fetch_offer_answer(
+        transport_, OfferFetch{settings.api_gateway, settings.api_timeout_seconds, &run_->requests()},
+        offer_id, settings.credentials[static_cast<std::size_t>(credential_index_ - 1)]);
     status_ = result.status;
     body_ = std::move(result.body);
     if (body_.size() > kLargeAnswerBytes && !holds_large_slot_) {
@@ -207,6 +206,16 @@ bool Worker::extract_texts(OfferRecord& record) {
     clean_description(document_, record);
     log(worker_row_total("  成功获取 第："_gbk) + "  个宝贝   描述信息！\r\n"_gbk);
     return gate();
+}
+
+void Worker::read_copied_facts(const std::string& offer_id, CopiedOffer& copied) {
+    OfferFacts facts = read_offer_facts(document_);
+    copied.offer_id = offer_id;
+    copied.source_price = std::move(facts.price);
+    copied.quantity = std::move(facts.quantity);
+    if (copied.address.empty()) {
+        copied.address = std::move(facts.address);
+    }
 }
 
 StageContext Worker::stage_context(std::vector<std::string>& written) {
@@ -257,11 +266,13 @@ std::optional<bool> Worker::save_pictures(OfferRecord& record, StageContext& con
 }
 
 std::optional<bool> Worker::record_offer(OfferRecord record, itemlist::RowKey key,
-                                         const std::string& list_row, std::vector<std::string> written) {
+                                         const std::string& list_row, std::vector<std::string> written,
+                                         CopiedOffer copied) {
     const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
                               decimal(run_->total()) + " 个宝贝 "_gbk;
     int too_large_prices = 0;
-    switch (run_->add_success(std::move(record), key, list_row, std::move(written), &too_large_prices)) {
+    switch (run_->add_success(std::move(record), key, list_row, std::move(written), &too_large_prices,
+                              std::move(copied))) {
         case GenerationRun::AddResult::Added:
             if (too_large_prices > 0) {
                 log(offer + too_large_prices_line(too_large_prices));
@@ -287,6 +298,7 @@ void Worker::process_offer() {
     OfferRecord record;
     std::string title;
     std::string list_row;
+    CopiedOffer copied;
     const itemlist::RowKey key = run_->row_key(row_);
     if (settings.items != nullptr) {
         // A row that has left the list meanwhile reads as empty, as a missing cell did.
@@ -294,12 +306,19 @@ void Worker::process_offer() {
             record.offer_id = row->offer_id;
             title = row->name;
             list_row = journal_list_row(*row);
+            copied.address = row->address;
         }
     }
     log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
 
     fetch_with_retries(record.offer_id);
-    if (status_ == transport::RequestStatus::Cancelled || !gate() || !extract_texts(record)) {
+    if (status_ == transport::RequestStatus::Cancelled || !gate()) {
+        return;
+    }
+    if (settings.copied_offers) {
+        read_copied_facts(record.offer_id, copied);
+    }
+    if (!extract_texts(record)) {
         return;
     }
     std::vector<std::string> written;
@@ -315,7 +334,7 @@ void Worker::process_offer() {
     bool success = !record.subject.empty() && *pictures_written;
     if (success) {
         const std::optional<bool> recorded =
-            record_offer(std::move(record), key, list_row, std::move(written));
+            record_offer(std::move(record), key, list_row, std::move(written), std::move(copied));
         if (!recorded) {
             return;
         }
@@ -571,6 +590,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     run_settings.options = inputs.options;
     run_settings.busy = inputs.busy;
     run_settings.close_removes_journal = inputs.close_removes_journal;
+    run_settings.copied_offers = inputs.copied_offers;
     run = std::make_shared<GenerationRun>(std::move(run_settings));
     run->hold_package_lock(std::move(decision.lock));
     if (inputs.busy != nullptr) {
@@ -593,8 +613,9 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReport
 namespace {
 
 // Writes the package from the run's journal, row by row, through the hyperlink pass; true once the
-// package file is durable in place.
-bool write_package_from_journal(const GenerationRun& run, StreamingLinkPass& links) {
+// package file is durable in place. The copy facts of its offers are gathered into `copied`.
+bool write_package_from_journal(const GenerationRun& run, StreamingLinkPass& links,
+                                std::vector<CopiedOffer>& copied) {
     const auto& settings = run.settings();
     JournalReader reader;
     if (!settings.journal || !reader.open(settings.journal->path())) {
@@ -605,6 +626,9 @@ bool write_package_from_journal(const GenerationRun& run, StreamingLinkPass& lin
     bool ok = true;
     while (ok && reader.next(entry)) {
         ok = package.add(links.add(entry.row));
+        if (entry.copied) {
+            copied.push_back(std::move(*entry.copied));
+        }
     }
     return ok && !reader.torn() && package.add(links.finish()) && package.finish();
 }
@@ -678,12 +702,21 @@ void finish_run(GenerationRun& run, int worker_number, int row, RunReporter& rep
     }
     // The pictures reach the disk before the package that names them: after a power cut a package on the
     // disk never names a picture that is not. One flush of the package folder's file system does it.
-    if (!common::sync_file_system(settings.package_folder) || !write_package_from_journal(run, link_pass)) {
+    std::vector<CopiedOffer> copied;
+    if (!common::sync_file_system(settings.package_folder) ||
+        !write_package_from_journal(run, link_pass, copied)) {
         log(" 文件写入失败："_gbk + path + "\r\n");
         run.set_outcome(RunOutcome::WriteFailed);
         reporter.message_box("文件写入失败："_gbk + path, "提示"_gbk);
     } else {
         record_package_written(run);
+        // The history learns of the offers once the package is durable, before the journal goes: a kill in
+        // between makes a continued run record them again, which the history takes once.
+        if (settings.copied_offers) {
+            if (const auto failure = settings.copied_offers->record(path, settings.format, copied)) {
+                log("复制记录无法写入："_gbk + *failure + "\r\n");
+            }
+        }
         run.set_outcome(RunOutcome::Written);
         log(" 文件写成功！\r\n"_gbk);
         if (settings.items != nullptr) {

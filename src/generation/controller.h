@@ -79,6 +79,9 @@ struct RunInputs {
     // close (the command-line program rewrites the list file) keeps it and removes it itself afterwards,
     // so a kill in between leaves a journal that continues to the same package.
     bool close_removes_journal = true;
+    // The copy history's port: the close hands it the package's offers once the package is durable.
+    // Null: nothing is recorded.
+    std::shared_ptr<CopiedOffersSink> copied_offers;
     // The front end's checks of the start (run_start.h), run once the list and the save path have passed
     // theirs and before any row, file or request is touched; anything but Started and the run does not
     // start, with that result. They decide whether an unfinished run is continued (`resume`, starting as
@@ -120,7 +123,9 @@ void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReport
 
 // The close of a run, on the thread of the worker that finished fifth (`row`: the last row it
 // processed), in steps: the package file written from the journal through the hyperlink pass; the package
-// written step (record_package_written: the journal records that the package is durable); the successful
+// written step (record_package_written: the journal records that the package is durable); the package's
+// offers handed to the run's copied-offers sink (one log line "复制记录无法写入：" + its reason when it
+// fails); the successful
 // rows removed from the list; the journal removed (unless the front end does it); the package's lock
 // released (likewise); then reporter.run_closed. A package that cannot be written is logged and shown in a
 // message box, and the rows stay. `reporter` must be guarded by the run's stop flag (the worker's own).

@@ -2,6 +2,7 @@
 
 #include "common/gbk_text.h"
 #include "generation/package_writer.h"
+#include "settings/title_rule.h"
 
 namespace quorvane::generation {
 
@@ -24,10 +25,22 @@ itemlist::RowKey GenerationRun::row_key(int row) const {
 
 GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist::RowKey key,
                                                     const std::string& list_row,
-                                                    std::vector<std::string> pictures,
-                                                    int* too_large_prices) {
+                                                    std::vector<std::string> pictures, int* too_large_prices,
+                                                    std::optional<CopiedOffer> copied) {
     JournalEntry entry;
     entry.row = package_row(settings_.format, record, rules_, too_large_prices);
+    if (settings_.copied_offers && copied) {
+        copied->title =
+            capped_copied_text(settings::apply_title_rule(rules_.title, rules_.banned, record.subject));
+        copied->source_price = capped_copied_text(copied->source_price);
+        copied->quantity = capped_copied_text(copied->quantity);
+        copied->address = capped_copied_text(copied->address);
+        copied->written_price = rules_.price.enabled
+                                    ? settings::adjust_price_text(rules_.price, copied->source_price)
+                                    : copied->source_price;
+        copied->shop = address_host(copied->address);
+        entry.copied = std::move(copied);
+    }
     record = OfferRecord();  // a large answer's texts are not held twice while the row is written
     if (entry.row.size() > kMaximumRowBytes) {
         return AddResult::TooLarge;

@@ -28,11 +28,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "credentials/credential_pool.h"
+#include "generation/copied_offer.h"
 #include "generation/offer_record.h"
 #include "generation/package_lock.h"
 #include "generation/package_writer.h"
@@ -91,6 +93,9 @@ class GenerationRun {
         // Whether the close removes the journal (RunInputs::close_removes_journal); the close then also
         // releases the package's lock.
         bool close_removes_journal = true;
+        // Where the close reports the package's offers once it is durable (RunInputs::copied_offers);
+        // null: nobody records them, and the journal keeps no copy facts.
+        std::shared_ptr<CopiedOffersSink> copied_offers;
     };
 
     enum class AddResult {
@@ -119,9 +124,12 @@ class GenerationRun {
     // Builds the offer's package row, appends it to the journal with its list row and pictures (durable
     // on return) unless the run was stopped, then counts the success and remembers its list row.
     // `too_large_prices`, when given, gets the count of the offer's prices the price rule left as they
-    // were because their result would pass 100,000,000 yuan.
+    // were because their result would pass 100,000,000 yuan. With a copied-offers sink the journal record
+    // also keeps `copied` (its offer id, address, source price and quantity as the worker read them),
+    // completed here with the title and price as the row has them.
     AddResult add_success(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
-                          std::vector<std::string> pictures, int* too_large_prices = nullptr);
+                          std::vector<std::string> pictures, int* too_large_prices = nullptr,
+                          std::optional<CopiedOffer> copied = std::nullopt);
     int success_count() const;
     int failure_count() const;
     // Sets failure = total - success; called once by the closing worker.

@@ -207,6 +207,37 @@ std::string price_range_lower_bound(std::string_view range) {
     return sign == common::npos ? std::string() : std::string(range.substr(sign + at_least.size()));
 }
 
+OfferFacts read_offer_facts(const xml::XmlDocument& document) {
+    OfferFacts facts;
+    facts.price = at(document, "unitPrice");
+    if (facts.price.empty()) {
+        facts.price = at(document, "priceRanges/price");
+    }
+    if (facts.price.empty()) {
+        facts.price = at(document, "retailPrice/amount");
+    }
+    facts.quantity = at(document, "amountOnSale");
+    facts.address = at(document, "detailsUrl");
+    return facts;
+}
+
+std::string offer_title(const xml::XmlDocument& document) {
+    return clean_subject(at(document, "subject"));
+}
+
+OfferAnswer classify_offer_answer(const xml::XmlDocument& document) {
+    // The gateway's code for an offer it does not know (or no longer shows).
+    constexpr std::string_view kOfferNotFound = "1004";
+    if (!document.text_at("@1/msg").empty()) {
+        return document.text_at("@1/code") == kOfferNotFound ? OfferAnswer::Gone : OfferAnswer::Error;
+    }
+    if (at(document, "offerId").empty()) {
+        return OfferAnswer::Error;
+    }
+    const std::string status = at(document, "offerStatus");
+    return status.empty() || status == "published" ? OfferAnswer::Offer : OfferAnswer::Gone;
+}
+
 void extract_offer(xml::XmlDocument& document, std::string_view body, settings::PackageFormat format,
                    OfferRecord& record) {
     record.subject = clean_subject(at(document, "subject"));

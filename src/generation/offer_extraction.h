@@ -4,6 +4,7 @@
 // category, shipping and validity numbers) or the Taobao Assistant's SKU text and retail price.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "generation/offer_record.h"
@@ -19,6 +20,25 @@ namespace quorvane::generation {
 // structured texts. Reports nothing.
 void extract_offer(xml::XmlDocument& document, std::string_view body, settings::PackageFormat format,
                    OfferRecord& record);
+
+// What the copy history keeps of an answer and the source watch compares: the offer's own price (its
+// unitPrice, else the first price range's price, else its retail price), the quantity on sale and the
+// offer's page address (detailsUrl). Read before extract_offer, which removes the price ranges from the
+// document. Empty texts for what the answer does not have.
+struct OfferFacts {
+    std::string price;
+    std::string quantity;
+    std::string address;
+};
+OfferFacts read_offer_facts(const xml::XmlDocument& document);
+// The title as a package has it (clean_subject of the subject).
+std::string offer_title(const xml::XmlDocument& document);
+
+// How an offer.get answer reads: an offer; the offer is gone (the gateway answers it as not found, or the
+// offer's status is anything but published); or an error answer of another kind (a credential refused, a
+// limit) or no document at all, which a caller may retry with another credential.
+enum class OfferAnswer { Offer, Gone, Error };
+OfferAnswer classify_offer_answer(const xml::XmlDocument& document);
 
 // The title clean-up: "&amp;" becomes a blank, "amp;" goes, "&apos;" becomes "'", and each of "*", "|",
 // "<", ">", "?" becomes a blank, in that order.

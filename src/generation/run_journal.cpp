@@ -247,6 +247,14 @@ bool is_journal_name(std::string_view file_name) {
 
 namespace {
 
+// The mark of the copy facts after an offer's pictures, and their fields in the order they are written.
+constexpr char kCopiedMark = 'C';
+template <typename Offer>
+auto copied_fields(Offer& offer) {
+    return std::array{&offer.offer_id,     &offer.address,       &offer.shop,    &offer.title,
+                      &offer.source_price, &offer.written_price, &offer.quantity};
+}
+
 // An offer record in three pieces, so the row (the bulk) is written from where it lies: the frame and
 // the row's length, the row, the rest.
 struct RecordPieces {
@@ -263,6 +271,12 @@ RecordPieces record_pieces(const JournalEntry& entry) {
     put_u32(pieces.tail, static_cast<std::uint32_t>(entry.pictures.size()));
     for (const std::string& picture : entry.pictures) {
         put_text(pieces.tail, picture);
+    }
+    if (entry.copied) {
+        pieces.tail.push_back(kCopiedMark);
+        for (const std::string* field : copied_fields(*entry.copied)) {
+            put_text(pieces.tail, *field);
+        }
     }
     std::string prefix = "O";
     put_u32(prefix, static_cast<std::uint32_t>(entry.row.size()));
@@ -310,6 +324,15 @@ bool parse_offer(std::string_view payload, JournalEntry& entry) {
             std::string picture;
             good = get_text(payload, at, picture);
             entry.pictures.push_back(std::move(picture));
+        }
+        entry.copied.reset();
+        if (good && at < payload.size() && payload[at] == kCopiedMark) {
+            ++at;
+            CopiedOffer copied;
+            for (std::string* field : copied_fields(copied)) {
+                good = good && get_text(payload, at, *field);
+            }
+            entry.copied = std::move(copied);
         }
         good = good && at == payload.size();
     }

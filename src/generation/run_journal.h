@@ -19,7 +19,9 @@
 // A record that fails its length or checksum (damage in the middle) is passed over byte by byte to the
 // next frame that checks, and the bytes passed are counted; what is left after the last good record
 // without a frame that checks is a torn tail (a write cut short) and dropped. Version 1 journals (offer
-// records only) are read as they are.
+// records only) are read as they are. An offer record written with a copy history ends in a 'C' followed by
+// the offer's copy facts, seven length-prefixed texts (CopiedOffer's fields in order); one without them
+// reads as an offer with no facts.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "common/file_descriptor.h"
+#include "generation/copied_offer.h"
 #include "settings/options.h"
 #include "settings/price_rule.h"
 #include "settings/title_rule.h"
@@ -60,6 +63,8 @@ struct JournalEntry {
     std::string row;                    // the package row, "|*|" markers included, ending in CR LF
     std::string list_row;               // the offer's line of the list file, without its line end
     std::vector<std::string> pictures;  // the picture files it wrote (GBK paths)
+    // What the copy history records of the offer; nothing in a record of an older journal.
+    std::optional<CopiedOffer> copied;
 };
 
 // The journal of the package at `package_path` (GBK), in its package folder: "." + the package file's name

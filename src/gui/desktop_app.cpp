@@ -56,8 +56,10 @@
 #include "gui/qt_translations.h"
 #include "gui/run_memory.h"
 #include "gui/single_instance.h"
+#include "gui/source_watch_page.h"
 #include "gui/widget_adapter.h"
 #include "gui/window_placement.h"
+#include "history/skip_copied.h"
 #include "listing/add_to_list.h"
 #include "listing/collection_context.h"
 #include "listing/page_range.h"
@@ -125,6 +127,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), s
     tray_available_ = options_.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     setup_secondary_windows();
     build_main_window();
+    add_source_watch_page();
     build_menus();
     wire_buttons();
     wire_live_options();
@@ -327,6 +330,20 @@ void DesktopApp::setup_secondary_windows() {
     });
 }
 
+void DesktopApp::add_source_watch_page() {
+    auto* tabs = qobject_cast<QTabWidget*>(surface_->find_control(m::kLogPage));
+    if (tabs == nullptr) {
+        return;
+    }
+    auto source = [this] {
+        return SourceWatchSource{
+            state_.history_database,
+            {state_.credentials, settings_.endpoints.api_gateway, settings_.network.api_timeout_seconds},
+            transport_};
+    };
+    tabs->addTab(new SourceWatchPage(source, tabs), QStringLiteral("货源监控"));
+}
+
 void DesktopApp::build_menus() {
     // The item list's pop-up menu (kListMenu, "列表菜单").
     list_menu_ = new QMenu(main_);
@@ -377,6 +394,10 @@ void DesktopApp::wire_live_options() {
     if (QAbstractButton* space_only = box(m::kTaobaoSpaceOnlyBox)) {
         connect(space_only, &QAbstractButton::toggled, this,
                 [&options](bool checked) { options.picture_space_only = checked; });
+    }
+    if (QAbstractButton* skip_copied = box(m::kSkipCopiedBox)) {
+        connect(skip_copied, &QAbstractButton::toggled, this,
+                [&options](bool checked) { options.skip_copied = checked; });
     }
     // No button checked (only before the settings are loaded) acts as Replace.
     const auto link_handling = [this, box, &options] {
@@ -774,9 +795,18 @@ void DesktopApp::add_to_list() {
         return;
     }
     window::WindowCollectionReporter reporter(*surface_);
+    // "跳过已复制过的宝贝": the copy history's offers stay off the list.
+    std::optional<listing::SkipList> skip;
+    if (state_.options.skip_copied.load()) {
+        std::string error;
+        skip = history::copied_offers_skip_list(state_.history_database, error);
+        if (!error.empty()) {
+            reporter.log_line("  复制记录无法读取："_gbk + error + "\r\n");
+        }
+    }
     listing::add_to_list({reporter, state_.items, *transport_, web_engine().browser(), settings_,
                           state_.listing_mode, surface_->read_text(m::kAddressBox), state_.listing_plan,
-                          state_.busy});
+                          state_.busy, skip ? &*skip : nullptr});
 }
 
 void DesktopApp::start_run() {

@@ -114,6 +114,8 @@ class DesktopApp : public QObject {
     void wire_buttons();
     // Keeps the option values that a run reads as it goes in step with the settings page's boxes.
     void wire_live_options();
+    // The tab "货源监控" beside the operation log (kLogPage): the source watch and the copy history.
+    void add_source_watch_page();
     void build_menus();
     void install_tray_icon();
     void setup_secondary_windows();

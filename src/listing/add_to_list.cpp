@@ -77,6 +77,9 @@ void add_single_offer(const CollectionContext& context, const std::string& box_t
         log.log_line("  地址输入不正确，未识别到宝贝！\r\n"_gbk);
         return;
     }
+    if (context.skip != nullptr && context.skip->leaves_off(offer_id)) {
+        return;
+    }
     context.items.append({title, "", box_text, offer_id});
     context.reporter.rows_added(context.items.row_count());
 }
@@ -201,7 +204,10 @@ void add_to_list(const CollectionContext& context) {
             add_category(context, box_text);
             break;
         case ListingMode::None:
-            break;
+            return;
+    }
+    if (context.skip != nullptr) {
+        context.reporter.log_line(skipped_line(context.skip->skipped()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "listing/busy_state.h"
 #include "listing/collection_reporter.h"
 #include "listing/listing_plan.h"
+#include "listing/skip_list.h"
 #include "markup/browser_engine.h"
 #include "settings/settings.h"
 #include "transport/transport.h"
@@ -25,6 +26,9 @@ struct CollectionContext {
     std::string address;  // the address box's text (GBK), as typed
     ListingPlan& plan;
     BusyState& busy;
+    // The offers to leave off the list (the copy history's, when skipping copied offers is on); null:
+    // every offer found is appended, as always.
+    SkipList* skip = nullptr;
 };
 
 }  // namespace quorvane::listing

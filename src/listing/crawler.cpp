@@ -82,6 +82,9 @@ void crawl_list_pages(const CollectionContext& context, int thread_number) {
         reporter.log_line("  线程："_gbk + thread + "  正在读取宝贝列表 第：  "_gbk + std::to_string(n) +
                           " /" + std::to_string(context.plan.last_page) + " 页\r\n"_gbk);
         for (const itemlist::ItemRow& row : extract_page_offers(page).rows) {
+            if (context.skip != nullptr && context.skip->leaves_off(row.offer_id)) {
+                continue;
+            }
             context.items.append(row);
             reporter.keep_responsive();
         }

@@ -29,9 +29,10 @@ struct PageOffers {
 PageOffers extract_page_offers(std::string_view page_text);
 
 // Reads pages pages_done + 1 to last_page of the plan (re-read before every page), appending a row to the
-// item list for every offer and logging progress (the counts are the whole list's); pages_done advances as
-// each page starts. `thread_number` only names the thread in the log lines. The reporter's wait hook runs
-// after every page and every row, and it hears of the rows once a page is done.
+// item list for every offer the context's skip list does not leave off and logging progress (the counts are
+// the whole list's); pages_done advances as each page starts. `thread_number` only names the thread in the
+// log lines. The reporter's wait hook runs after every page and every row, and it hears of the rows once a
+// page is done.
 void crawl_list_pages(const CollectionContext& context, int thread_number);
 
 }  // namespace quorvane::listing

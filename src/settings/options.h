@@ -68,6 +68,9 @@ struct Options {
     std::atomic<bool> picture_space_only{false};
     // Read by the close of a run.
     std::atomic<LinkHandling> link_handling{LinkHandling::Replace};
+    // The box "跳过已复制过的宝贝": read as a collection starts; on, offers the copy history holds are left
+    // off the list.
+    std::atomic<bool> skip_copied{false};
 
     PictureFailureMode effective_picture_failure_mode() const {
         const PictureFailureMode mode = picture_failure_mode.load();

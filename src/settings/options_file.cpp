@@ -107,6 +107,7 @@ OptionValues read_options(std::string_view options_path) {
 
     read_price_rule(value, values);
     read_title_rule(value, options_path, values);
+    values.skip_copied = value(option_keys::kSkipCopied) == "真"_gbk;
     return values;
 }
 
@@ -136,6 +137,7 @@ void apply_options(const OptionValues& values, Options& options) {
     options.price_rule = values.price_rule;
     options.title_rule = values.title_rule;
     options.setting_problems = values.problems;
+    options.skip_copied = values.skip_copied;
 }
 
 }  // namespace quorvane::settings

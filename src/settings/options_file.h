@@ -1,6 +1,6 @@
-// The options of options.ini's sections DL_PIC, SAVE, PRICE and TITLE as values: the one reader of their
-// keys, used by the settings page (load_options fills its controls from them) and by a program without a
-// window (the command-line program takes them straight into Options). The key names are here once for the
+// The options of options.ini's sections DL_PIC, SAVE, PRICE, TITLE and HISTORY as values: the one reader of
+// their keys, used by the settings page (load_options fills its controls from them) and by a program without
+// a window (the command-line program takes them straight into Options). The key names are here once for the
 // reader and the settings page's writer (save_options).
 #pragma once
 
@@ -40,6 +40,8 @@ inline constexpr OptionKey kTitleRules{"TITLE", "rules"};
 inline constexpr OptionKey kTitlePrefix{"TITLE", "prefix"};
 inline constexpr OptionKey kTitleSuffix{"TITLE", "suffix"};
 inline constexpr OptionKey kTitleMaxBytes{"TITLE", "max_bytes"};
+// "真"/"假": the box "跳过已复制过的宝贝" (off when missing).
+inline constexpr OptionKey kSkipCopied{"HISTORY", "skip_copied"};
 }  // namespace option_keys
 
 // The largest max_bytes the title rules take.
@@ -66,6 +68,7 @@ struct OptionValues {
     // One message per value of an active rule that does not read, naming its key and value as the file
     // has it: "价格调整设置有误：factor=1,3", "标题规则设置有误：max_bytes=abc".
     std::vector<SettingProblem> problems;
+    bool skip_copied = false;
 
     LinkHandling link_handling() const { return link_button.value_or(LinkHandling::Replace); }
 };

@@ -68,6 +68,7 @@ inline constexpr ControlId kLinkReplacementBox = control("编辑框4");
 inline constexpr ControlId kListingAssistantRadio = control("单选框1");  // "生成阿里巴巴商机助理数据包"
 inline constexpr ControlId kTaobaoAssistantRadio = control("单选框2");  // "生成淘宝助理5.X数据"
 inline constexpr ControlId kSaveOptionsButton = control("按钮4");       // "保存配置"
+inline constexpr ControlId kSkipCopiedBox = control("skipCopiedBox");   // "跳过已复制过的宝贝"
 // The group "价格调整".
 inline constexpr ControlId kPriceRuleBox = control("选择框8");        // "生成数据包时调整价格"
 inline constexpr ControlId kPriceFactorBox = control("编辑框5");      // after "乘以"

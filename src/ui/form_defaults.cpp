@@ -27,6 +27,7 @@ const std::vector<TextDefault>& text_defaults() {
         {m::kSaveOptionsButton, Caption, "保存配置"},
         {m::kDescriptionPicturesBox, Caption, "下载描述图片"},
         {m::kTaobaoSpaceOnlyBox, Caption, "只下载淘宝空间图片"},
+        {m::kSkipCopiedBox, Caption, "跳过已复制过的宝贝"},
         {m::kKeepLinksRadio, Caption, settings::kLinkHandlingChoices[0].utf8_caption},
         {m::kRemoveLinksRadio, Caption, settings::kLinkHandlingChoices[1].utf8_caption},
         {m::kReplaceLinksRadio, Caption, settings::kLinkHandlingChoices[2].utf8_caption},

@@ -103,6 +103,7 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, set
 
     set_checked(surface, m::kDescriptionPicturesBox, values.download_description_pictures);
     set_checked(surface, m::kTaobaoSpaceOnlyBox, values.picture_space_only);
+    set_checked(surface, m::kSkipCopiedBox, values.skip_copied);
     surface.write_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled,
                        !is_checked(surface, m::kDescriptionPicturesBox));
 
@@ -347,6 +348,13 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, set
                                      ? PackageFormat::ListingAssistant
                                      : PackageFormat::TaobaoAssistant5;
     file.set(option_keys::kPackageFormat, settings::choice_of(settings::kPackageFormatChoices, format).code);
+    // "跳过已复制过的宝贝" is written once it has been switched on: the file of a user who never did stays
+    // as it was.
+    const settings::OptionKey skip_key = option_keys::kSkipCopied;
+    if (is_checked(surface, m::kSkipCopiedBox) ||
+        !settings::read_profile_string(file.text(), skip_key.section, skip_key.name).empty()) {
+        file.set(skip_key, flag_text(surface, m::kSkipCopiedBox));
+    }
     auto take_written_values = [&] {
         options.picture_failure_mode = *mode;
         options.package_format = format;

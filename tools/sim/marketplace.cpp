@@ -281,10 +281,24 @@ void Marketplace::serve_main_host(const httplib::Request& request, httplib::Resp
         return;
     }
     if (request.path == "/__reset") {
-        // Starts the list-page lock afresh, as if no page had been read without the login cookie.
+        // Starts the list-page lock afresh, as if no page had been read without the login cookie, and
+        // undoes the catalogue's changes.
         count(Kind::Stats);
         pages_without_login_ = 0;
+        mutation_.reset();
         response.set_content("reset\n", "text/plain");
+        return;
+    }
+    if (request.path == "/__mutate" && request.method == "POST") {
+        count(Kind::Stats);
+        const auto number = [&](const char* name) {
+            return static_cast<int>(
+                std::clamp<std::int64_t>(common::text_to_int(request.get_param_value(name)), 0, 1 << 24));
+        };
+        response.set_content(
+            mutation_.apply(catalogue_, number("changed"), number("gone"),
+                            static_cast<std::uint64_t>(common::text_to_int(request.get_param_value("seed")))),
+            "application/json");
         return;
     }
     if (request.path == "/__list") {
@@ -308,7 +322,12 @@ void Marketplace::serve_api(const httplib::Request& request, httplib::Response& 
     count(Kind::Api);
     const Fault fault = next_fault(request.target, true);
     const std::string api_path = request.path.substr(kApiPrefix.size());
-    const Offer* offer = catalogue_.find_offer(request.get_param_value("offerId"));
+    const std::string offer_id = request.get_param_value("offerId");
+    // A changed offer is answered as changed, a gone one as an offer the gateway does not know.
+    const std::optional<Offer> changed = mutation_.changed(offer_id);
+    const Offer* offer = mutation_.gone(offer_id) ? nullptr
+                         : changed                ? &*changed
+                                                  : catalogue_.find_offer(offer_id);
     auto answer = [&](const std::string& body) {
         response.set_content(body, kXml);
         apply_fault(fault, response,

@@ -11,6 +11,7 @@
 
 #include "catalogue.h"
 #include "connection_server.h"
+#include "mutation.h"
 #include "sim_options.h"
 
 namespace quorvane::sim {
@@ -59,6 +60,7 @@ class Marketplace {
     int port_;
     ConnectionServer& server_;
     Catalogue catalogue_;
+    CatalogueMutation mutation_;
     std::string login_ticket_;
 
     std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(Kind::Count)> requests_{};

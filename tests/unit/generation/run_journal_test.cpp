@@ -40,7 +40,11 @@ std::vector<JournalEntry> sample_entries() {
          "标题||521||1.00||http://x/521"_gbk,
          {"/x/包/a.tbi"_gbk, "/x/b.jpg"}},
         {std::string("\0\xFF\x81/\r\n", 6), "t||522||||", {}},
-        {"third\r\n", "t||523||2||a", {"/x/c.tbi"}},
+        // With the copy facts; the two before have none, as every record of an older journal.
+        {"third\r\n",
+         "t||523||2||a",
+         {"/x/c.tbi"},
+         CopiedOffer{"523", "http://d/offer/523.html", "d", "标题"_gbk, "9.50", "12.00", ""}},
     };
 }
 
@@ -48,6 +52,7 @@ void expect_same(const JournalEntry& a, const JournalEntry& b) {
     EXPECT_EQ(a.row, b.row);
     EXPECT_EQ(a.list_row, b.list_row);
     EXPECT_EQ(a.pictures, b.pictures);
+    EXPECT_EQ(a.copied, b.copied);
 }
 
 std::vector<JournalEntry> read_all(const std::string& path, JournalReader& reader) {

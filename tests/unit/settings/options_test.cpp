@@ -192,6 +192,31 @@ TEST_F(OptionsPage, SaveCreatesTheFolderAndKeepsOtherSections) {
     EXPECT_EQ(read_profile_file(other_path, "SAVE", "type"), "4");
 }
 
+// "跳过已复制过的宝贝": off and never switched on, the file gains no key; on, it reads back on; switched off
+// again, the key stays and says so.
+TEST_F(OptionsPage, SkipCopiedIsWrittenOnceItWasSwitchedOn) {
+    load_options(surface, path(), options);
+    EXPECT_FALSE(checked(m::kSkipCopiedBox));
+    EXPECT_FALSE(options.skip_copied);
+    save_options(surface, path(), options);
+    EXPECT_EQ(common::read_file(path()).value_or("").find("HISTORY"), std::string::npos);
+
+    surface.write_flag(m::kSkipCopiedBox, FlagProperty::Checked, true);
+    save_options(surface, path(), options);
+    EXPECT_EQ(stored("HISTORY", "skip_copied"), "真"_gbk);
+    EXPECT_TRUE(read_options(path()).skip_copied);
+    ui::HeadlessSurface fresh;
+    Options fresh_options;
+    load_options(fresh, path(), fresh_options);
+    EXPECT_TRUE(fresh.read_flag(m::kSkipCopiedBox, FlagProperty::Checked));
+    EXPECT_TRUE(fresh_options.skip_copied);
+
+    surface.write_flag(m::kSkipCopiedBox, FlagProperty::Checked, false);
+    save_options(surface, path(), options);
+    EXPECT_EQ(stored("HISTORY", "skip_copied"), "假"_gbk);
+    EXPECT_FALSE(read_options(path()).skip_copied);
+}
+
 TEST_F(OptionsPage, EarlyStopsLeaveTheKeysBeforeThemWritten) {
     write_file("[DL_PIC]\r\nqcllr=http://old\r\n[SAVE]\r\ntype=4\r\n");
     // No combo item: stops after the two check boxes.
