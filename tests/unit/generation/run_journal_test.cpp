@@ -38,8 +38,9 @@ std::vector<JournalEntry> sample_entries() {
     return {
         {"|*|标题|*|,1,\"\"a\"\"\r\n"_gbk,
          "标题||521||1.00||http://x/521"_gbk,
-         {"/x/包/a.tbi"_gbk, "/x/b.jpg"}},
-        {std::string("\0\xFF\x81/\r\n", 6), "t||522||||", {}},
+         {"/x/包/a.tbi"_gbk, "/x/b.jpg"},
+         std::nullopt},
+        {std::string("\0\xFF\x81/\r\n", 6), "t||522||||", {}, std::nullopt},
         // With the copy facts; the two before have none, as every record of an older journal.
         {"third\r\n",
          "t||523||2||a",
@@ -160,7 +161,7 @@ TEST_F(RunJournalTest, ATornOrDamagedLastRecordIsDroppedAndCutOff) {
 
         auto journal = RunJournal::reopen(path, summary->valid_length, summary->offers);
         ASSERT_TRUE(journal);
-        ASSERT_TRUE(journal->append({"next\r\n", "t||524||||", {}}));
+        ASSERT_TRUE(journal->append({"next\r\n", "t||524||||", {}, std::nullopt}));
         JournalReader again;
         const auto after = read_all(path, again);
         ASSERT_EQ(after.size(), good + 1);
@@ -200,7 +201,7 @@ TEST_F(RunJournalTest, TitleRulesAndPriceBandsAreKeptOnlyWhenSet) {
 
 TEST_F(RunJournalTest, AFileThatIsNotAJournalIsRefused) {
     for (const std::string& bytes : {std::string(), std::string("pack"), std::string(64, '\0'),
-                                     journal_record({"row\r\n", "t||1||||", {}})}) {
+                                     journal_record({"row\r\n", "t||1||||", {}, std::nullopt})}) {
         ASSERT_TRUE(common::write_file(path, bytes));
         JournalReader reader;
         EXPECT_FALSE(reader.open(path));
@@ -304,7 +305,8 @@ TEST_F(RunJournalTest, PackageWrittenAndVoidRecordsAndTheFirstVersion) {
     const std::string bytes = *common::read_file(path);
     std::string header = bytes.substr(8, static_cast<unsigned char>(bytes[0]));
     header.replace(header.find("=2\n"), 3, "=1\n");
-    ASSERT_TRUE(common::write_file(path, framed(header) + journal_record({"r\r\n", "t||9||||", {}})));
+    ASSERT_TRUE(
+        common::write_file(path, framed(header) + journal_record({"r\r\n", "t||9||||", {}, std::nullopt})));
     JournalReader reader;
     const auto entries = read_all(path, reader);
     ASSERT_EQ(entries.size(), 1u);
