@@ -110,7 +110,7 @@ int check_package_argument(const std::filesystem::path& list_file, const std::st
 int run_generate(CliSession& session, std::span<const std::string_view> arguments) {
     const Command& self = generate_command();
     static constexpr std::string_view kValues[] = {"--list", "--out", kPriceFactorOption, kPriceAddOption};
-    static constexpr std::string_view kFlags[] = {"--overwrite", "--resume", "--discard"};
+    static constexpr std::string_view kFlags[] = {"--overwrite", "--resume", "--discard", "--fast-pictures"};
     std::string error;
     const auto parsed = parse_command_arguments(arguments, kValues, kFlags, error);
     if (!parsed) {
@@ -165,6 +165,9 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     session.load_options();
     app::AppState& state = session.state();
     apply_price_override(*price_override, state.options.price_rule);
+    if (parsed->has_flag("--fast-pictures")) {
+        state.options.fast_pictures = true;
+    }
     itemlist::ItemList items;
     const std::vector<itemlist::ItemRow> start_rows = itemlist::parse_list_file(*list_bytes);
     items.append(start_rows);
@@ -317,7 +320,7 @@ const Command& generate_command() {
         "generate a package from a list file (exit 1: package or list not written, 3: no credentials, 130: "
         "stopped)",
         "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--overwrite]\n"
-        "                    [--resume | --discard] [--price-factor F] [--price-add A]\n"
+        "                    [--resume | --discard] [--price-factor F] [--price-add A] [--fast-pictures]\n"
         "\n"
         "Fetches every offer of the list file through the open API, saves its pictures below the package\n"
         "folder and writes the package file PACKAGE in the format of the run directory's settings. Log "
@@ -343,6 +346,10 @@ const Command& generate_command() {
         "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
         "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
         "becomes price x F + A, rounded as saved (two decimals by default), at least 0.01.\n"
+        "\n"
+        "--fast-pictures switches the fast picture mode on for this run (as [DL_PIC] fast_pictures=真 does):\n"
+        "each picture is fetched once and an offer's pictures up to 4 at a time; the files are the same.\n"
+        "A continued run keeps the picture mode its journal recorded.\n"
         "\n"
         "Exit codes: 0 package written, 1 package not written (no totals then), a folder that takes no file\n"
         "or FILE not rewritten, 2 usage error, empty list, more than 1000 rows, PACKAGE there without\n"

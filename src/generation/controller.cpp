@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
 #include "generation/picture_answer.h"
+#include "generation/picture_prefetch.h"
 #include "generation/price_adjustment.h"
 #include "generation/run_journal.h"
 #include "generation/signing.h"
@@ -219,6 +221,20 @@ void Worker::process_offer() {
     context.fetch_picture = [this](const std::string& address) {
         return picture_answer(transport_.fetch_web_file(address, &run_->requests()));
     };
+    PicturePrefetch prefetch([this](const std::vector<std::string>& addresses) {
+        return fetch_pictures_together(transport_, addresses, run_->requests());
+    });
+    if (settings.fast_pictures) {
+        context.prefetch_pictures = [&prefetch](const std::vector<std::string>& addresses) {
+            prefetch.fetch(addresses);
+        };
+        context.fetch_picture = [this, &prefetch](const std::string& address) {
+            if (std::optional<PictureAnswer> kept = prefetch.take(address)) {
+                return std::move(*kept);
+            }
+            return picture_answer(transport_.fetch_web_file(address, &run_->requests()));
+        };
+    }
     context.stopped = [run = run_.get()] { return run->stopped(); };
     context.write_unless_stopped = [run = run_.get()](const std::function<bool()>& write) {
         return run->write_unless_stopped(write);
@@ -347,11 +363,17 @@ StartResult finish_written_run(const std::string& journal_file, const RunInputs&
 // journal, which is reopened to append to. Lines say what differs, what is left out and what was damaged.
 void continue_journal(const std::string& journal_file, const JournalSummary& journal, const RunInputs& inputs,
                       itemlist::ItemList& items, RunReporter& reporter, GenerationRun::Settings& run) {
-    const JournalSettings now{inputs.save_path, run.format, run.price_rule, run.picture_failure_mode};
+    const JournalSettings now{inputs.save_path, run.format, run.price_rule, run.picture_failure_mode,
+                              run.fast_pictures};
     JournalSettings then = journal.settings;
     then.package_path = inputs.save_path;
     if (!(then == now)) {
-        log_now(reporter, "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置\r\n"_gbk);
+        // The picture mode is named only when it is what differs from the settings in force.
+        const std::string mode = then.fast_pictures == now.fast_pictures ? std::string()
+                                 : then.fast_pictures                     ? "（快速下载图片：是）"_gbk
+                                                                          : "（快速下载图片：否）"_gbk;
+        log_now(reporter, "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置"_gbk + mode +
+                              "\r\n");
     }
     if (journal.skipped_bytes > 0) {
         log_now(reporter, "续传记录已损坏：已跳过 "_gbk + std::to_string(journal.skipped_bytes) +
@@ -360,6 +382,7 @@ void continue_journal(const std::string& journal_file, const JournalSummary& jou
     run.format = then.format;
     run.price_rule = then.price_rule;
     run.picture_failure_mode = then.picture_failure_mode;
+    run.fast_pictures = then.fast_pictures;
     const JournalMatch match = match_journal_rows(journal, items, run.rows);
     run.resumed = journal.offers - static_cast<int>(match.left_out.size());
     run.resumed_rows = match.matched;
@@ -452,6 +475,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
         run_settings.format = inputs.options->package_format.load();
         run_settings.price_rule = inputs.options->price_rule;
         run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
+        run_settings.fast_pictures = inputs.options->fast_pictures.load();
     }
     run_settings.package_folder = package_folder;
     run_settings.package_path = inputs.save_path;
@@ -461,7 +485,7 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     } else {
         run_settings.journal = RunJournal::create(
             journal_file, JournalSettings{inputs.save_path, run_settings.format, run_settings.price_rule,
-                                          run_settings.picture_failure_mode});
+                                          run_settings.picture_failure_mode, run_settings.fast_pictures});
     }
     if (!run_settings.journal) {
         reporter.message_box("文件写入失败："_gbk + journal_file, "提示"_gbk);

@@ -65,6 +65,8 @@ class GenerationRun {
         settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
         settings::PriceRule price_rule;  // applied to every row's prices; off by default
         settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
+        // Each picture fetched once and an offer's pictures several at a time (picture_prefetch.h).
+        bool fast_pictures = false;
         std::string package_folder;  // GBK path without a trailing "/"
         std::string package_path;    // GBK path of the package file
         int total = 0;               // offers of the run: those continued from the journal and `rows`

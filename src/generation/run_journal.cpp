@@ -106,6 +106,9 @@ std::string header_payload(const JournalSettings& s) {
             std::to_string(s.price_rule.factor) + " " + std::to_string(s.price_rule.addend) + " " +
             std::to_string(static_cast<int>(s.price_rule.rounding)) + "\n";
     text += "picture-failure=" + std::to_string(static_cast<int>(s.picture_failure_mode)) + "\n";
+    if (s.fast_pictures) {
+        text += "pictures=fast\n";  // only when on: a journal of the normal mode stays as it was
+    }
     return text;
 }
 
@@ -143,6 +146,9 @@ bool parse_header(std::string_view payload, JournalSettings& s) {
                            : settings::PackageFormat::TaobaoAssistant5;
         } else if (key == "picture-failure" && parse_number(value, number) && number >= 0 && number <= 3) {
             s.picture_failure_mode = static_cast<settings::PictureFailureMode>(number);
+        } else if (key == "pictures") {
+            s.fast_pictures = value == "fast";
+            continue;  // optional: not one of the fields every header has
         } else if (key == "price") {
             std::array<std::string_view, 4> parts;
             std::size_t from = 0;

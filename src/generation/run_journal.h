@@ -46,6 +46,9 @@ struct JournalSettings {
     settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
     settings::PriceRule price_rule;
     settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
+    // The fast picture mode; a journal without the field (written with it off, or before it existed) reads
+    // as off.
+    bool fast_pictures = false;
 
     friend bool operator==(const JournalSettings&, const JournalSettings&) = default;
 };

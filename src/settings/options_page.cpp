@@ -38,6 +38,7 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     set_checked(surface, m::kTaobaoSpaceOnlyBox, values.picture_space_only);
     surface.write_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled,
                        !is_checked(surface, m::kDescriptionPicturesBox));
+    set_checked(surface, m::kFastPicturesBox, values.fast_pictures);
 
     // A stored mode that does not read leaves the combo box as it was.
     if (values.picture_failure_mode != PictureFailureMode::Unset) {
@@ -122,6 +123,12 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
 
     set(option_keys::kDownloadPictures, flag_text(m::kDescriptionPicturesBox));
     set(option_keys::kPictureSpaceOnly, flag_text(m::kTaobaoSpaceOnlyBox));
+    // The fast picture mode's key is written once it has been switched on, so a file saved with the box
+    // never checked stays as it was.
+    if (is_checked(surface, m::kFastPicturesBox) ||
+        !read_profile_string(text, option_keys::kFastPictures.section, option_keys::kFastPictures.name).empty()) {
+        set(option_keys::kFastPictures, flag_text(m::kFastPicturesBox));
+    }
 
     // A validation stop keeps the keys decided before it.
     const std::string combo_text = surface.read_text(m::kPictureFailureCombo);

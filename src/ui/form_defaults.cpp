@@ -24,6 +24,7 @@ const std::vector<TextDefault>& text_defaults() {
         {m::kSaveOptionsButton, Caption, "保存配置"},
         {m::kDescriptionPicturesBox, Caption, "下载描述图片"},
         {m::kTaobaoSpaceOnlyBox, Caption, "只下载淘宝空间图片"},
+        {m::kFastPicturesBox, Caption, "快速下载图片（每张图片只下载一次，同一宝贝的图片同时下载）"},
         {m::kKeepLinksRadio, Caption, "不处理描述中的超链接"},
         {m::kRemoveLinksRadio, Caption, "自动去除描述中超链接"},
         {m::kReplaceLinksRadio, Caption, "将描述中超链接替换为："},

@@ -68,6 +68,7 @@ const std::vector<Expected>& expected_controls() {
         {m::kSettingsTab, &QTabWidget::staticMetaObject},
         {m::kDescriptionPicturesBox, &QCheckBox::staticMetaObject},
         {m::kTaobaoSpaceOnlyBox, &QCheckBox::staticMetaObject},
+        {m::kFastPicturesBox, &QCheckBox::staticMetaObject},
         {m::kPictureFailureCombo, &QComboBox::staticMetaObject},
         {m::kKeepLinksRadio, &QRadioButton::staticMetaObject},
         {m::kRemoveLinksRadio, &QRadioButton::staticMetaObject},
