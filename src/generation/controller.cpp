@@ -124,6 +124,25 @@ class Worker {
     // Fetches the offer with the current credential and loads the answer into the document.
     void fetch_offer(const std::string& offer_id);
     void process_offer();
+    // " 线程：W 第：R/T 个宝贝 " for row R.
+    std::string offer_text(int row) const;
+    std::string journal_failed_line(int row) const;
+    // Reports an offer as done: its row marked, its line, the progress; a failed one's main pictures go.
+    void finish_offer(itemlist::RowKey key, int row, bool success,
+                      const std::vector<std::string>& main_pictures);
+    // Reports the queued offers whose records became durable (or failed), in order; with `wait`, syncs
+    // the journal first and reports every one.
+    void complete_offers(bool wait);
+
+    // An offer whose record waits for the journal's next grouped sync.
+    struct PendingOffer {
+        std::shared_ptr<const JournalTicket> ticket;
+        itemlist::RowKey key;
+        int row = 0;
+        std::vector<std::string> main_pictures;
+        bool link = false;
+    };
+    std::vector<PendingOffer> pending_;
 
     std::shared_ptr<GenerationRun> run_;
     int number_;
@@ -270,32 +289,77 @@ void Worker::process_offer() {
         written.begin() + static_cast<std::ptrdiff_t>(main_pictures_from), written.end());
     bool success = !record.subject.empty() && pictures_written;
     if (success) {
-        const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
-                                  decimal(run_->total()) + " 个宝贝 "_gbk;
-        switch (run_->add_success(std::move(record), key, list_row, std::move(written))) {
+        GenerationRun::QueuedSuccess queued =
+            run_->queue_success(std::move(record), list_row, std::move(written));
+        switch (queued.result) {
             case GenerationRun::AddResult::Added:
-                break;
+                // Done once its record is durable: reported by a later call of complete_offers.
+                pending_.push_back({std::move(queued.ticket), key, row_, main_pictures, queued.link});
+                complete_offers(false);
+                return;
             case GenerationRun::AddResult::Stopped:
                 return;
             case GenerationRun::AddResult::TooLarge:
                 success = false;
-                log(offer + "数据超过32MB，未能写入！\r\n"_gbk);
+                log(offer_text(row_) + "数据超过32MB，未能写入！\r\n"_gbk);
                 break;
             case GenerationRun::AddResult::JournalFailed:
                 success = false;
-                log(offer + "续传记录写入失败："_gbk +
-                    (settings.journal ? settings.journal->path() : std::string()) + "\r\n");
+                log(journal_failed_line(row_));
                 break;
         }
     }
+    finish_offer(key, row_, success, main_pictures);
+    complete_offers(false);
+}
+
+std::string Worker::offer_text(int row) const {
+    return " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row) + "/" + decimal(run_->total()) +
+           " 个宝贝 "_gbk;
+}
+
+std::string Worker::journal_failed_line(int row) const {
+    const auto& journal = run_->settings().journal;
+    return offer_text(row) + "续传记录写入失败："_gbk + (journal ? journal->path() : std::string()) + "\r\n";
+}
+
+void Worker::finish_offer(itemlist::RowKey key, int row, bool success,
+                          const std::vector<std::string>& main_pictures) {
     if (!success) {
-        context.remove_files(main_pictures);
+        StageContext files;
+        files.stopped = [run = run_.get()] { return run->stopped(); };
+        files.write_unless_stopped = [run = run_.get()](const std::function<bool()>& write) {
+            return run->write_unless_stopped(write);
+        };
+        files.remove_files(main_pictures);
     }
     reporter_.offer_finished(key, success);
-    log(" 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" + decimal(run_->total()) +
+    log(" 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row) + "/" + decimal(run_->total()) +
         " 个宝贝 下载完成！\r\n"_gbk);
     run_->count_processed();
     reporter_.progress(run_->processed_count(), run_->total());
+}
+
+void Worker::complete_offers(bool wait) {
+    const auto& journal = run_->settings().journal;
+    if (wait && journal && !pending_.empty()) {
+        journal->sync_now();
+    }
+    while (!pending_.empty()) {
+        PendingOffer& offer = pending_.front();
+        const JournalTicket::State state = offer.ticket->state();
+        if (state == JournalTicket::State::Queued && !wait) {
+            break;  // the journal's syncer has not reached it yet; tickets become durable in order
+        }
+        const bool durable = state == JournalTicket::State::Durable;
+        if (durable) {
+            run_->count_success(offer.key, offer.link);
+        } else {
+            log(journal_failed_line(offer.row));
+        }
+        finish_offer(offer.key, offer.row, durable, offer.main_pictures);
+        pending_.erase(pending_.begin());
+    }
 }
 
 void Worker::run() {
@@ -315,6 +379,7 @@ void Worker::run() {
             run_->give_back_large_answer_slot();
         }
     }
+    complete_offers(true);
     if (run_->finish_worker() && !stopped()) {
         finish_run(*run_, number_, last_row, reporter_);
     }
@@ -370,10 +435,10 @@ void continue_journal(const std::string& journal_file, const JournalSummary& jou
     if (!(then == now)) {
         // The picture mode is named only when it is what differs from the settings in force.
         const std::string mode = then.fast_pictures == now.fast_pictures ? std::string()
-                                 : then.fast_pictures                     ? "（快速下载图片：是）"_gbk
-                                                                          : "（快速下载图片：否）"_gbk;
-        log_now(reporter, "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置"_gbk + mode +
-                              "\r\n");
+                                 : then.fast_pictures ? "（快速下载图片：是）"_gbk
+                                                      : "（快速下载图片：否）"_gbk;
+        log_now(reporter,
+                "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置"_gbk + mode + "\r\n");
     }
     if (journal.skipped_bytes > 0) {
         log_now(reporter, "续传记录已损坏：已跳过 "_gbk + std::to_string(journal.skipped_bytes) +

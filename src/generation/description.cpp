@@ -110,7 +110,8 @@ bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
             std::string type_bytes = ctx.picture_bytes(plain_address);
             const std::string name = short_digest(m) + "." + picture_type(type_bytes);
             replace_address(web_address, local_prefix + name);
-            const std::string data = ctx.fast_pictures() ? std::move(type_bytes) : ctx.picture_bytes(plain_address);
+            const std::string data =
+                ctx.fast_pictures() ? std::move(type_bytes) : ctx.picture_bytes(plain_address);
             if (!ctx.write_picture(folder + "/" + name, data)) {
                 return false;
             }
@@ -141,8 +142,8 @@ bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
             }
         }
         if (!data.empty()) {
-            const std::string name =
-                short_digest(m) + "." + picture_type(ctx.fast_pictures() ? std::string_view(data) : type_bytes);
+            const std::string name = short_digest(m) + "." +
+                                     picture_type(ctx.fast_pictures() ? std::string_view(data) : type_bytes);
             replace_address(web_address, local_prefix + name);
             if (!ctx.write_picture(folder + "/" + name, data)) {
                 return false;

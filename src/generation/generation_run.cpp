@@ -21,31 +21,40 @@ itemlist::RowKey GenerationRun::row_key(int row) const {
     return settings_.rows[static_cast<std::size_t>(index - 1)];
 }
 
-GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist::RowKey key,
-                                                    const std::string& list_row,
-                                                    std::vector<std::string> pictures) {
+GenerationRun::QueuedSuccess GenerationRun::queue_success(OfferRecord record, const std::string& list_row,
+                                                          std::vector<std::string> pictures) {
+    QueuedSuccess queued;
     JournalEntry entry;
     entry.row = package_row(settings_.format, record, settings_.price_rule);
     record = OfferRecord();  // a large answer's texts are not held twice while the row is written
     if (entry.row.size() > kMaximumRowBytes) {
-        return AddResult::TooLarge;
+        queued.result = AddResult::TooLarge;
+        return queued;
     }
     if (!settings_.journal) {
-        return AddResult::JournalFailed;
+        return queued;
     }
-    const bool link = common::contains_text(entry.row, "href");
+    queued.link = common::contains_text(entry.row, "href");
     entry.list_row = list_row;
     entry.pictures = std::move(pictures);
-    if (!write_unless_stopped([&] { return settings_.journal->append(entry); })) {
-        return stopped() ? AddResult::Stopped : AddResult::JournalFailed;
+    if (!write_unless_stopped([&] {
+            queued.ticket = settings_.journal->submit(std::move(entry));
+            return true;
+        })) {
+        queued.result = AddResult::Stopped;
+        return queued;
     }
+    queued.result = AddResult::Added;
+    return queued;
+}
+
+void GenerationRun::count_success(itemlist::RowKey key, bool link) {
     if (link) {
         any_link_ = true;
     }
     std::lock_guard lock(package_mutex_);
     ++success_count_;
     succeeded_rows_.push_back(key);
-    return AddResult::Added;
 }
 
 int GenerationRun::success_count() const {
@@ -80,6 +89,11 @@ bool GenerationRun::stop() {
         outcome_ = RunOutcome::Stopped;
     }
     requests_.cancel();
+    // The offers queued before the stop are made durable (a continued run need not fetch them again);
+    // nothing is written to the journal after this.
+    if (settings_.journal) {
+        settings_.journal->close_syncer();
+    }
     state_changed_.notify_all();
     { std::lock_guard lock(large_answer_mutex_); }
     large_answer_free_.notify_all();

@@ -116,10 +116,19 @@ class GenerationRun {
     // The key of row number `row` (1-based); 0, a key no row has, when the run has no such row.
     itemlist::RowKey row_key(int row) const;
 
-    // Builds the offer's package row, appends it to the journal with its list row and pictures (durable
-    // on return) unless the run was stopped, then counts the success and remembers its list row.
-    AddResult add_success(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
-                          std::vector<std::string> pictures);
+    // An offer handed to the journal: Added with the ticket of its record, which counts (count_success)
+    // once the ticket says the record is durable.
+    struct QueuedSuccess {
+        AddResult result = AddResult::JournalFailed;
+        std::shared_ptr<const JournalTicket> ticket;
+        bool link = false;  // its row holds "href"
+    };
+    // Builds the offer's package row and queues it for the journal's next grouped sync with its list row
+    // and pictures, unless the run was stopped.
+    QueuedSuccess queue_success(OfferRecord record, const std::string& list_row,
+                                std::vector<std::string> pictures);
+    // Counts a success whose record is durable and remembers its list row.
+    void count_success(itemlist::RowKey key, bool link);
     int success_count() const;
     int failure_count() const;
     // Sets failure = total - success; called once by the closing worker.

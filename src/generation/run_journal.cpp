@@ -469,6 +469,7 @@ bool RunJournal::append(const JournalEntry& entry) {
         length_ += size;
     }
     // Outside the lock: workers that append at the same time share the disk's flush.
+    record_syncs_.fetch_add(1);
     if (data_sync() != 0) {
         take_back(start, size);
         return false;
@@ -476,6 +477,134 @@ bool RunJournal::append(const JournalEntry& entry) {
     std::lock_guard lock(mutex_);
     ++offers_;
     return true;
+}
+
+RunJournal::~RunJournal() {
+    close_syncer();
+}
+
+std::shared_ptr<const JournalTicket> RunJournal::submit(JournalEntry entry) {
+    auto ticket = std::make_shared<JournalTicket>();
+    std::lock_guard lock(queue_mutex_);
+    if (closing_ || closed_) {
+        ticket->state_ = JournalTicket::State::Failed;
+        return ticket;
+    }
+    if (!syncer_.joinable()) {
+        try {
+            syncer_ = std::thread([this] { run_syncer(); });
+        } catch (...) {
+            ticket->state_ = JournalTicket::State::Failed;
+            return ticket;
+        }
+    }
+    queue_.push_back({std::move(entry), ticket});
+    queue_changed_.notify_all();
+    return ticket;
+}
+
+void RunJournal::sync_now() {
+    std::unique_lock lock(queue_mutex_);
+    if (queue_.empty() && !syncing_) {
+        return;
+    }
+    flush_requested_ = true;
+    queue_changed_.notify_all();
+    queue_changed_.wait(lock, [&] { return (queue_.empty() && !syncing_) || closed_; });
+}
+
+void RunJournal::close_syncer() {
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (closed_ || closing_) {
+            return;
+        }
+        closing_ = true;
+        queue_changed_.notify_all();
+    }
+    if (syncer_.joinable() && syncer_.get_id() != std::this_thread::get_id()) {
+        syncer_.join();
+    }
+    std::lock_guard lock(queue_mutex_);
+    closed_ = true;
+    queue_changed_.notify_all();
+}
+
+int RunJournal::record_syncs() const {
+    return record_syncs_.load();
+}
+
+void RunJournal::run_syncer() {
+    constexpr auto kGroupPeriod = std::chrono::milliseconds(200);
+    auto last_sync = std::chrono::steady_clock::now() - kGroupPeriod;
+    std::unique_lock lock(queue_mutex_);
+    for (;;) {
+        queue_changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+        if (queue_.empty()) {
+            break;  // closing with nothing left
+        }
+        queue_changed_.wait_until(lock, last_sync + kGroupPeriod,
+                                  [&] { return flush_requested_ || closing_; });
+        std::vector<Queued> group = std::move(queue_);
+        queue_.clear();
+        flush_requested_ = false;
+        syncing_ = true;
+        lock.unlock();
+        write_group(group);
+        last_sync = std::chrono::steady_clock::now();
+        lock.lock();
+        syncing_ = false;
+        queue_changed_.notify_all();
+    }
+}
+
+void RunJournal::write_group(std::vector<Queued>& group) {
+    const int fd = file_.get();
+    bool pictures = false;
+    for (const Queued& queued : group) {
+        pictures = pictures || !queued.entry.pictures.empty();
+    }
+    // The pictures the records name reach the disk before the records do (see append).
+    std::vector<std::uint64_t> starts;
+    std::uint64_t group_start = 0;
+    if (!pictures || ::syncfs(fd) == 0) {
+        std::lock_guard lock(mutex_);
+        group_start = length_;
+        for (const Queued& queued : group) {
+            const RecordPieces record = record_pieces(queued.entry);
+            if (!write_pieces(fd, record)) {
+                if (::ftruncate(fd, static_cast<off_t>(length_)) == 0) {
+                    ::lseek(fd, static_cast<off_t>(length_), SEEK_SET);
+                }
+                break;  // a full disk: the records after it would fail too
+            }
+            starts.push_back(length_);
+            length_ += record.head.size() + record.row.size() + record.tail.size();
+        }
+    }
+    bool durable = false;
+    if (!starts.empty()) {
+        durable = data_sync() == 0;
+        record_syncs_.fetch_add(1);
+        std::lock_guard lock(mutex_);
+        if (durable) {
+            offers_ += static_cast<int>(starts.size());
+        } else if (::ftruncate(fd, static_cast<off_t>(group_start)) == 0) {
+            ::lseek(fd, static_cast<off_t>(group_start), SEEK_SET);
+            length_ = group_start;
+            ::fdatasync(fd);
+        } else {
+            for (const std::uint64_t start : starts) {
+                void_record_locked(start);
+            }
+            ::fdatasync(fd);
+        }
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        group[i].ticket->state_.store(
+            durable && i < starts.size() ? JournalTicket::State::Durable : JournalTicket::State::Failed,
+            std::memory_order_release);
+    }
 }
 
 void RunJournal::take_back(std::uint64_t start, std::uint64_t size) {

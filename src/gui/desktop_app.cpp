@@ -291,7 +291,8 @@ void DesktopApp::wire_live_options() {
                 [&options](bool checked) { options.picture_space_only = checked; });
     }
     if (QAbstractButton* fast = box(m::kFastPicturesBox)) {
-        connect(fast, &QAbstractButton::toggled, this, [&options](bool checked) { options.fast_pictures = checked; });
+        connect(fast, &QAbstractButton::toggled, this,
+                [&options](bool checked) { options.fast_pictures = checked; });
     }
     // No button checked (only before the settings are loaded) acts as Replace.
     const auto link_handling = [this, box, &options] {

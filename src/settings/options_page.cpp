@@ -126,7 +126,8 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, Opt
     // The fast picture mode's key is written once it has been switched on, so a file saved with the box
     // never checked stays as it was.
     if (is_checked(surface, m::kFastPicturesBox) ||
-        !read_profile_string(text, option_keys::kFastPictures.section, option_keys::kFastPictures.name).empty()) {
+        !read_profile_string(text, option_keys::kFastPictures.section, option_keys::kFastPictures.name)
+             .empty()) {
         set(option_keys::kFastPictures, flag_text(m::kFastPicturesBox));
     }
 

@@ -120,8 +120,8 @@ class WebFileBatch {
 
 }  // namespace
 
-std::vector<WebFile> Transport::fetch_web_files(const std::vector<std::string>& addresses, RequestGroup* group,
-                                                std::size_t parallel) {
+std::vector<WebFile> Transport::fetch_web_files(const std::vector<std::string>& addresses,
+                                                RequestGroup* group, std::size_t parallel) {
     std::vector<WebFile> files(addresses.size());
     BatchLoopPool::Lease loop = batches_->lease();
     if (!loop) {

@@ -30,15 +30,16 @@ std::string without_stamps(const std::string& text) {
     return std::regex_replace(text, kDigest, "N");
 }
 
-// The package's lines, stamps normalised, sorted (workers finish offers in an order of their own).
-std::vector<std::string> package_lines(const fs::path& package) {
-    const std::string bytes = read_bytes(package);
+// The package's rows (fields joined by tabs), stamps normalised, sorted (workers finish offers in an
+// order of their own).
+std::vector<std::string> package_lines(const fs::path& package, bool listing_assistant) {
     std::vector<std::string> lines;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = bytes.find("\r\n", start);
-        const std::size_t stop = end == std::string::npos ? bytes.size() : end;
-        lines.push_back(without_stamps(bytes.substr(start, stop - start)));
-        start = end == std::string::npos ? bytes.size() : end + 2;
+    for (const auto& row : package_rows(read_bytes(package), listing_assistant)) {
+        std::string line;
+        for (const std::string& field : row) {
+            line += field + "\t";
+        }
+        lines.push_back(without_stamps(line));
     }
     std::sort(lines.begin(), lines.end());
     return lines;
@@ -115,7 +116,7 @@ TEST_P(FastPicturesFormats, AFastRunWritesWhatANormalRunWrites) {
         const std::uint64_t before_normal = picture_requests();
         ASSERT_EQ(start()->wait(), 0);
         const std::uint64_t normal_requests = picture_requests() - before_normal;
-        const auto normal_package = package_lines(package_path());
+        const auto normal_package = package_lines(package_path(), listing_assistant);
         const auto normal_folder = folder_files(package_folder());
 
         reset_output();
@@ -123,7 +124,8 @@ TEST_P(FastPicturesFormats, AFastRunWritesWhatANormalRunWrites) {
         const auto fast = start({"--fast-pictures"});
         ASSERT_EQ(fast->wait(), 0) << fast->err();
         const std::uint64_t fast_requests = picture_requests() - before_fast;
-        EXPECT_EQ(package_lines(package_path()), normal_package) << "space only " << space_only;
+        EXPECT_EQ(package_lines(package_path(), listing_assistant), normal_package)
+            << "space only " << space_only;
         EXPECT_EQ(folder_files(package_folder()), normal_folder) << "space only " << space_only;
         EXPECT_GT(normal_folder.size(), 24u * 3);
         EXPECT_LT(fast_requests, normal_requests) << "space only " << space_only;
@@ -159,7 +161,7 @@ TEST_F(FastPictures, AStopLeavesWholePicturesAndAResumeKeepsTheMode) {
     start_sim({"--latency-ms", "20", "--gallery-pictures", "4", "--description-pictures", "4"}, 40);
     write_options(home(), *sim, "[DL_PIC]\ndownload=真\n");
     ASSERT_EQ(start({"--fast-pictures"})->wait(), 0);
-    const auto reference_package = package_lines(package_path());
+    const auto reference_package = package_lines(package_path(), false);
     std::map<std::string, std::string> reference_named;  // description pictures: fixed names
     std::set<std::string> reference_bytes;               // every picture's bytes
     for (const auto& [name, bytes] : folder_files(package_folder())) {
@@ -192,10 +194,11 @@ TEST_F(FastPictures, AStopLeavesWholePicturesAndAResumeKeepsTheMode) {
     const std::uint64_t before = picture_requests();
     const auto resumed = start({"--resume"});
     ASSERT_EQ(resumed->wait(), 0) << resumed->err();
-    EXPECT_EQ(count_lines_with(resumed->out(), "沿用该运行的数据包格式、价格调整和图片失败处理设置（快速下载图片：是）"),
+    EXPECT_EQ(count_lines_with(resumed->out(),
+                               "沿用该运行的数据包格式、价格调整和图片失败处理设置（快速下载图片：是）"),
               1)
         << resumed->out();
-    EXPECT_EQ(package_lines(package_path()), reference_package);
+    EXPECT_EQ(package_lines(package_path(), false), reference_package);
     // Each of the remaining offers' 8 pictures once, never the normal mode's 12.
     const int remaining = 40 - kept->offers;
     EXPECT_LE(picture_requests() - before, static_cast<std::uint64_t>(remaining) * 8);

@@ -129,7 +129,11 @@ class RunJournalCli : public ::testing::Test {
     std::vector<std::string> offers;
 };
 
-TEST_F(RunJournalCli, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage) {
+// Run in both picture modes; the reference is the normal mode's uninterrupted run either way.
+class RunJournalCliModes : public RunJournalCli, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunJournalCliModes, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage) {
+    const bool fast = GetParam();
     const std::vector<std::string> reference = reference_rows();
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(kOffers));
     std::map<std::string, std::uint64_t> before = fetches();
@@ -139,7 +143,7 @@ TEST_F(RunJournalCli, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage
     int kills = 0;
     int exit_code = -1;
     for (int round = 0; round < 100 && exit_code != 0; ++round) {
-        const auto process = start({"--resume"});
+        const auto process = fast ? start({"--resume", "--fast-pictures"}) : start({"--resume"});
         CliProcess& cli = *process;
         const bool kill = kills < 24;
         if (kill) {
@@ -150,14 +154,18 @@ TEST_F(RunJournalCli, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage
         }
         exit_code = cli.wait();
         kills += kill && exit_code != 0 ? 1 : 0;
+        if (exit_code != 0 && fs::exists(package_path()) && !fs::exists(journal())) {
+            exit_code = 0;  // the kill came after the run had finished (its journal removed)
+        }
         // What this process fetched that an earlier one had fetched already: only the offers in flight at
-        // the last kill (at most one per worker).
+        // the last kill (at most one per worker) and those of the journal's last group, not yet durable
+        // (a group spans 200 ms, in which a worker finishes at most about four offers here).
         const std::map<std::string, std::uint64_t> after = fetches();
         int again = 0;
         for (const std::string& offer : offers) {
             again += after.at(offer) > before.at(offer) && before.at(offer) > at_start.at(offer) ? 1 : 0;
         }
-        EXPECT_LE(again, 5) << "round " << round;
+        EXPECT_LE(again, 25) << "round " << round;
         before = after;
     }
     ASSERT_EQ(exit_code, 0);
@@ -169,6 +177,8 @@ TEST_F(RunJournalCli, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage
         EXPECT_GE(before.at(offer), at_start.at(offer) + 1) << offer;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NormalAndFastPictures, RunJournalCliModes, ::testing::Bool());
 
 TEST_F(RunJournalCli, ATornJournalTailIsDroppedOnResume) {
     const std::vector<std::string> reference = reference_rows();

@@ -351,5 +351,52 @@ TEST(PackageStreamWriter, RowByRowGivesTheWholeFile) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
 }
 
+// Grouped syncs: offers queued within one period become durable with one sync; a group whose sync fails
+// fails every ticket of it and leaves the journal as it was before the group; a closed syncer takes
+// nothing more.
+TEST_F(RunJournalTest, AGroupIsDurableWithOneSyncOrTakenBackWhole) {
+    auto journal = RunJournal::create(path, sample_settings());
+    ASSERT_TRUE(journal);
+    const auto entries = sample_entries();
+    int syncs = 0;
+    journal->set_data_sync([&](int fd) {
+        ++syncs;
+        return ::fdatasync(fd);
+    });
+    std::vector<std::shared_ptr<const JournalTicket>> tickets;
+    for (const JournalEntry& entry : entries) {
+        tickets.push_back(journal->submit(entry));
+    }
+    journal->sync_now();
+    for (const auto& ticket : tickets) {
+        EXPECT_EQ(ticket->state(), JournalTicket::State::Durable);
+    }
+    EXPECT_LE(syncs, 2);  // the first entry may be synced alone, before the others were queued
+    EXPECT_EQ(journal->offers(), static_cast<int>(entries.size()));
+    const auto size_before = std::filesystem::file_size(path);
+
+    journal->set_data_sync([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const auto failed_first = journal->submit(entries[0]);
+    const auto failed_second = journal->submit(entries[1]);
+    journal->sync_now();
+    EXPECT_EQ(failed_first->state(), JournalTicket::State::Failed);
+    EXPECT_EQ(failed_second->state(), JournalTicket::State::Failed);
+    EXPECT_EQ(std::filesystem::file_size(path), size_before);
+    EXPECT_EQ(journal->offers(), static_cast<int>(entries.size()));
+
+    journal->set_data_sync(::fdatasync);
+    const auto queued = journal->submit(entries[2]);
+    journal->close_syncer();
+    EXPECT_EQ(queued->state(), JournalTicket::State::Durable);  // what was queued is synced at the close
+    EXPECT_EQ(journal->submit(entries[0])->state(), JournalTicket::State::Failed);
+    JournalReader reader;
+    const auto read = read_all(path, reader);
+    ASSERT_EQ(read.size(), entries.size() + 1);
+    expect_same(read.back(), entries[2]);
+}
+
 }  // namespace
 }  // namespace quorvane::generation
