@@ -143,7 +143,10 @@ TEST_P(RunJournalCliModes, KilledAtRandomPointsAndResumedGivesTheUninterruptedPa
     int kills = 0;
     int exit_code = -1;
     for (int round = 0; round < 100 && exit_code != 0; ++round) {
-        const auto process = fast ? start({"--resume", "--fast-pictures"}) : start({"--resume"});
+        // --overwrite: a start after a kill between the package write and the journal's removal finishes
+        // that close and then finds the package there.
+        const auto process =
+            fast ? start({"--resume", "--overwrite", "--fast-pictures"}) : start({"--resume", "--overwrite"});
         CliProcess& cli = *process;
         const bool kill = kills < 24;
         if (kill) {
@@ -154,9 +157,14 @@ TEST_P(RunJournalCliModes, KilledAtRandomPointsAndResumedGivesTheUninterruptedPa
         }
         exit_code = cli.wait();
         kills += kill && exit_code != 0 ? 1 : 0;
-        if (exit_code != 0 && fs::exists(package_path()) && !fs::exists(journal())) {
-            exit_code = 0;  // the kill came after the run had finished (its journal removed)
+        // A kill that came after the run had written its package: its journal is gone, or the next start
+        // finished that close and found no row left (exit 2). Offers are reported done only once durable,
+        // so a kill after a few done offers can come that late near the end.
+        if (exit_code != 0 && fs::exists(package_path()) &&
+            (!fs::exists(journal()) || itemlist::parse_list_file(read_bytes(list_path())).empty())) {
+            exit_code = 0;
         }
+        ASSERT_NE(exit_code, 2) << cli.err();
         // What this process fetched that an earlier one had fetched already: only the offers in flight at
         // the last kill (at most one per worker) and those of the journal's last group, not yet durable
         // (a group spans 200 ms, in which a worker finishes at most about four offers here).
@@ -169,9 +177,13 @@ TEST_P(RunJournalCliModes, KilledAtRandomPointsAndResumedGivesTheUninterruptedPa
         before = after;
     }
     ASSERT_EQ(exit_code, 0);
-    EXPECT_GE(kills, 20);
+    // The fast mode finishes the list in fewer rounds: a process gets further before its kill.
+    EXPECT_GE(kills, fast ? 10 : 20);
     EXPECT_EQ(normalised_rows(read_bytes(package_path())), reference);
-    EXPECT_FALSE(fs::exists(journal()));
+    // No unfinished journal: gone, or (a kill right after the list rewrite) holding the package-written
+    // record, which the next start with rows closes.
+    const auto left = generation::read_journal_summary(journal().string());
+    EXPECT_TRUE(!left || left->package_written);
     EXPECT_TRUE(itemlist::parse_list_file(read_bytes(list_path())).empty());
     for (const std::string& offer : offers) {
         EXPECT_GE(before.at(offer), at_start.at(offer) + 1) << offer;
