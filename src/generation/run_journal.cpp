@@ -448,12 +448,6 @@ int RunJournal::data_sync() const {
 
 bool RunJournal::append(const JournalEntry& entry) {
     const RecordPieces record = record_pieces(entry);
-    // The pictures the record names reach the disk before the record does: after a power cut a record
-    // never names a picture that is not there. One flush of the file system holding the package folder
-    // (the journal's own) takes every picture of the offer at once.
-    if (!entry.pictures.empty() && ::syncfs(file_.get()) != 0) {
-        return false;
-    }
     const std::uint64_t size = record.head.size() + record.row.size() + record.tail.size();
     std::uint64_t start = 0;
     {
@@ -605,6 +599,10 @@ void RunJournal::write_group(std::vector<Queued>& group) {
             durable && i < starts.size() ? JournalTicket::State::Durable : JournalTicket::State::Failed,
             std::memory_order_release);
     }
+}
+
+bool RunJournal::flush_pictures(const JournalEntry& entry) const {
+    return entry.pictures.empty() || ::syncfs(file_.get()) == 0;
 }
 
 void RunJournal::take_back(std::uint64_t start, std::uint64_t size) {

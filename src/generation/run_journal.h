@@ -9,8 +9,8 @@
 // picture failure mode). Every further record starts with a kind byte:
 // - 'O', an offer: length-prefixed (4 bytes, little-endian) texts: the package row, the list row (one line
 //   of the list file), the count of pictures and each picture's path (GBK). Written with one write() after
-//   its pictures were flushed to the disk (syncfs), and made durable (fdatasync) before its offer counts
-//   as done;
+//   its pictures were flushed to the disk (flush_pictures), and made durable (fdatasync) before its offer
+//   counts as done;
 // - 'V', an offer record made void: one whose sync failed (when it is not the last record, which is cut
 //   off instead), or one a continued run leaves out because its offer left the list. Read as nothing;
 // - 'W' alone: the package of the run was written and is durable. A journal that holds it belongs to a
@@ -152,9 +152,14 @@ class RunJournal {
     static std::unique_ptr<RunJournal> reopen(std::string_view gbk_path, std::uint64_t valid_length,
                                               int offers);
 
-    // Flushes the file system (the offer's pictures, when it has any), appends the offer with one write and
-    // makes it durable; false when any of it fails. A record whose sync failed is taken back (cut off, or
-    // made void when records follow it), so no reader takes it for an offer. Safe from several threads.
+    // Makes the pictures the entry names durable before its record is written, so that after a power cut a
+    // record never names a picture that is not there: one flush of the file system that holds the package
+    // folder (the journal's own) takes them all; nothing to do for an entry without pictures. False when
+    // the flush fails.
+    bool flush_pictures(const JournalEntry& entry) const;
+    // Appends the offer with one write and makes it durable; false when either fails. A record whose sync
+    // failed is taken back (cut off, or made void when records follow it), so no reader takes it for an
+    // offer. Safe from several threads.
     bool append(const JournalEntry& entry);
     // Grouped syncs: queues the offer for the journal's syncer, which writes what was queued since its last
     // sync and makes it durable in one go (the pictures' file system flushed first, one write per record,

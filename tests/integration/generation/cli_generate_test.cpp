@@ -716,10 +716,44 @@ std::string CliGenerate::run_until_the_disk_fills(SmallFileSystem& disk, const f
     return out;
 }
 
-// A full disk during the run. With pictures, the offers whose pictures cannot be written fail with their
-// line. Without pictures the journal is all that grows: the offers whose record cannot be written fail with
-// theirs, the records before them stay readable, and once there is room again --resume ends in a package
-// that holds every offer once.
+// A full disk during the run, with pictures: the offers whose pictures cannot be written fail with their
+// line and take their main pictures away again, which may leave room for the package. Either the package
+// cannot be written (exit 1, the list untouched) or it holds the offers that succeeded and the list holds
+// the others: no offer is lost or counted twice.
+TEST_F(CliGenerate, AFullDiskUnderThePicturesLosesNoOffer) {
+    start_sim({"--latency-ms", "20", "--gallery-pictures", "2", "--description-pictures", "0"});
+    SmallFileSystem disk(work.path() / "disk", 4096);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    }
+    const fs::path package = work.path() / "disk" / "pack.csv";
+    const std::string list = fetch_list(*sim, 30);
+    write_list(list);
+    write_options(work.path() / "home", *sim, "");
+    CliProcess cli(work.path() / "home",
+                   {"generate", "--list", list_path().string(), "--out", package.string()}, work.path());
+    ASSERT_TRUE(wait_for_progress(cli, 3));
+    ASSERT_TRUE(pause(cli));
+    ASSERT_TRUE(disk.fill());
+    cli.signal(SIGUSR1);
+    const int exit_code = cli.wait();
+    const std::string out = cli.out();
+    EXPECT_GE(count_lines_with(out, " 图片写入失败：" + (work.path() / "disk" / "pack").string() + "/"), 1)
+        << out;
+    if (exit_code == 1) {
+        EXPECT_FALSE(fs::exists(package));
+        EXPECT_EQ(read_bytes(list_path()), list);
+    } else {
+        ASSERT_EQ(exit_code, 0) << cli.err();
+        const auto rows = package_rows(read_bytes(package), false);
+        EXPECT_EQ(rows.size() + rows_left().size(), 30u);
+        EXPECT_GT(rows_left().size(), 0u);
+    }
+}
+
+// A full disk during the run without pictures: the journal is all that grows; the offers whose record
+// cannot be written fail with their line, the records before them stay readable, and once there is room
+// again --resume ends in a package that holds every offer once.
 TEST_F(CliGenerate, AFullDiskDuringTheRunReportsNoSuccessAndLosesNoRecord) {
     struct Case {
         const char* gallery_pictures;
@@ -727,7 +761,6 @@ TEST_F(CliGenerate, AFullDiskDuringTheRunReportsNoSuccessAndLosesNoRecord) {
     };
     const fs::path package = work.path() / "disk" / "pack.csv";
     const Case cases[] = {
-        {"2", " 图片写入失败：" + (work.path() / "disk" / "pack").string() + "/"},
         {"0", "续传记录写入失败："},
     };
     for (const Case& c : cases) {
