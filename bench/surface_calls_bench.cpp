@@ -8,10 +8,10 @@
 
 #include "common/gbk_literal.h"
 #include "generation/guarded_reporter.h"
-#include "generation/surface_reporter.h"
 #include "itemlist/list_selection.h"
-#include "ui/headless_surface.h"
-#include "ui/window_thread_surface.h"
+#include "support/headless_surface.h"
+#include "support/window_thread_surface.h"
+#include "window/surface_reporter.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Reporters {
     ui::WindowThreadSurface window{model};
     itemlist::ItemList items;
     itemlist::KeySelection selection{items};
-    generation::SurfaceRunReporter plain{window, items, selection};
+    window::SurfaceRunReporter plain{window, items, selection};
     std::atomic<bool> stopped{false};
     generation::GuardedReporter guarded{plain, [this] { return stopped.load(); }};
     generation::RunReporter& worker_view(bool guard) {

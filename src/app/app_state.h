@@ -27,10 +27,10 @@ struct AppState {
     listing::ListingMode listing_mode = listing::ListingMode::None;
     listing::ListingPlan listing_plan;
     // Whether a generation run or a classification/crawl is in progress: the add button (kAddButton,
-    // "添加到列表") is enabled only when neither is (listing::refresh_add_button). Atomic: a run's end is
+    // "添加到列表") is enabled only when neither is (window::refresh_add_button). Atomic: a run's end is
     // seen on a worker thread.
     listing::BusyState busy;
-    // The package file (GBK path text), shown by the save path box (kSavePathBox, 编辑框3): set at start-up
+    // The package file (GBK path text), shown by the save path box (kSavePathBox): set at start-up
     // and by the "更改" button (with the folder and base name below), changed by the user's edits of the
     // box; a run takes it when it starts. Written and read on the window thread.
     std::string save_path;

@@ -12,10 +12,6 @@
 
 namespace quorvane::app {
 
-void ask_exit(ui::WindowSurface& surface) {
-    surface.open_window(ui::windows::kExitConfirm, true);
-}
-
 void end_process_now(const std::function<void()>& flush) {
     if (flush) {
         flush();

@@ -1,16 +1,10 @@
-// What the desktop program asks of the process, without a window toolkit: the exit confirmation, ending
-// the process at once, trimming the heap and the processor affinity.
+// What the desktop program asks of the process: ending it at once, trimming the heap and the processor
+// affinity.
 #pragma once
 
 #include <functional>
 
-#include "ui/window_surface.h"
-
 namespace quorvane::app {
-
-// Opens the exit confirmation "退出程序？" modally and returns when it has closed. Its "确 定" ends the
-// process (end_process_now); "取 消" and its close box only close it.
-void ask_exit(ui::WindowSurface& surface);
 
 // "确 定" of the exit confirmation: `flush` (the cookie store), then ends the process with exit code 0 at
 // once: running workers are not waited for and no destructor runs.

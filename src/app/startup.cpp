@@ -7,7 +7,6 @@
 #include "common/stamps.h"
 #include "generation/package_location.h"
 #include "settings/options_file.h"
-#include "settings/options_page.h"
 #include "transport/transport.h"
 
 namespace quorvane::app {
@@ -105,10 +104,6 @@ std::string Startup::default_save_path(AppState& state) const {
     state.save_folder = location.save_folder;
     state.base_name = location.base_name;
     return path;
-}
-
-void Startup::load_options(ui::WindowSurface& settings_page, AppState& state) const {
-    settings::load_options(settings_page, settings::options_file_path(run_directory_.path), state.options);
 }
 
 void Startup::load_options(AppState& state) const {

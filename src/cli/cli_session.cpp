@@ -5,14 +5,14 @@
 
 #include "common/encoding.h"
 #include "common/gbk_text.h"
-#include "ui/operation_log.h"
+#include "common/stamps.h"
 
 namespace quorvane::cli {
 
-CliSession::CliSession(std::optional<std::string> home) : startup_(std::move(home)) {}
+CliSession::CliSession(std::optional<std::string> home) : home_option_(home), startup_(std::move(home)) {}
 
 void CliSession::log_line(std::string_view text) {
-    write_log_text(ui::log_time_now() + std::string(text));
+    write_log_text(common::log_time_now() + std::string(text));
 }
 
 void CliSession::write_log_text(std::string_view text) {

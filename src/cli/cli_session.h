@@ -53,6 +53,9 @@ class CliSession {
     // reported in one line on standard error (the exit code stays the command's).
     void write_cookie_file();
 
+    // The folder given with --home, as given; nothing without --home.
+    const std::optional<std::string>& home_option() const { return home_option_; }
+
     app::AppState& state() { return state_; }
     const settings::Settings& settings() const { return startup_.settings(); }
     const std::string& run_directory() const { return startup_.run_directory_path(); }
@@ -61,6 +64,7 @@ class CliSession {
     const std::string& save_path() const { return save_path_; }
 
   private:
+    std::optional<std::string> home_option_;
     app::Startup startup_;
     app::AppState state_;
     std::string save_path_;

@@ -18,12 +18,9 @@
 #include "listing/collection_reporter.h"
 #include "listing/page_range.h"
 #include "markup/headless_browser.h"
-#include "ui/form_defaults.h"
 
 namespace quorvane::cli {
 namespace {
-
-namespace pr = ui::page_range;
 
 constexpr std::string_view kValueOptions[] = {"--mode", "--pages", "--list"};
 
@@ -38,8 +35,8 @@ std::string utf8(std::string_view gbk) {
 }
 
 // The page-range prompt's own texts, as its window shows them (UTF-8, trimmed).
-std::string prompt_text(ui::ControlId control) {
-    return utf8(common::utf8_to_gbk(ui::default_text(control)));
+std::string prompt_text(std::string_view utf8_text) {
+    return utf8(common::utf8_to_gbk(utf8_text));
 }
 
 // The collection on the terminal: log lines on standard output, the page range from --pages or asked on
@@ -63,7 +60,7 @@ class TerminalReporter : public listing::CollectionReporter {
             }
             return true;
         }
-        const std::string explanation = prompt_text(pr::kExplanation);
+        const std::string explanation = prompt_text(listing::kPageRangeExplanation);
         if (!::isatty(STDIN_FILENO)) {
             error_ = explanation;
             return false;
@@ -72,11 +69,11 @@ class TerminalReporter : public listing::CollectionReporter {
         while (true) {
             std::string first;
             std::string last;
-            std::fprintf(stderr, "%s ", prompt_text(pr::kFromCaption).c_str());
+            std::fprintf(stderr, "%s ", prompt_text(listing::kPageRangeFromCaption).c_str());
             if (!std::getline(std::cin, first)) {
                 break;
             }
-            std::fprintf(stderr, "%s ", prompt_text(pr::kToCaption).c_str());
+            std::fprintf(stderr, "%s ", prompt_text(listing::kPageRangeToCaption).c_str());
             if (!std::getline(std::cin, last)) {
                 break;
             }

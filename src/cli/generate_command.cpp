@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "app/run_front.h"
 #include "cli/cli_session.h"
 #include "cli/command.h"
 #include "cli/price_options.h"
@@ -22,6 +23,7 @@
 #include "generation/package_location.h"
 #include "generation/run_reporter.h"
 #include "generation/run_start.h"
+#include "generation/run_totals.h"
 #include "itemlist/item_list.h"
 #include "itemlist/list_file.h"
 
@@ -107,100 +109,93 @@ int check_package_argument(const std::filesystem::path& list_file, const std::st
     return kExitOk;
 }
 
-int run_generate(CliSession& session, std::span<const std::string_view> arguments) {
+// What the command line asks of one run, its arguments checked.
+struct GenerateRequest {
+    std::string list_argument;  // as given, for messages
+    std::string out_argument;
+    std::filesystem::path list_file;
+    std::string list_bytes;
+    std::string package_path;  // absolute, GBK
+    bool overwrite = false;
+    bool resume = false;
+    bool discard = false;
+    bool fast_pictures = false;  // --fast-pictures: the fast picture mode for this run
+    PriceOverride price_override;
+};
+
+// The arguments read and checked, the list file read; nothing with `exit_code` set when they do not pass
+// (the reason is on stderr).
+std::optional<GenerateRequest> parse_generate_request(std::span<const std::string_view> arguments,
+                                                      int& exit_code) {
     const Command& self = generate_command();
     static constexpr std::string_view kValues[] = {"--list", "--out", kPriceFactorOption, kPriceAddOption};
     static constexpr std::string_view kFlags[] = {"--overwrite", "--resume", "--discard", "--fast-pictures"};
+    exit_code = kExitUsage;
     std::string error;
     const auto parsed = parse_command_arguments(arguments, kValues, kFlags, error);
     if (!parsed) {
-        return command_usage_error(self, error);
+        exit_code = command_usage_error(self, error);
+        return std::nullopt;
     }
     const auto list_path = parsed->value("--list");
     const auto out_path = parsed->value("--out");
     if (!list_path || !out_path || list_path->empty() || out_path->empty()) {
-        return command_usage_error(self, "--list FILE and --out PACKAGE are both needed");
+        exit_code = command_usage_error(self, "--list FILE and --out PACKAGE are both needed");
+        return std::nullopt;
     }
     if (!parsed->positional.empty()) {
-        return command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
+        exit_code = command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
+        return std::nullopt;
     }
-    if (parsed->has_flag("--resume") && parsed->has_flag("--discard")) {
-        return command_usage_error(self, "--resume and --discard exclude each other");
+    GenerateRequest request;
+    request.resume = parsed->has_flag("--resume");
+    request.discard = parsed->has_flag("--discard");
+    request.overwrite = parsed->has_flag("--overwrite");
+    request.fast_pictures = parsed->has_flag("--fast-pictures");
+    if (request.resume && request.discard) {
+        exit_code = command_usage_error(self, "--resume and --discard exclude each other");
+        return std::nullopt;
     }
     const auto price_override = parse_price_options(self, *parsed);
     if (!price_override) {
-        return kExitUsage;
+        return std::nullopt;
     }
-    const std::filesystem::path list_file(*list_path);
-    const std::optional<std::string> list_bytes = common::read_native_file(list_file);
+    request.price_override = *price_override;
+    request.list_argument = *list_path;
+    request.out_argument = *out_path;
+    request.list_file = std::filesystem::path(*list_path);
+    std::optional<std::string> list_bytes = common::read_native_file(request.list_file);
     if (!list_bytes) {
         std::fprintf(stderr, "quorvane-cli generate: cannot read the list file '%s'\n", list_path->c_str());
-        return kExitUsage;
+        return std::nullopt;
     }
-    // The package path goes into the save path box (kSavePathBox) as GBK text; picture addresses in
-    // descriptions need it absolute.
+    request.list_bytes = std::move(*list_bytes);
+    // The package path is kept as GBK text, as the desktop program's save path box holds it; picture
+    // addresses in descriptions need it absolute.
     std::error_code ignored;
     const auto package_path = gbk_path_argument(
         self, std::filesystem::absolute(std::filesystem::path(*out_path), ignored).string());
     if (!package_path) {
-        return kExitUsage;
+        return std::nullopt;
     }
-    if (const int refused = check_package_argument(list_file, *out_path, *package_path); refused != kExitOk) {
-        return refused;
+    request.package_path = *package_path;
+    if (const int refused = check_package_argument(request.list_file, *out_path, *package_path);
+        refused != kExitOk) {
+        exit_code = refused;
+        return std::nullopt;
     }
-    const bool overwrite = parsed->has_flag("--overwrite");
+    return request;
+}
 
-    // Signals are taken by this thread alone (every thread started below inherits the mask).
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
-    const int code = session.start();
-    if (code != kExitOk) {
-        return code;
-    }
-    session.load_options();
-    app::AppState& state = session.state();
-    apply_price_override(*price_override, state.options.price_rule);
-    if (parsed->has_flag("--fast-pictures")) {
-        state.options.fast_pictures = true;
-    }
-    itemlist::ItemList items;
-    const std::vector<itemlist::ItemRow> start_rows = itemlist::parse_list_file(*list_bytes);
-    items.append(start_rows);
-    TerminalReporter reporter;
-    generation::RunInputs inputs;
-    inputs.credentials = state.credentials;
-    inputs.api_gateway = session.settings().endpoints.api_gateway;
-    inputs.api_timeout_seconds = session.settings().network.api_timeout_seconds;
-    inputs.save_path = *package_path;
-    inputs.options = &state.options;
-    inputs.busy = &state.busy;
-    inputs.close_removes_journal = false;  // removed below, once the list file is rewritten
-    // A finished run's close cut short after its package was written: the offers it delivered leave the
-    // list file now, before its journal goes (and before this run's rows are taken from the file).
-    std::vector<itemlist::ItemRow> list_rows = start_rows;
-    inputs.rows_delivered = [&](const std::vector<itemlist::ItemRow>& delivered) {
-        const bool written = itemlist::update_list_file(list_file, [&](std::vector<itemlist::ItemRow> rows) {
-            return itemlist::remove_rows(std::move(rows), delivered);
-        });
-        if (!written) {
-            std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file '%s'\n",
-                         list_path->c_str());
-            return false;
-        }
-        list_rows = itemlist::remove_rows(std::move(list_rows), delivered);
-        return true;
-    };
-    inputs.start_checks = [&](generation::StartDecision& decision) {
-        // An unfinished run of the same package: --resume continues it, --discard replaces its journal and
-        // starts afresh, neither refuses with a message that names the journal and both.
+// The start checks on the terminal: an unfinished run of the same package is continued with --resume,
+// replaced with --discard and refused otherwise (the message names its journal); an existing package is
+// replaced only with --overwrite.
+std::function<StartResult(generation::StartDecision&)> terminal_start_checks(
+    const GenerateRequest& request, const generation::RunInputs& inputs, TerminalReporter& reporter) {
+    return [&request, &inputs, &reporter](generation::StartDecision& decision) {
         const auto choose = [&](const generation::UnfinishedRun& unfinished, bool& continued) {
-            continued = parsed->has_flag("--resume");
-            if (continued || parsed->has_flag("--discard")) {
+            continued = request.resume;
+            if (continued || request.discard) {
                 return StartResult::Started;
             }
             std::fprintf(
@@ -211,24 +206,41 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
                 common::gbk_to_utf8(unfinished.journal_path).c_str(), unfinished.offers);
             return StartResult::UnfinishedRunPending;
         };
-        return generation::check_run_start(
-            inputs.save_path, inputs.location(), reporter, choose,
-            [&](std::string_view, std::string_view) {
-                if (!overwrite) {
-                    std::fprintf(stderr, "quorvane-cli generate: the package '%s' already exists; %s\n",
-                                 out_path->c_str(), "give --overwrite to replace it");
-                }
-                return overwrite;
-            },
-            decision);
+        const auto overwrite = [&](std::string_view, std::string_view) {
+            if (!request.overwrite) {
+                std::fprintf(stderr, "quorvane-cli generate: the package '%s' already exists; %s\n",
+                             request.out_argument.c_str(), "give --overwrite to replace it");
+            }
+            return request.overwrite;
+        };
+        return generation::check_run_start(inputs.save_path, inputs.location(), reporter, choose, overwrite,
+                                           decision);
     };
-    std::shared_ptr<generation::GenerationRun> run;
-    session.batch_log_lines();
-    const StartResult started = generation::start_run(inputs, items, reporter, session.transport(), run);
-    CliSession::flush_log_lines();
-    switch (started) {
-        case StartResult::Started:
-            break;
+}
+
+// A finished run's close cut short after its package was written: the offers it delivered leave the list
+// file now, before its journal goes (and before this run's rows are taken from the file); `list_rows`, the
+// rows the list file is taken to hold, follow.
+std::function<bool(const std::vector<itemlist::ItemRow>&)> delivered_rows_handler(
+    const GenerateRequest& request, std::vector<itemlist::ItemRow>& list_rows) {
+    return [&request, &list_rows](const std::vector<itemlist::ItemRow>& delivered) {
+        const bool written =
+            itemlist::update_list_file(request.list_file, [&](std::vector<itemlist::ItemRow> rows) {
+                return itemlist::remove_rows(std::move(rows), delivered);
+            });
+        if (!written) {
+            std::fprintf(stderr, "quorvane-cli generate: cannot rewrite the list file '%s'\n",
+                         request.list_argument.c_str());
+            return false;
+        }
+        list_rows = itemlist::remove_rows(std::move(list_rows), delivered);
+        return true;
+    };
+}
+
+// The exit code of a run that did not start (its message is out).
+int start_failure_exit(StartResult result) {
+    switch (result) {
         case StartResult::EmptyList:
             std::fprintf(stderr, "quorvane-cli generate: the list file holds no offer\n");
             return kExitUsage;
@@ -242,8 +254,13 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         default:
             return kExitUsage;  // the message box is on stderr
     }
+}
 
-    // The log lines are written out once per round below rather than one by one.
+// Waits for the run's close, writing the log lines out once per round: SIGINT and SIGTERM stop the run
+// (under the reporter's lock, so no report of it follows), SIGUSR1 pauses and resumes it; the progress bar
+// on a terminal. `journal_line` gets the stopped run's journal line.
+RunOutcome wait_for_close(generation::GenerationRun& run, TerminalReporter& reporter, const sigset_t& signals,
+                          std::optional<std::string>& journal_line) {
     const bool show_progress = isatty(STDERR_FILENO) != 0;
     RunOutcome outcome = RunOutcome::Running;
     while (outcome == RunOutcome::Running) {
@@ -251,36 +268,106 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
         const int signal_number = sigtimedwait(&signals, nullptr, &poll);
         CliSession::flush_log_lines();
         if (signal_number == SIGINT || signal_number == SIGTERM) {
-            reporter.run_on_report_thread([&] { run->stop(); });
+            reporter.run_on_report_thread([&] {
+                if (app::StopOutcome stop = app::stop_run(run); stop.result == app::StopResult::Stopped) {
+                    journal_line = std::move(stop.journal_line);
+                }
+            });
         } else if (signal_number == SIGUSR1) {
-            const bool paused = !run->requests().paused();
-            if (paused) {
-                run->requests().pause();
-            } else {
-                run->requests().resume();
-            }
+            const bool paused = app::toggle_pause(run);
             std::fprintf(stderr, "%squorvane-cli generate: %s\n", show_progress ? "\n" : "",
                          paused ? "paused (SIGUSR1 resumes)" : "resumed");
         }
         if (show_progress) {
-            draw_progress(reporter.processed(), run->total(), run->requests().paused());
+            draw_progress(reporter.processed(), run.total(), run.requests().paused());
         }
-        outcome = run->wait_closed_for(std::chrono::milliseconds(0));
+        outcome = run.wait_closed_for(std::chrono::milliseconds(0));
     }
     CliSession::flush_log_lines();
     if (show_progress) {
         std::fprintf(stderr, "\n");
     }
+    return outcome;
+}
+
+// After a written package: the rows the run took off the list (the succeeded ones, and those without an
+// offer id) leave the list file as it is now, so rows another program added meanwhile stay; the totals;
+// the journal removed once the list file is rewritten.
+int finish_after_package(const GenerateRequest& request, const generation::GenerationRun& run,
+                         const std::vector<itemlist::ItemRow>& list_rows, const itemlist::ItemList& items) {
+    const std::vector<itemlist::ItemRow> taken = itemlist::remove_rows(list_rows, items.rows());
+    const bool list_written = itemlist::update_list_file(
+        request.list_file,
+        [&](std::vector<itemlist::ItemRow> rows) { return itemlist::remove_rows(std::move(rows), taken); });
+    for (const std::string& line : generation::run_totals_lines(run)) {
+        print_utf8(stdout, line + "\n");
+    }
+    if (!list_written) {
+        // The package holds the offers that succeeded; the list still names them, so a script must not
+        // simply run it again.
+        std::fprintf(stderr,
+                     "quorvane-cli generate: cannot rewrite the list file '%s'; the package was written, but "
+                     "the list still holds the offers that succeeded\n",
+                     request.list_argument.c_str());
+        return kExitFailure;
+    }
+    // Only now: a kill before this point leaves the journal, and --resume gives the same package.
+    generation::remove_journal(run.settings().journal->path());
+    return kExitOk;
+}
+
+int run_generate(CliSession& session, std::span<const std::string_view> arguments) {
+    int exit_code = kExitOk;
+    const std::optional<GenerateRequest> request = parse_generate_request(arguments, exit_code);
+    if (!request) {
+        return exit_code;
+    }
+    // Signals are taken by this thread alone (every thread started below inherits the mask).
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    if (const int code = session.start(); code != kExitOk) {
+        return code;
+    }
+    session.load_options();
+    app::AppState& state = session.state();
+    apply_price_override(request->price_override, state.options);
+    if (request->fast_pictures) {
+        state.options.fast_pictures = true;
+    }
+    itemlist::ItemList items;
+    const std::vector<itemlist::ItemRow> start_rows = itemlist::parse_list_file(request->list_bytes);
+    items.append(start_rows);
+    TerminalReporter reporter;
+    generation::RunInputs inputs = app::run_inputs(state, session.settings(), request->package_path);
+    inputs.close_removes_journal = false;  // removed by finish_after_package, once the list file is rewritten
+    std::vector<itemlist::ItemRow> list_rows = start_rows;
+    inputs.rows_delivered = delivered_rows_handler(*request, list_rows);
+    inputs.start_checks = terminal_start_checks(*request, inputs, reporter);
+    std::shared_ptr<generation::GenerationRun> run;
+    session.batch_log_lines();
+    const StartResult started = generation::start_run(inputs, items, reporter, session.transport(), run);
+    CliSession::flush_log_lines();
+    if (started != StartResult::Started) {
+        return start_failure_exit(started);
+    }
+
+    std::optional<std::string> journal_line;
+    const RunOutcome outcome = wait_for_close(*run, reporter, signals, journal_line);
     // A stop that came once the close was writing the package has no effect: the run closed.
     if (outcome == RunOutcome::Stopped) {
-        if (const auto line = generation::keep_stopped_run_journal(*run)) {
-            generation::log_now(reporter, *line);
+        if (journal_line) {
+            generation::log_now(reporter, *journal_line);
             CliSession::flush_log_lines();
         }
         std::fprintf(stderr,
                      "quorvane-cli generate: stopped; no package written, %s left as it was (generate "
                      "--resume continues the run)\n",
-                     list_path->c_str());
+                     request->list_argument.c_str());
         return kExitInterrupted;
     }
     // A package that could not be written: its line and message box are out, no total follows (they would
@@ -288,28 +375,7 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     if (outcome == RunOutcome::WriteFailed) {
         return kExitFailure;
     }
-    // The rows the run took off the list (the succeeded ones, and those without an offer id) leave the
-    // list file as it is now, so rows another program added meanwhile stay.
-    const std::vector<itemlist::ItemRow> taken = itemlist::remove_rows(list_rows, items.rows());
-    const bool list_written = itemlist::update_list_file(list_file, [&](std::vector<itemlist::ItemRow> rows) {
-        return itemlist::remove_rows(std::move(rows), taken);
-    });
-    print_utf8(stdout, "下载总数： "_gbk + std::to_string(run->total()) + "\n");
-    print_utf8(stdout, "成功下载： "_gbk + std::to_string(run->success_count()) + "\n");
-    print_utf8(stdout, "下载失败： "_gbk + std::to_string(run->failure_count()) + "\n");
-    if (list_written) {
-        // Only now: a kill before this point leaves the journal, and --resume gives the same package.
-        generation::remove_journal(run->settings().journal->path());
-    } else {
-        // The package holds the offers that succeeded; the list still names them, so a script must not
-        // simply run it again.
-        std::fprintf(stderr,
-                     "quorvane-cli generate: cannot rewrite the list file '%s'; the package was written, but "
-                     "the list still holds the offers that succeeded\n",
-                     list_path->c_str());
-        return kExitFailure;
-    }
-    return kExitOk;
+    return finish_after_package(*request, *run, list_rows, items);
 }
 
 }  // namespace

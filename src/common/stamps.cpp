@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "common/gbk_literal.h"
+
 namespace quorvane::common {
 namespace {
 
@@ -59,6 +61,25 @@ std::int64_t unique_millisecond_stamp() {
         next = now > last ? now : last + 1;
     } while (!previous.compare_exchange_weak(last, next));
     return next;
+}
+
+std::string log_time_text(const std::tm& t) {
+    using namespace literals;
+    std::string text = std::to_string(t.tm_year + 1900) + "年"_gbk + std::to_string(t.tm_mon + 1) + "月"_gbk +
+                       std::to_string(t.tm_mday) + "日"_gbk;
+    if (t.tm_sec != 0) {
+        text += std::to_string(t.tm_hour) + "时"_gbk + std::to_string(t.tm_min) + "分"_gbk +
+                std::to_string(t.tm_sec) + "秒"_gbk;
+    } else if (t.tm_min != 0) {
+        text += std::to_string(t.tm_hour) + "时"_gbk + std::to_string(t.tm_min) + "分"_gbk;
+    } else if (t.tm_hour != 0) {
+        text += std::to_string(t.tm_hour) + "时"_gbk;
+    }
+    return text;
+}
+
+std::string log_time_now() {
+    return log_time_text(local_now().time);
 }
 
 }  // namespace quorvane::common

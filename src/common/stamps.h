@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 namespace quorvane::common {
 
@@ -24,5 +25,13 @@ std::int64_t millisecond_stamp();
 // when the clock has not moved on since the previous call, the previous value + 1. Picture names are
 // built from it, so two pictures can never get the same name. Thread-safe.
 std::int64_t unique_millisecond_stamp();
+
+// The date-time text that starts every log line: "%d年%d月%d日", then "%d时%d分%d秒" when the second is not
+// 0, "%d时%d分" when only the second is 0, "%d时" when minute and second are 0 and the hour is not, and
+// nothing when all three are 0. Decimal numbers without leading zeros. GBK.
+std::string log_time_text(const std::tm& local_time);
+
+// The date-time text of the current local time.
+std::string log_time_now();
 
 }  // namespace quorvane::common

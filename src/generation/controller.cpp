@@ -24,12 +24,12 @@
 #include "itemlist/item_row.h"
 #include "itemlist/list_file.h"
 #include "pattern/script_regex.h"
+#include "settings/options_file.h"
 #include "xml/xml_document.h"
 
 namespace quorvane::generation {
 
 using namespace common::literals;
-using namespace ui::main_window;
 
 namespace {
 
@@ -123,6 +123,23 @@ class Worker {
     }
     // Fetches the offer with the current credential and loads the answer into the document.
     void fetch_offer(const std::string& offer_id);
+    // Fetches the offer, with the next credential after an answer with an error message, at most once per
+    // credential of the pool.
+    void fetch_with_retries(const std::string& offer_id);
+    // The offer's basic and description texts from the answer; false when the run stopped.
+    bool extract_texts(OfferRecord& record);
+    // What the picture stages need of this worker and its run; `written` collects the files they write.
+    StageContext stage_context(std::vector<std::string>& written);
+    // The description pictures (when the box is checked) and the main pictures: whether every picture was
+    // written (`main_pictures_from`: where the main pictures' files begin); nothing when the run stopped.
+    std::optional<bool> save_pictures(OfferRecord& record, StageContext& context,
+                                      std::size_t& main_pictures_from);
+    // The succeeded offer queued for the journal's next grouped sync: whether it was taken (a taken offer
+    // is reported by complete_offers once its record is durable); nothing when the run stopped.
+    std::optional<bool> record_offer(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
+                                     std::vector<std::string> written,
+                                     const std::vector<std::string>& main_pictures);
+    // One offer, stage by stage, each stage behind the pause gate.
     void process_offer();
     // " 线程：W 第：R/T 个宝贝 " for row R.
     std::string offer_text(int row) const;
@@ -181,31 +198,15 @@ void Worker::fetch_offer(const std::string& offer_id) {
     document_.load(body_, true, true);
 }
 
-void Worker::process_offer() {
-    const auto& settings = run_->settings();
-    const int pool_size = static_cast<int>(settings.credentials.size());
-    advance_credential();
+void Worker::fetch_with_retries(const std::string& offer_id) {
+    const int pool_size = static_cast<int>(run_->settings().credentials.size());
     int retries = 0;
-    OfferRecord record;
-    std::string title;
-    std::string list_row;
-    const itemlist::RowKey key = run_->row_key(row_);
-    if (settings.items != nullptr) {
-        // A row that has left the list meanwhile reads as empty, as a missing cell did.
-        if (const auto row = settings.items->row(key)) {
-            record.offer_id = row->offer_id;
-            title = row->name;
-            list_row = journal_list_row(*row);
-        }
-    }
-    log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
-
-    fetch_offer(record.offer_id);
+    fetch_offer(offer_id);
     while (status_ != transport::RequestStatus::Cancelled && !stopped() &&
            !document_.text_at("@1/msg").empty()) {
         advance_credential();
         ++retries;
-        fetch_offer(record.offer_id);
+        fetch_offer(offer_id);
         log("线程："_gbk + decimal(number_) + "  第"_gbk + decimal(row_) +
             "个宝贝下载失败！正在重试！\r\n"_gbk);
         if (retries == pool_size) {
@@ -215,23 +216,24 @@ void Worker::process_offer() {
             break;
         }
     }
-    if (status_ == transport::RequestStatus::Cancelled || !gate()) {
-        return;
-    }
+}
+
+bool Worker::extract_texts(OfferRecord& record) {
     log(worker_row_total("  开始获取 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
-    extract_offer(document_, body_, settings.format, record);
+    extract_offer(document_, body_, run_->settings().format, record);
     std::string().swap(body_);  // not needed past the extraction; a large answer is not held longer
     log(worker_row_total("  获取成功 第："_gbk) + " 个宝贝   基本信息！\r\n"_gbk);
     if (!gate()) {
-        return;
+        return false;
     }
     log(worker_row_total("  开始获取 第："_gbk) + "  个宝贝   描述信息！\r\n"_gbk);
     clean_description(document_, record);
     log(worker_row_total("  成功获取 第："_gbk) + "  个宝贝   描述信息！\r\n"_gbk);
-    if (!gate()) {
-        return;
-    }
+    return gate();
+}
 
+StageContext Worker::stage_context(std::vector<std::string>& written) {
+    const auto& settings = run_->settings();
     StageContext context;
     context.reporter = &reporter_;
     context.options = settings.options;
@@ -261,53 +263,105 @@ void Worker::process_offer() {
     context.package_folder = settings.package_folder;
     context.format = settings.format;
     context.picture_failure_mode = settings.picture_failure_mode;
-    std::vector<std::string> written;
     context.written_files = &written;
     context.worker = number_;
     context.row = row_;
     context.total = run_->total();
+    return context;
+}
 
+std::optional<bool> Worker::save_pictures(OfferRecord& record, StageContext& context,
+                                          std::size_t& main_pictures_from) {
+    const settings::Options* options = run_->settings().options;
     // Read as the worker gets here, as the box was at that moment. A picture that cannot be written fails
     // the offer; the stages after it are left out.
     bool pictures_written = true;
-    if (settings.options != nullptr && !stopped() && settings.options->download_description_pictures.load()) {
+    if (options != nullptr && !stopped() && options->download_description_pictures.load()) {
         pictures_written = download_description_pictures(record, context, pictures_, chinese_);
         if (!gate()) {
-            return;
+            return std::nullopt;
         }
     }
-    // The main pictures' names are the offer's own: an offer that fails takes them away again.
-    const std::size_t main_pictures_from = written.size();
+    main_pictures_from = context.written_files->size();
     if (pictures_written) {
         pictures_written = download_main_pictures(document_, record, context);
         document_ = xml::XmlDocument();  // nor its tree
         if (!gate()) {
-            return;
+            return std::nullopt;
         }
     }
+    return pictures_written;
+}
+
+std::optional<bool> Worker::record_offer(OfferRecord record, itemlist::RowKey key,
+                                         const std::string& list_row, std::vector<std::string> written,
+                                         const std::vector<std::string>& main_pictures) {
+    int too_large_prices = 0;
+    GenerationRun::QueuedSuccess queued =
+        run_->queue_success(std::move(record), list_row, std::move(written), &too_large_prices);
+    switch (queued.result) {
+        case GenerationRun::AddResult::Added:
+            if (too_large_prices > 0) {
+                log(offer_text(row_) + too_large_prices_line(too_large_prices));
+            }
+            // Done once its record is durable: reported by a later call of complete_offers.
+            pending_.push_back({std::move(queued.ticket), key, row_, main_pictures, queued.link});
+            return true;
+        case GenerationRun::AddResult::Stopped:
+            return std::nullopt;
+        case GenerationRun::AddResult::TooLarge:
+            log(offer_text(row_) + "数据超过32MB，未能写入！\r\n"_gbk);
+            return false;
+        case GenerationRun::AddResult::JournalFailed:
+            log(journal_failed_line(row_));
+            return false;
+    }
+    return false;
+}
+
+void Worker::process_offer() {
+    const auto& settings = run_->settings();
+    advance_credential();
+    OfferRecord record;
+    std::string title;
+    std::string list_row;
+    const itemlist::RowKey key = run_->row_key(row_);
+    if (settings.items != nullptr) {
+        // A row that has left the list meanwhile reads as empty, as a missing cell did.
+        if (const auto row = settings.items->row(key)) {
+            record.offer_id = row->offer_id;
+            title = row->name;
+            list_row = journal_list_row(*row);
+        }
+    }
+    log(worker_row_total("  开始下载 第："_gbk) + " 个宝贝:"_gbk + title + "\r\n");
+
+    fetch_with_retries(record.offer_id);
+    if (status_ == transport::RequestStatus::Cancelled || !gate() || !extract_texts(record)) {
+        return;
+    }
+    std::vector<std::string> written;
+    StageContext context = stage_context(written);
+    std::size_t main_pictures_from = 0;
+    const std::optional<bool> pictures_written = save_pictures(record, context, main_pictures_from);
+    if (!pictures_written) {
+        return;
+    }
+    // The main pictures' names are the offer's own: an offer that fails takes them away again.
     const std::vector<std::string> main_pictures(
         written.begin() + static_cast<std::ptrdiff_t>(main_pictures_from), written.end());
-    bool success = !record.subject.empty() && pictures_written;
+    bool success = !record.subject.empty() && *pictures_written;
     if (success) {
-        GenerationRun::QueuedSuccess queued =
-            run_->queue_success(std::move(record), list_row, std::move(written));
-        switch (queued.result) {
-            case GenerationRun::AddResult::Added:
-                // Done once its record is durable: reported by a later call of complete_offers.
-                pending_.push_back({std::move(queued.ticket), key, row_, main_pictures, queued.link});
-                complete_offers(false);
-                return;
-            case GenerationRun::AddResult::Stopped:
-                return;
-            case GenerationRun::AddResult::TooLarge:
-                success = false;
-                log(offer_text(row_) + "数据超过32MB，未能写入！\r\n"_gbk);
-                break;
-            case GenerationRun::AddResult::JournalFailed:
-                success = false;
-                log(journal_failed_line(row_));
-                break;
+        const std::optional<bool> recorded =
+            record_offer(std::move(record), key, list_row, std::move(written), main_pictures);
+        if (!recorded) {
+            return;
         }
+        if (*recorded) {
+            complete_offers(false);
+            return;
+        }
+        success = false;
     }
     finish_offer(key, row_, success, main_pictures);
     complete_offers(false);
@@ -428,8 +482,8 @@ StartResult finish_written_run(const std::string& journal_file, const RunInputs&
 // journal, which is reopened to append to. Lines say what differs, what is left out and what was damaged.
 void continue_journal(const std::string& journal_file, const JournalSummary& journal, const RunInputs& inputs,
                       itemlist::ItemList& items, RunReporter& reporter, GenerationRun::Settings& run) {
-    const JournalSettings now{inputs.save_path, run.format, run.price_rule, run.picture_failure_mode,
-                              run.fast_pictures};
+    const JournalSettings now{inputs.save_path,         run.format,        run.price_rule,
+                              run.picture_failure_mode, run.fast_pictures, run.title_rule};
     JournalSettings then = journal.settings;
     then.package_path = inputs.save_path;
     if (!(then == now)) {
@@ -448,6 +502,7 @@ void continue_journal(const std::string& journal_file, const JournalSummary& jou
     run.price_rule = then.price_rule;
     run.picture_failure_mode = then.picture_failure_mode;
     run.fast_pictures = then.fast_pictures;
+    run.title_rule = then.title_rule;
     const JournalMatch match = match_journal_rows(journal, items, run.rows);
     run.resumed = journal.offers - static_cast<int>(match.left_out.size());
     run.resumed_rows = match.matched;
@@ -467,6 +522,70 @@ void continue_journal(const std::string& journal_file, const JournalSummary& jou
     }
     log_now(reporter, "  继续未完成的运行：已完成 "_gbk + decimal(run.resumed) + " 个宝贝，剩余 "_gbk +
                           decimal(static_cast<int>(run.rows.size())) + " 个宝贝\r\n"_gbk);
+}
+
+// Removes the rows without an offer id from the list and logs how many rows the run has; the keys of the
+// rows left, in order.
+std::vector<itemlist::RowKey> take_rows_with_offer_id(itemlist::ItemList& items, RunReporter& reporter) {
+    std::vector<int> without_id;
+    const std::vector<itemlist::ItemRow> all = items.rows();
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        if (all[index].offer_id.empty()) {
+            without_id.push_back(static_cast<int>(index));
+        }
+    }
+    items.remove_at(without_id);
+    std::vector<itemlist::RowKey> keys = items.keys();
+    log_now(reporter, "  去除空ID宝贝【实际宝贝数量为"_gbk + decimal(static_cast<int>(keys.size())) +
+                          "  个宝贝】\r\n"_gbk);
+    return keys;
+}
+
+// The run's snapshot of the inputs and the options as they are at the start; the package folder is made.
+void take_run_inputs(const RunInputs& inputs, const std::string& package_folder,
+                     GenerationRun::Settings& run_settings) {
+    run_settings.credentials = inputs.credentials;
+    run_settings.api_gateway = inputs.api_gateway;
+    run_settings.api_timeout_seconds = inputs.api_timeout_seconds;
+    if (inputs.options != nullptr) {
+        run_settings.format = inputs.options->package_format.load();
+        run_settings.price_rule = inputs.options->price_rule;
+        run_settings.title_rule = inputs.options->title_rule;
+        run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
+        run_settings.fast_pictures = inputs.options->fast_pictures.load();
+    }
+    run_settings.package_folder = package_folder;
+    run_settings.package_path = inputs.save_path;
+    common::make_directories(run_settings.package_folder);
+}
+
+// Starts the run's five workers.
+void start_workers(const std::shared_ptr<GenerationRun>& run, RunReporter& reporter,
+                   transport::Transport& transport) {
+    // The regular-expression engine sets up its shared tables on first use, guarded by its own
+    // primitives; doing that here, before the workers exist, gives every worker tables that were complete
+    // before it started (and keeps ThreadSanitizer, which cannot see inside the library, from mistaking
+    // the first worker's set-up for a race).
+    pattern::ScriptRegex().create("a");
+    // Blocks of a megabyte and more (a large answer, its texts and rows) are mapped on their own and go back
+    // to the system when freed. Left to itself the allocator raises that bound after the first large block
+    // is freed and keeps the later ones in its heap, where five workers' answers add up.
+    static std::once_flag large_blocks_mapped;
+    std::call_once(large_blocks_mapped,
+                   [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswerBytes)); });
+    for (int number = 1; number <= kWorkerCount; ++number) {
+        run->worker_starting();
+        try {
+            std::thread(run_worker, run, number, std::ref(reporter), std::ref(transport)).detach();
+        } catch (const std::system_error&) {
+            // A worker that cannot start leaves at once, as one without a row would.
+            run->worker_left();
+            if (run->finish_worker()) {
+                run->stop();
+                run->release_package_lock();
+            }
+        }
+    }
 }
 
 // The checks of the list, the save path and the credentials that come before the front end's own.
@@ -489,6 +608,10 @@ StartResult check_start_inputs(const RunInputs& inputs, const itemlist::ItemList
     }
     if (inputs.credentials.empty()) {
         return StartResult::NoCredentials;
+    }
+    if (inputs.options != nullptr && !inputs.options->setting_problems.empty()) {
+        reporter.message_box(settings::problems_text(inputs.options->setting_problems), "提示"_gbk);
+        return StartResult::SettingsInvalid;
     }
     return StartResult::Started;
 }
@@ -520,43 +643,23 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     if (items.row_count() == 0 && !journal) {
         return StartResult::EmptyList;
     }
-    std::vector<int> without_id;
-    const std::vector<itemlist::ItemRow> all = items.rows();
-    for (std::size_t index = 0; index < all.size(); ++index) {
-        if (all[index].offer_id.empty()) {
-            without_id.push_back(static_cast<int>(index));
-        }
-    }
-    items.remove_at(without_id);
     GenerationRun::Settings run_settings;
-    run_settings.rows = items.keys();
-    log_now(reporter, "  去除空ID宝贝【实际宝贝数量为"_gbk +
-                          decimal(static_cast<int>(run_settings.rows.size())) + "  个宝贝】\r\n"_gbk);
-
-    run_settings.credentials = inputs.credentials;
-    run_settings.api_gateway = inputs.api_gateway;
-    run_settings.api_timeout_seconds = inputs.api_timeout_seconds;
-    if (inputs.options != nullptr) {
-        run_settings.format = inputs.options->package_format.load();
-        run_settings.price_rule = inputs.options->price_rule;
-        run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
-        run_settings.fast_pictures = inputs.options->fast_pictures.load();
-    }
-    run_settings.package_folder = package_folder;
-    run_settings.package_path = inputs.save_path;
-    common::make_directories(run_settings.package_folder);
+    run_settings.rows = take_rows_with_offer_id(items, reporter);
+    take_run_inputs(inputs, package_folder, run_settings);
     if (journal && !journal->package_written) {
         continue_journal(journal_file, *journal, inputs, items, reporter, run_settings);
     } else {
         run_settings.journal = RunJournal::create(
             journal_file, JournalSettings{inputs.save_path, run_settings.format, run_settings.price_rule,
-                                          run_settings.picture_failure_mode, run_settings.fast_pictures});
+                                          run_settings.picture_failure_mode, run_settings.fast_pictures,
+                                          run_settings.title_rule});
     }
     if (!run_settings.journal) {
         reporter.message_box("文件写入失败："_gbk + journal_file, "提示"_gbk);
         return StartResult::JournalNotWritable;
     }
     log_price_rule(reporter, run_settings.price_rule);
+    log_title_rule(reporter, run_settings.title_rule);
     run_settings.total = run_settings.resumed + static_cast<int>(run_settings.rows.size());
     run_settings.items = &items;
     run_settings.options = inputs.options;
@@ -564,42 +667,11 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     run_settings.close_removes_journal = inputs.close_removes_journal;
     run = std::make_shared<GenerationRun>(std::move(run_settings));
     run->hold_package_lock(std::move(decision.lock));
-
-    // The regular-expression engine sets up its shared tables on first use, guarded by its own
-    // primitives; doing that here, before the workers exist, gives every worker tables that were complete
-    // before it started (and keeps ThreadSanitizer, which cannot see inside the library, from mistaking
-    // the first worker's set-up for a race).
-    pattern::ScriptRegex().create("a");
-    // Blocks of a megabyte and more (a large answer, its texts and rows) are mapped on their own and go back
-    // to the system when freed. Left to itself the allocator raises that bound after the first large block
-    // is freed and keeps the later ones in its heap, where five workers' answers add up.
-    static std::once_flag large_blocks_mapped;
-    std::call_once(large_blocks_mapped,
-                   [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswerBytes)); });
     if (inputs.busy != nullptr) {
         inputs.busy->generation_running = true;
     }
-    for (int number = 1; number <= kWorkerCount; ++number) {
-        run->worker_starting();
-        try {
-            std::thread(run_worker, run, number, std::ref(reporter), std::ref(transport)).detach();
-        } catch (const std::system_error&) {
-            // A worker that cannot start leaves at once, as one without a row would.
-            run->worker_left();
-            if (run->finish_worker()) {
-                run->stop();
-                run->release_package_lock();
-            }
-        }
-    }
+    start_workers(run, reporter, transport);
     return StartResult::Started;
-}
-
-void show_completion(ui::WindowSurface& surface, const GenerationRun& run) {
-    surface.open_window(ui::windows::kCompletion, false);
-    surface.write_text(ui::completion::kTotalLabel, "下载总数： "_gbk + decimal(run.total()));
-    surface.write_text(ui::completion::kSuccessLabel, "成功下载： "_gbk + decimal(run.success_count()));
-    surface.write_text(ui::completion::kFailureLabel, "下载失败： "_gbk + decimal(run.failure_count()));
 }
 
 void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReporter& reporter,
@@ -652,18 +724,20 @@ std::optional<std::string> keep_stopped_run_journal(GenerationRun& run) {
     if (!journal) {
         return std::nullopt;
     }
-    if (journal->offers() == 0) {
+    // Counted with the offers the syncer still makes durable after the stop (nothing is queued after it).
+    const int offers = journal->offers_once_synced();
+    if (offers == 0) {
         remove_journal(journal->path());  // nothing to continue
     }
-    // The journal is final: another run of the package may start (the command line's process ends).
+    // Once the journal is final another run of the package may start (the command line's process ends).
     if (run.settings().close_removes_journal) {
-        run.release_package_lock();
+        run.release_package_lock_once_synced();
     }
-    if (journal->offers() == 0) {
+    if (offers == 0) {
         return std::nullopt;
     }
-    return "  运行已停止：已完成的 "_gbk + decimal(journal->offers()) + " 个宝贝保存在续传记录 "_gbk +
-           journal->path() + " 中，下次开始时可以继续\r\n"_gbk;
+    return "  运行已停止：已完成的 "_gbk + decimal(offers) + " 个宝贝保存在续传记录 "_gbk + journal->path() +
+           " 中，下次开始时可以继续\r\n"_gbk;
 }
 
 void record_package_written(GenerationRun& run) {

@@ -1,5 +1,5 @@
 // The generation controller: the handlers of the start button (kStartButton, 开始, "生成数据包"), the pause
-// button (kPauseButton, 暂停按钮) and the stop button (kStopButton, 停止按钮), the five workers
+// button (kPauseButton) and the stop button (kStopButton), the five workers
 // that turn the item list's rows into package rows and pictures, the close of a run and the completion
 // window.
 //
@@ -9,7 +9,7 @@
 // go through a GuardedReporter checked against its run's stop flag, so a report of a stopped run's worker
 // never takes effect, whenever it was made.
 //
-// The window's handlers of kStartButton, kPauseButton and kStopButton are in app/generation_handlers.h.
+// The window's handlers of kStartButton, kPauseButton and kStopButton are in window/generation_handlers.h.
 //
 // Threads. start_run and show_completion run on the reporter's thread (the desktop's GUI thread). They never
 // wait for a worker. Workers hand their reports to that thread, so it must keep serving them while a run is
@@ -30,7 +30,6 @@
 #include "itemlist/item_list.h"
 #include "settings/options.h"
 #include "transport/transport.h"
-#include "ui/window_surface.h"
 
 namespace quorvane::generation {
 
@@ -49,6 +48,8 @@ enum class StartResult {
     JournalNotWritable,  // the run journal could not be created: message box "文件写入失败：" + its path
                          // (or, when a folder or a symbolic link stands in its place, a message saying so)
     PackageBusy,  // another run holds the package: message box "该数据包正在被另一个运行使用：" + path
+    SettingsInvalid,  // a value of an active price or title rule does not read (Options::setting_problems):
+                      // message box naming each key and value; nothing touched
 };
 
 // What the start checks decide besides their result: whether an unfinished run is continued, and the lock
@@ -112,11 +113,6 @@ std::optional<std::string> keep_stopped_run_journal(GenerationRun& run);
 // is continued) and starts five workers. On Started, `run` is the new run.
 StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunReporter& reporter,
                       transport::Transport& transport, std::shared_ptr<GenerationRun>& run);
-
-// Handler of the caption-less completion button (kCompletionButton, pms; clicked when a run's package was
-// written): opens the completion window "复制完成！" (windows::kCompletion) without blocking and writes its
-// labels from the run's counts.
-void show_completion(ui::WindowSurface& surface, const GenerationRun& run);
 
 // The body of worker `worker_number` (1 to 5). Started by start_run; exposed for tests.
 void run_worker(std::shared_ptr<GenerationRun> run, int worker_number, RunReporter& reporter,

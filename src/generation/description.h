@@ -45,7 +45,7 @@ inline constexpr std::string_view kLinkTargetPattern = "href=\"\"([\\s\\S]*?)\"\
 // The two picture passes over record.description (img tags, then background attributes): each picture
 // is logged, downloaded into the offer's folder below the package folder as "<short digest>.<type>", and
 // its address in the description replaced by the local file's "file://" address. With the box
-// "只下载淘宝空间图片" (kTaobaoSpaceOnlyBox, 选择框7) on only picture-space addresses ("taobao") are taken,
+// "只下载淘宝空间图片" (kTaobaoSpaceOnlyBox) on only picture-space addresses ("taobao") are taken,
 // the others skipped with a line. A picture whose download comes back empty is handled by
 // ctx.picture_failure_mode. `pictures` and `chinese` are the worker's own matchers. Returns early, writing
 // and logging nothing more, once the run is stopped. A picture file that cannot be created or written (its

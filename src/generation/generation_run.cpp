@@ -7,6 +7,7 @@ namespace quorvane::generation {
 
 GenerationRun::GenerationRun(Settings settings)
     : settings_(std::move(settings)),
+      rules_(settings_.price_rule, settings_.title_rule),
       next_row_(settings_.resumed),
       processed_(settings_.resumed),
       any_link_(settings_.resumed_links),
@@ -22,10 +23,11 @@ itemlist::RowKey GenerationRun::row_key(int row) const {
 }
 
 GenerationRun::QueuedSuccess GenerationRun::queue_success(OfferRecord record, const std::string& list_row,
-                                                          std::vector<std::string> pictures) {
+                                                          std::vector<std::string> pictures,
+                                                          int* too_large_prices) {
     QueuedSuccess queued;
     JournalEntry entry;
-    entry.row = package_row(settings_.format, record, settings_.price_rule);
+    entry.row = package_row(settings_.format, record, rules_, too_large_prices);
     record = OfferRecord();  // a large answer's texts are not held twice while the row is written
     if (entry.row.size() > kMaximumRowBytes) {
         queued.result = AddResult::TooLarge;
@@ -89,10 +91,10 @@ bool GenerationRun::stop() {
         outcome_ = RunOutcome::Stopped;
     }
     requests_.cancel();
-    // The offers queued before the stop are made durable (a continued run need not fetch them again);
-    // nothing is written to the journal after this.
+    // The offers queued before the stop are still made durable (a continued run need not fetch them
+    // again), on the syncer's thread: a stop never waits for the disk. Nothing is queued after this.
     if (settings_.journal) {
-        settings_.journal->close_syncer();
+        settings_.journal->end_syncer_without_waiting();
     }
     state_changed_.notify_all();
     { std::lock_guard lock(large_answer_mutex_); }
@@ -161,6 +163,17 @@ void GenerationRun::hold_package_lock(std::shared_ptr<PackageLock> lock) {
 void GenerationRun::release_package_lock() {
     std::lock_guard lock(state_mutex_);
     package_lock_.reset();
+}
+
+void GenerationRun::release_package_lock_once_synced() {
+    std::shared_ptr<PackageLock> lock;
+    {
+        std::lock_guard guard(state_mutex_);
+        lock = std::move(package_lock_);
+    }
+    if (settings_.journal) {
+        settings_.journal->hold_until_synced(std::move(lock));
+    }
 }
 
 void GenerationRun::set_outcome(RunOutcome outcome) {

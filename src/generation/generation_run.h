@@ -35,6 +35,7 @@
 #include "credentials/credential_pool.h"
 #include "generation/offer_record.h"
 #include "generation/package_lock.h"
+#include "generation/package_writer.h"
 #include "generation/run_journal.h"
 #include "itemlist/item_list.h"
 #include "listing/busy_state.h"
@@ -64,6 +65,7 @@ class GenerationRun {
         int api_timeout_seconds = 90;
         settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
         settings::PriceRule price_rule;  // applied to every row's prices; off by default
+        settings::TitleRule title_rule;  // applied to every row's title and description; off by default
         settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
         // Each picture fetched once and an offer's pictures several at a time (picture_prefetch.h).
         bool fast_pictures = false;
@@ -124,9 +126,10 @@ class GenerationRun {
         bool link = false;  // its row holds "href"
     };
     // Builds the offer's package row and queues it for the journal's next grouped sync with its list row
-    // and pictures, unless the run was stopped.
+    // and pictures, unless the run was stopped. `too_large_prices`, when given, gets the count of the
+    // offer's prices the price rule left as they were because their result would pass 100,000,000 yuan.
     QueuedSuccess queue_success(OfferRecord record, const std::string& list_row,
-                                std::vector<std::string> pictures);
+                                std::vector<std::string> pictures, int* too_large_prices = nullptr);
     // Counts a success whose record is durable and remembers its list row.
     void count_success(itemlist::RowKey key, bool link);
     int success_count() const;
@@ -173,6 +176,9 @@ class GenerationRun {
     // close, or after a stop).
     void hold_package_lock(std::shared_ptr<PackageLock> lock);
     void release_package_lock();
+    // release_package_lock for a stopped run: the lock goes once the journal's syncer has written what
+    // was queued before the stop, without waiting for it here.
+    void release_package_lock_once_synced();
     // Records how the run closed (only the first outcome counts).
     void set_outcome(RunOutcome outcome);
     RunOutcome outcome() const;
@@ -186,6 +192,7 @@ class GenerationRun {
     bool closed_locked() const { return outcome_ != RunOutcome::Running && live_ == 0; }
 
     const Settings settings_;
+    const ListingRules rules_;  // the settings' price and title rules, the banned words prepared once
     transport::RequestGroup requests_;
     std::atomic<int> next_row_{0};
     std::atomic<int> finished_workers_{0};

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "ui/operation_log.h"
+#include "common/stamps.h"
 
 namespace quorvane::generation {
 
 void log_now(RunReporter& reporter, std::string_view text) {
-    std::string line = ui::log_time_now();
+    std::string line = common::log_time_now();
     line.append(text);
     reporter.log_line(line);
 }

@@ -1,5 +1,5 @@
 // Where a package goes: the save path (the program's AppState::save_path, shown by the save path box
-// kSavePathBox, 编辑框3), the folder it names and the base name of its file. The pictures go into the
+// kSavePathBox), the folder it names and the base name of its file. The pictures go into the
 // package folder, `save_folder` immediately followed by `base_name`.
 #pragma once
 

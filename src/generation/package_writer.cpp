@@ -187,15 +187,39 @@ std::string package_row(settings::PackageFormat format, const OfferRecord& recor
     return package_row(format, priced);
 }
 
+ListingRules::ListingRules(settings::PriceRule price_rule, settings::TitleRule title_rule)
+    : price(std::move(price_rule)), title(std::move(title_rule)) {
+    if (title.enabled) {
+        banned = settings::BannedWords(title.banned_words);
+    }
+}
+
+std::string package_row(settings::PackageFormat format, const OfferRecord& record, const ListingRules& rules,
+                        int* too_large_prices) {
+    if (!rules.price.enabled && !rules.title.enabled) {
+        return package_row(format, record);
+    }
+    OfferRecord changed = record;
+    const int too_large = apply_price_rule(rules.price, format, changed);
+    if (too_large_prices != nullptr) {
+        *too_large_prices = too_large;
+    }
+    if (rules.title.enabled) {
+        changed.subject = settings::apply_title_rule(rules.title, rules.banned, changed.subject);
+        changed.description = settings::remove_banned_from_markup(rules.banned, changed.description);
+    }
+    return package_row(format, changed);
+}
+
 void append_row(std::string& package_text, settings::PackageFormat format, const OfferRecord& record) {
     package_text += package_row(format, record);
 }
 
 PackageColumns package_columns(settings::PackageFormat format) {
     if (format == settings::PackageFormat::ListingAssistant) {
-        return {kListingAssistantColumns.size(), 1, 3, 7, false, 0};
+        return {kListingAssistantColumns.size(), 1, 3, 7, false, 0, 16};
     }
-    return {kTaobaoAssistantColumns.size(), 0, 28, 20, true, 36};
+    return {kTaobaoAssistantColumns.size(), 0, 28, 20, true, 36, 7};
 }
 
 std::string package_header_text(settings::PackageFormat format) {

@@ -13,6 +13,7 @@
 #include "generation/offer_record.h"
 #include "settings/options.h"
 #include "settings/price_rule.h"
+#include "settings/title_rule.h"
 
 namespace quorvane::generation {
 
@@ -27,6 +28,9 @@ struct PackageColumns {
     std::size_t description;  // local pictures appear in it as "file://" addresses
     bool has_offer_id;        // the listing assistant's file carries no offer id (its column 1 is "0")
     std::size_t offer_id;
+    // The price: Taobao Assistant 5.x's price column, the listing assistant's price ranges
+    // ("lower,,price;" entries).
+    std::size_t price;
 };
 PackageColumns package_columns(settings::PackageFormat format);
 
@@ -44,6 +48,24 @@ std::string package_row(settings::PackageFormat format, const OfferRecord& recor
 // rule off it is package_row(format, record), byte for byte.
 std::string package_row(settings::PackageFormat format, const OfferRecord& record,
                         const settings::PriceRule& rule);
+
+// The listing rules a run applies to every row: the price rule and the title rules, the banned words
+// prepared once for the run.
+struct ListingRules {
+    settings::PriceRule price;
+    settings::TitleRule title;
+    settings::BannedWords banned;  // of `title`, when its rules are on
+
+    ListingRules() = default;
+    ListingRules(settings::PriceRule price_rule, settings::TitleRule title_rule);
+};
+
+// The row with both rules applied: the prices (as above), the title (settings::apply_title_rule) and the
+// banned words taken out of the description's text. With both rules off it is package_row(format,
+// record), byte for byte. `too_large_prices`, when given, is set to the count of prices left as they were
+// because their result would pass 100,000,000 yuan.
+std::string package_row(settings::PackageFormat format, const OfferRecord& record, const ListingRules& rules,
+                        int* too_large_prices = nullptr);
 
 // Appends package_row to `package_text`. The caller holds the run's lock.
 void append_row(std::string& package_text, settings::PackageFormat format, const OfferRecord& record);

@@ -5,7 +5,7 @@
 #include "common/encoding.h"
 #include "common/gbk_literal.h"
 #include "generation/run_reporter.h"
-#include "ui/form_defaults.h"
+#include "settings/option_choices.h"
 
 namespace quorvane::generation {
 
@@ -17,20 +17,20 @@ constexpr std::string_view kDoubled = "\"\"";
 
 // The text with the value between `from` and `to` (byte positions) replaced by its adjusted form.
 void adjust_span(const settings::PriceRule& rule, std::string& out, std::string_view text, std::size_t from,
-                 std::size_t to) {
-    out += settings::adjust_price_text(rule, text.substr(from, to - from));
+                 std::size_t to, int* too_large) {
+    out += settings::adjust_price_text(rule, text.substr(from, to - from), too_large);
 }
 
 // features: "{...,""4341"":""RANGES"",""1459"":""UNIT"",""8021"":""RETAIL""}". The ranges are the
 // record's own price_ranges text, repeated; the retail price closes the text.
 std::string adjust_features(const settings::PriceRule& rule, std::string_view features,
-                            std::string_view ranges) {
+                            std::string_view ranges, int* too_large) {
     std::string text(features);
     const std::string range_key =
         std::string(kDoubled) + "4341" + std::string(kDoubled) + ":" + std::string(kDoubled);
     const std::string range_piece = range_key + std::string(ranges) + std::string(kDoubled);
     if (const std::size_t at = text.rfind(range_piece); at != std::string::npos) {
-        text.replace(at + range_key.size(), ranges.size(), adjust_price_ranges(rule, ranges));
+        text.replace(at + range_key.size(), ranges.size(), adjust_price_ranges(rule, ranges, too_large));
     }
     const std::string retail_key =
         std::string(kDoubled) + "8021" + std::string(kDoubled) + ":" + std::string(kDoubled);
@@ -42,7 +42,7 @@ std::string adjust_features(const settings::PriceRule& rule, std::string_view fe
         const std::size_t from = key + retail_key.size();
         const std::size_t to = text.size() - end.size();
         std::string out = text.substr(0, from);
-        adjust_span(rule, out, text, from, to);
+        adjust_span(rule, out, text, from, to, too_large);
         out += end;
         text = std::move(out);
     }
@@ -51,7 +51,7 @@ std::string adjust_features(const settings::PriceRule& rule, std::string_view fe
 
 }  // namespace
 
-std::string adjust_price_ranges(const settings::PriceRule& rule, std::string_view ranges) {
+std::string adjust_price_ranges(const settings::PriceRule& rule, std::string_view ranges, int* too_large) {
     // "lower,,price;" entries: the price follows the entry's last ",,".
     std::string out;
     out.reserve(ranges.size() + 8);
@@ -67,7 +67,7 @@ std::string adjust_price_ranges(const settings::PriceRule& rule, std::string_vie
             out += entry;
         } else {
             out += entry.substr(0, separator + 2);
-            out += settings::adjust_price_text(rule, entry.substr(separator + 2));
+            out += settings::adjust_price_text(rule, entry.substr(separator + 2), too_large);
         }
         if (end < ranges.size()) {
             out += ';';
@@ -77,7 +77,7 @@ std::string adjust_price_ranges(const settings::PriceRule& rule, std::string_vie
     return out;
 }
 
-std::string adjust_sku_array(const settings::PriceRule& rule, std::string_view sku_array) {
+std::string adjust_sku_array(const settings::PriceRule& rule, std::string_view sku_array, int* too_large) {
     // Each entry: ...""price"":PRICE,""retailPrice"":RETAIL,""amountOnSale"":...
     const std::string price_key = std::string(kDoubled) + "price" + std::string(kDoubled) + ":";
     const std::string retail_key = "," + std::string(kDoubled) + "retailPrice" + std::string(kDoubled) + ":";
@@ -98,9 +98,9 @@ std::string adjust_sku_array(const settings::PriceRule& rule, std::string_view s
             break;
         }
         out += sku_array.substr(copied, price_from - copied);
-        adjust_span(rule, out, sku_array, price_from, price_to);
+        adjust_span(rule, out, sku_array, price_from, price_to, too_large);
         out += retail_key;
-        adjust_span(rule, out, sku_array, retail_from, retail_to);
+        adjust_span(rule, out, sku_array, retail_from, retail_to, too_large);
         copied = retail_to;
         at = sku_array.find(price_key, retail_to);
     }
@@ -108,7 +108,7 @@ std::string adjust_sku_array(const settings::PriceRule& rule, std::string_view s
     return out;
 }
 
-std::string adjust_sku_props(const settings::PriceRule& rule, std::string_view sku_props) {
+std::string adjust_sku_props(const settings::PriceRule& rule, std::string_view sku_props, int* too_large) {
     // "price:quantity:outer:properties;" entries and a closing ";". A piece between ";" with three or more
     // ":" opens an entry; a piece with fewer is the rest of the properties before it.
     std::string out;
@@ -122,7 +122,7 @@ std::string adjust_sku_props(const settings::PriceRule& rule, std::string_view s
         const std::string_view piece = sku_props.substr(start, end - start);
         const std::size_t first_colon = piece.find(':');
         if (std::count(piece.begin(), piece.end(), ':') >= 3) {
-            out += settings::adjust_price_text(rule, piece.substr(0, first_colon));
+            out += settings::adjust_price_text(rule, piece.substr(0, first_colon), too_large);
             out += piece.substr(first_colon);
         } else {
             out += piece;
@@ -141,25 +141,51 @@ void log_price_rule(RunReporter& reporter, const settings::PriceRule& rule) {
     if (!rule.enabled) {
         return;
     }
-    const auto& roundings = ui::price_rounding_items();
-    const auto index = static_cast<std::size_t>(static_cast<int>(rule.rounding) - 1);
-    log_now(reporter, "  价格调整：乘以 "_gbk + settings::rule_number_text(rule.factor) + "，再加 "_gbk +
-                          settings::rule_number_text(rule.addend) + " 元，"_gbk +
-                          common::utf8_to_gbk(roundings.at(index)) + "\r\n");
+    std::string factors;
+    if (rule.bands.empty()) {
+        factors = "乘以 "_gbk + settings::rule_number_text(rule.factor) + "，再加 "_gbk +
+                  settings::rule_number_text(rule.addend) + " 元"_gbk;
+    } else {
+        factors = "按价格区间 "_gbk;
+        for (std::size_t i = 0; i < rule.bands.size(); ++i) {
+            const settings::PriceBand& band = rule.bands[i];
+            factors += (i == 0 ? "" : "；"_gbk) + settings::rule_number_text(band.low) + "-" +
+                       (band.high ? settings::rule_number_text(*band.high) : "") + " 乘以 "_gbk +
+                       settings::rule_number_text(band.factor) + " 再加 "_gbk +
+                       settings::rule_number_text(band.addend) + " 元"_gbk;
+        }
+    }
+    log_now(reporter,
+            "  价格调整："_gbk + factors + "，"_gbk + common::utf8_to_gbk(
+                settings::choice_of(settings::kPriceRoundingChoices, rule.rounding).utf8_caption) + "\r\n");
 }
 
-void apply_price_rule(const settings::PriceRule& rule, settings::PackageFormat format, OfferRecord& record) {
+void log_title_rule(RunReporter& reporter, const settings::TitleRule& rule) {
+    if (rule.enabled) {
+        log_now(reporter, "  " + settings::title_rule_summary(rule) + "\r\n");
+    }
+}
+
+std::string too_large_prices_line(int prices) {
+    using namespace common::literals;
+    return std::to_string(prices) + " 个价格调整后超过 100000000 元，保持原价\r\n"_gbk;
+}
+
+int apply_price_rule(const settings::PriceRule& rule, settings::PackageFormat format, OfferRecord& record) {
     if (!rule.enabled) {
-        return;
+        return 0;
     }
+    int too_large = 0;
     if (format == settings::PackageFormat::TaobaoAssistant5) {
-        record.retail_price = settings::adjust_price_text(rule, record.retail_price);
-        record.sku_props = adjust_sku_props(rule, record.sku_props);
-        return;
+        record.retail_price = settings::adjust_price_text(rule, record.retail_price, &too_large);
+        record.sku_props = adjust_sku_props(rule, record.sku_props, &too_large);
+        return too_large;
     }
-    record.features = adjust_features(rule, record.features, record.price_ranges);
-    record.price_ranges = adjust_price_ranges(rule, record.price_ranges);
-    record.sku_array = adjust_sku_array(rule, record.sku_array);
+    // The features repeat the ranges: a price refused there is counted once, in the ranges themselves.
+    record.features = adjust_features(rule, record.features, record.price_ranges, nullptr);
+    record.price_ranges = adjust_price_ranges(rule, record.price_ranges, &too_large);
+    record.sku_array = adjust_sku_array(rule, record.sku_array, &too_large);
+    return too_large;
 }
 
 }  // namespace quorvane::generation

@@ -98,6 +98,60 @@ std::string frame(std::string_view payload) {
     return out;
 }
 
+// The optional header lines of the price bands and the title rules. Every value is one line of the options
+// or word files, so it holds no line end.
+void append_listing_rule_lines(const JournalSettings& s, std::string& text) {
+    if (!s.price_rule.bands.empty()) {
+        text += "price-bands=" + settings::price_bands_text(s.price_rule.bands) + "\n";
+    }
+    const settings::TitleRule& title = s.title_rule;
+    if (!title.enabled) {
+        return;
+    }
+    text += "title=" + std::to_string(title.max_bytes) + "\n";
+    text += "title-prefix=" + title.prefix + "\n";
+    text += "title-suffix=" + title.suffix + "\n";
+    for (const common::TextReplacement& replacement : title.replacements) {
+        text += "title-replace=" + replacement.from + "=>" + replacement.to + "\n";
+    }
+    for (const std::string& word : title.banned_words) {
+        text += "title-banned=" + word + "\n";
+    }
+}
+
+// One optional header line (append_listing_rule_lines); false for a key it does not know or a value that
+// does not read.
+bool parse_listing_rule_line(std::string_view key, std::string_view value, JournalSettings& s) {
+    settings::TitleRule& title = s.title_rule;
+    if (key == "price-bands") {
+        auto bands = settings::parse_price_bands(value);
+        if (!bands || bands->empty()) {
+            return false;
+        }
+        s.price_rule.bands = std::move(*bands);
+    } else if (key == "title") {
+        title.enabled = true;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), title.max_bytes);
+        return error == std::errc() && end == value.data() + value.size() && title.max_bytes >= 0;
+    } else if (key == "title-prefix") {
+        title.prefix = std::string(value);
+    } else if (key == "title-suffix") {
+        title.suffix = std::string(value);
+    } else if (key == "title-replace") {
+        const std::size_t arrow = common::find_text(value, "=>");
+        if (arrow == common::npos) {
+            return false;
+        }
+        title.replacements.push_back(
+            {std::string(value.substr(0, arrow)), std::string(value.substr(arrow + 2))});
+    } else if (key == "title-banned") {
+        title.banned_words.emplace_back(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 std::string header_payload(const JournalSettings& s) {
     std::string text(kVersionLine);
     text += "package=" + s.package_path + "\n";
@@ -109,6 +163,7 @@ std::string header_payload(const JournalSettings& s) {
     if (s.fast_pictures) {
         text += "pictures=fast\n";  // only when on: a journal of the normal mode stays as it was
     }
+    append_listing_rule_lines(s, text);
     return text;
 }
 
@@ -169,6 +224,8 @@ bool parse_header(std::string_view payload, JournalSettings& s) {
             }
             s.price_rule.enabled = enabled != 0;
             s.price_rule.rounding = static_cast<settings::PriceRounding>(rounding);
+        } else if (parse_listing_rule_line(key, value, s)) {
+            continue;  // optional: not counted among the four lines every journal has
         } else {
             return false;
         }
@@ -524,6 +581,28 @@ void RunJournal::close_syncer() {
     queue_changed_.notify_all();
 }
 
+void RunJournal::end_syncer_without_waiting() {
+    std::lock_guard lock(queue_mutex_);
+    closing_ = true;
+    queue_changed_.notify_all();
+}
+
+int RunJournal::offers_once_synced() const {
+    int pending = 0;
+    {
+        std::lock_guard lock(queue_mutex_);
+        pending = static_cast<int>(queue_.size()) + syncing_offers_;
+    }
+    return offers() + pending;
+}
+
+void RunJournal::hold_until_synced(std::shared_ptr<const void> held) {
+    std::lock_guard lock(queue_mutex_);
+    if (syncer_.joinable() && !syncer_done_ && (!queue_.empty() || syncing_)) {
+        held_until_synced_ = std::move(held);
+    }
+}
+
 int RunJournal::record_syncs() const {
     return record_syncs_.load();
 }
@@ -543,13 +622,19 @@ void RunJournal::run_syncer() {
         queue_.clear();
         flush_requested_ = false;
         syncing_ = true;
+        syncing_offers_ = static_cast<int>(group.size());
         lock.unlock();
         write_group(group);
         last_sync = std::chrono::steady_clock::now();
         lock.lock();
         syncing_ = false;
+        syncing_offers_ = 0;
         queue_changed_.notify_all();
     }
+    syncer_done_ = true;
+    std::shared_ptr<const void> held = std::move(held_until_synced_);
+    lock.unlock();
+    held.reset();  // outside the lock: what it releases may take its time
 }
 
 void RunJournal::write_group(std::vector<Queued>& group) {

@@ -6,7 +6,8 @@
 // Layout. A sequence of records, each one frame: the payload's length (4 bytes, little-endian), the CRC-32
 // of the payload (4 bytes, little-endian), the payload. The first record is the header, text lines
 // "key=value\n" naming the journal's version, the package path and the run's settings (format, price rule,
-// picture failure mode). Every further record starts with a kind byte:
+// picture failure mode; the price bands and the title rules only when set, so a journal of a run without
+// them has the lines it always had). Every further record starts with a kind byte:
 // - 'O', an offer: length-prefixed (4 bytes, little-endian) texts: the package row, the list row (one line
 //   of the list file), the count of pictures and each picture's path (GBK). Written with one write() after
 //   its pictures were flushed to the disk (flush_pictures), and made durable (fdatasync) before its offer
@@ -36,6 +37,7 @@
 #include "common/file_descriptor.h"
 #include "settings/options.h"
 #include "settings/price_rule.h"
+#include "settings/title_rule.h"
 
 namespace quorvane::generation {
 
@@ -52,6 +54,9 @@ struct JournalSettings {
     // The fast picture mode; a journal without the field (written with it off, or before it existed) reads
     // as off.
     bool fast_pictures = false;
+    // Written only when on, with its word lists; a journal without it (also one of an earlier version)
+    // reads as rules off.
+    settings::TitleRule title_rule = {};
 
     friend bool operator==(const JournalSettings&, const JournalSettings&) = default;
 };
@@ -169,8 +174,17 @@ class RunJournal {
     std::shared_ptr<const JournalTicket> submit(JournalEntry entry);
     // Syncs what is queued now and returns once it is durable or failed (a run's close, a worker's end).
     void sync_now();
-    // sync_now, then ends the syncer: later submits fail. For a stop, after which nothing is written.
+    // sync_now, then ends the syncer: later submits fail.
     void close_syncer();
+    // Ends the syncer without waiting for the disk (a stop): what is queued is still written and synced
+    // on the syncer's thread, later submits fail.
+    void end_syncer_without_waiting();
+    // The offers in the journal once what is queued or being synced now is durable (a group that fails
+    // its sync leaves fewer).
+    int offers_once_synced() const;
+    // Keeps `held` until the syncer has written (or failed) what is queued; drops it at once when nothing
+    // is. A stopped run's package lock waits here, so no other run opens the journal while it is written.
+    void hold_until_synced(std::shared_ptr<const void> held);
     // The fdatasync calls that made records durable so far (groups and single appends).
     int record_syncs() const;
     // Makes the offer records at these offsets (JournalReader::entry_offset) void and durable.
@@ -204,10 +218,14 @@ class RunJournal {
     void run_syncer();
     void write_group(std::vector<Queued>& group);
 
-    std::mutex queue_mutex_;  // after mutex_ when both are held; the syncer holds neither while it writes
+    mutable std::mutex
+        queue_mutex_;  // after mutex_ when both are held; the syncer holds neither while it writes
     std::condition_variable queue_changed_;
     std::vector<Queued> queue_;
     bool syncing_ = false;
+    int syncing_offers_ = 0;  // the records of the group being written and synced
+    bool syncer_done_ = false;
+    std::shared_ptr<const void> held_until_synced_;
     bool flush_requested_ = false;
     bool closing_ = false;
     bool closed_ = false;

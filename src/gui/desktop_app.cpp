@@ -31,7 +31,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/generation_handlers.h"
 #include "app/process_control.h"
 #include "app/startup.h"
 #include "common/encoding.h"
@@ -39,7 +38,6 @@
 #include "common/gbk_literal.h"
 #include "generation/controller.h"
 #include "generation/generation_run.h"
-#include "generation/surface_reporter.h"
 #include "gui/browser/web_engine_browser.h"
 #include "gui/browser/web_engine_host.h"
 #include "gui/forms.h"
@@ -51,17 +49,22 @@
 #include "gui/qt_translations.h"
 #include "gui/widget_adapter.h"
 #include "gui/window_placement.h"
-#include "itemlist/list_commands.h"
-#include "itemlist/list_menu.h"
 #include "listing/add_to_list.h"
 #include "listing/collection_context.h"
 #include "listing/page_range.h"
-#include "listing/sidebar.h"
-#include "listing/window_reporter.h"
 #include "package/package_check.h"
-#include "settings/options_page.h"
+#include "settings/title_files.h"
 #include "transport/transport.h"
 #include "ui/operation_log.h"
+#include "window/completion_window.h"
+#include "window/generation_handlers.h"
+#include "window/list_commands.h"
+#include "window/list_menu.h"
+#include "window/options_page.h"
+#include "window/page_range_window.h"
+#include "window/sidebar.h"
+#include "window/surface_reporter.h"
+#include "window/window_reporter.h"
 
 namespace quorvane::gui {
 
@@ -102,7 +105,10 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), s
     QGuiApplication::setApplicationDisplayName(QString());
     surface_ = std::make_unique<QtSurface>(&state_.items);
     run_reporter_ =
-        std::make_unique<generation::SurfaceRunReporter>(*surface_, state_.items, surface_->list_selection());
+        std::make_unique<window::SurfaceRunReporter>(*surface_, state_.items, surface_->list_selection());
+    // The close opened the completion window; its "检查数据包" checks the package just written.
+    run_reporter_->on_package_written(
+        [this](const generation::GenerationRun& run) { completed_package_ = run.settings().package_path; });
     tray_available_ = options_.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     setup_secondary_windows();
     build_main_window();
@@ -253,27 +259,27 @@ void DesktopApp::build_menus() {
     auto& items = state_.items;
     auto& selection = surface_->list_selection();
     add(list_menu_, "用IE打开宝贝链接",
-        [this, &items, &selection] { itemlist::open_address(*surface_, items, selection); });
+        [this, &items, &selection] { window::open_address(*surface_, items, selection); });
     add(list_menu_, "用EXCEL打开宝贝列表",
-        [this, &items] { itemlist::open_in_excel(*surface_, items, run_directory_); });
+        [this, &items] { window::open_in_excel(*surface_, items, run_directory_); });
     list_menu_->addSeparator();
     add(list_menu_, "复制宝贝地址",
-        [this, &items, &selection] { itemlist::copy_address(*surface_, items, selection); });
+        [this, &items, &selection] { window::copy_address(*surface_, items, selection); });
     add(list_menu_, "复制宝贝名称",
-        [this, &items, &selection] { itemlist::copy_name(*surface_, items, selection); });
+        [this, &items, &selection] { window::copy_name(*surface_, items, selection); });
     add(list_menu_, "删除选中宝贝",
-        [this, &items, &selection] { itemlist::delete_selected(*surface_, items, selection); });
+        [this, &items, &selection] { window::delete_selected(*surface_, items, selection); });
     list_menu_->addSeparator();
     surface_->register_menu(m::kListMenu, list_menu_);
     if (auto* list = qobject_cast<QTreeView*>(surface_->find_control(m::kItemList))) {
         connect(list, &QWidget::customContextMenuRequested, this,
-                [this] { itemlist::show_list_menu(*surface_); });
+                [this] { window::show_list_menu(*surface_); });
     }
 
     // The tray icon's menu (kTrayMenu, "系统菜单").
     tray_menu_ = new QMenu(main_);
     tray_menu_->setObjectName(from_name(m::kTrayMenu.control));
-    add(tray_menu_, "退出程序", [this] { app::ask_exit(*surface_); });
+    add(tray_menu_, "退出程序", [this] { window::ask_exit(*surface_); });
     surface_->register_menu(m::kTrayMenu, tray_menu_);
 }
 
@@ -317,7 +323,7 @@ void DesktopApp::wire_live_options() {
 
 void DesktopApp::wire_buttons() {
     QtSurface& s = *surface_;
-    s.set_click_handler(m::kChangeSavePathButton, [this] { app::choose_save_path(*surface_, state_); });
+    s.set_click_handler(m::kChangeSavePathButton, [this] { window::choose_save_path(*surface_, state_); });
     // The save path box (kSavePathBox) shows state_.save_path; whatever changes its text (the user, start-up,
     // "更改") changes the save path a run takes.
     if (auto* save_path = qobject_cast<QLineEdit*>(surface_->find_control(m::kSavePathBox))) {
@@ -325,32 +331,34 @@ void DesktopApp::wire_buttons() {
                 [this](const QString& text) { state_.save_path = to_gbk(text); });
     }
     s.set_click_handler(m::kDeleteButton, [this] {
-        itemlist::delete_selected(*surface_, state_.items, surface_->list_selection());
+        window::delete_selected(*surface_, state_.items, surface_->list_selection());
     });
-    s.set_click_handler(m::kClearButton, [this] { itemlist::clear_list(*surface_, state_.items); });
-    s.set_click_handler(m::kImportButton, [this] { itemlist::on_import_clicked(*surface_, state_.items); });
-    s.set_click_handler(m::kExportButton, [this] { itemlist::on_export_clicked(*surface_, state_.items); });
+    s.set_click_handler(m::kClearButton, [this] { window::clear_list(*surface_, state_.items); });
+    s.set_click_handler(m::kImportButton, [this] { window::on_import_clicked(*surface_, state_.items); });
+    s.set_click_handler(m::kExportButton, [this] { window::on_export_clicked(*surface_, state_.items); });
     s.set_click_handler(m::kSampleShopButton,
                         [this] { surface_->write_text(m::kAddressBox, settings_.endpoints.sample_shop); });
     s.set_click_handler(m::kSaveOptionsButton, [this] {
-        settings::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
+        window::save_options(*surface_, settings::options_file_path(run_directory_), state_.options);
     });
-    // The tab "价格调整" has a "保存配置" of its own: the same save of the whole page.
-    if (auto* price_save = main_->findChild<QPushButton*>(QStringLiteral("priceSaveButton"))) {
-        connect(price_save, &QPushButton::clicked, this, [this] { surface_->click(m::kSaveOptionsButton); });
+    // The tabs "价格调整" and "标题规则" have a "保存配置" of their own: the same save of the whole page.
+    for (const QString& name : {QStringLiteral("priceSaveButton"), QStringLiteral("titleSaveButton")}) {
+        if (auto* save = main_->findChild<QPushButton*>(name)) {
+            connect(save, &QPushButton::clicked, this, [this] { surface_->click(m::kSaveOptionsButton); });
+        }
     }
     s.set_click_handler(m::kLoginButton, [this] { open_login_window(); });
     s.set_click_handler(m::kAddButton, [this] { add_to_list(); });
     s.set_click_handler(ui::page_range::kConfirmButton,
-                        [this] { listing::confirm_page_range(*surface_, state_.listing_plan); });
+                        [this] { window::confirm_page_range(*surface_, state_.listing_plan); });
     s.set_click_handler(m::kStartButton, [this] { start_run(); });
-    s.set_click_handler(m::kPauseButton, [this] { app::toggle_pause(*surface_, state_); });
-    s.set_click_handler(m::kStopButton, [this] { app::stop_generation(*surface_, state_); });
+    s.set_click_handler(m::kPauseButton, [this] { window::toggle_pause(*surface_, state_); });
+    s.set_click_handler(m::kStopButton, [this] { window::stop_generation(*surface_, state_); });
+    // The caption-less completion button opens the completion window of the last run again.
     s.set_click_handler(m::kCompletionButton, [this] {
         if (state_.run) {
-            // The close has just written the package to the run's path.
             completed_package_ = state_.run->settings().package_path;
-            generation::show_completion(*surface_, *state_.run);
+            window::show_completion(*surface_, *state_.run);
         }
     });
     s.set_click_handler(ui::completion::kCheckButton, [this] { check_written_package(); });
@@ -369,8 +377,11 @@ void DesktopApp::check_written_package() {
     package_check_running_ = true;
     surface_->write_flag(ui::completion::kCheckButton, ui::FlagProperty::Disabled, true);
     const std::filesystem::path file = common::native_path(completed_package_);
-    package_check_ = std::jthread([this, file] {
-        const package::PackageCheck check = package::check_package(file);
+    package::CheckOptions options;
+    // The run directory's banned words, the list the title rules use.
+    options.banned_words = settings::banned_words_for_check(common::join_path(run_directory_, "options"));
+    package_check_ = std::jthread([this, file, options = std::move(options)] {
+        const package::PackageCheck check = package::check_package(file, options);
         std::string problems;
         for (const package::PackageProblem& problem : check.problems) {
             problems += package::problem_line(problem) + "\r\n";
@@ -502,14 +513,14 @@ bool DesktopApp::start() {
         return false;
     }
     // The start page's banner, the default save path, the window's size.
-    s.write_text(m::kBanner, listing::banner_picture(listing::NavigationItem::Start),
+    s.write_text(m::kBanner, window::banner_picture(window::NavigationItem::Start),
                  ui::TextProperty::Picture);
     s.write_text(m::kSavePathBox, startup_.default_save_path(state_));
     s.write_number(ui::ControlId{ui::windows::kMain, ui::windows::kMain}, ui::NumberProperty::Height, 625);
     s.write_number(m::kPages, ui::NumberProperty::Height, 466);
     s.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 85);
     // The navigation bar exists since the window was made; the settings.
-    startup_.load_options(s, state_);
+    window::load_options(s, startup_, state_);
     // The tray icon; the page container without its tab headers.
     install_tray_icon();
     if (auto* pages = qobject_cast<QTabWidget*>(s.find_control(m::kPages))) {
@@ -535,14 +546,14 @@ bool DesktopApp::start() {
 }
 
 void DesktopApp::navigate(int number) {
-    const std::optional<listing::NavigationItem> item = listing::navigation_item(number);
+    const std::optional<window::NavigationItem> item = window::navigation_item(number);
     if (!item) {
         return;
     }
-    if (*item != listing::NavigationItem::Exit) {
+    if (*item != window::NavigationItem::Exit) {
         navigation_bar_->set_current_item(number);
     }
-    listing::choose_sidebar_item(*surface_, state_.listing_mode, *item);
+    window::choose_sidebar_item(*surface_, state_.listing_mode, *item);
 }
 
 browser::WebEngineHost& DesktopApp::web_engine() {
@@ -574,7 +585,7 @@ void DesktopApp::add_to_list() {
     if (!transport_) {
         return;
     }
-    listing::WindowCollectionReporter reporter(*surface_);
+    window::WindowCollectionReporter reporter(*surface_);
     listing::add_to_list({reporter, state_.items, *transport_, web_engine().browser(), settings_,
                           state_.listing_mode, surface_->read_text(m::kAddressBox), state_.listing_plan,
                           state_.busy});
@@ -584,7 +595,7 @@ void DesktopApp::start_run() {
     if (!transport_) {
         return;
     }
-    if (app::start_generation(*surface_, state_, *run_reporter_, *transport_, settings_) ==
+    if (window::start_generation(*surface_, state_, *run_reporter_, *transport_, settings_) ==
             generation::StartResult::Started &&
         state_.run) {
         run_progress_->setRange(0, std::max(1, state_.run->total()));
@@ -670,9 +681,9 @@ bool DesktopApp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == address_box_ && address_box_ != nullptr) {
         if (event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            listing::address_box_pressed(*surface_);
+            window::address_box_pressed(*surface_);
         } else if (event->type() == QEvent::FocusOut) {
-            listing::address_box_focus_lost(*surface_, state_.listing_mode);
+            window::address_box_focus_lost(*surface_, state_.listing_mode);
         }
     }
     return false;

@@ -29,7 +29,7 @@ class QSystemTrayIcon;
 namespace quorvane::transport {
 class Transport;
 }
-namespace quorvane::generation {
+namespace quorvane::window {
 class SurfaceRunReporter;
 }
 namespace quorvane::markup {
@@ -117,7 +117,7 @@ class DesktopApp : public QObject {
     DesktopOptions options_;
     std::unique_ptr<QtSurface> surface_;
     // A generation run's reports, shown on the window (GUI thread).
-    std::unique_ptr<generation::SurfaceRunReporter> run_reporter_;
+    std::unique_ptr<window::SurfaceRunReporter> run_reporter_;
     app::AppState state_;
     // Run directory, settings and transport: brought up by start(), alive until the program ends.
     app::Startup startup_;

@@ -1,5 +1,5 @@
-// The file dialogs of the main window: the save dialog (kSavePathDialog, 通用对话框1: the package's save
-// path) and the list-file dialog (kListFileDialog, 通用对话框2),
+// The file dialogs of the main window: the save dialog (kSavePathDialog: the package's save
+// path) and the list-file dialog (kListFileDialog),
 // each with its filter, its default extension and the box (if any) that names the file it starts at.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ItemListModel: the item list (itemlist::ItemList) as a Qt table model, for the list view 超级列表框1
+// ItemListModel: the item list (itemlist::ItemList) as a Qt table model, for the list view kItemList
 // (kItemList). The ItemList owns the rows; this adapter keeps a copy of their texts for the view, in step
 // through the list's change notifications.
 //

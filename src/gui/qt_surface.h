@@ -40,7 +40,7 @@ namespace quorvane::gui {
 
 class QtSurface;
 
-// The selection of the list view kItemList (超级列表框1) as the item list's selection port. Like the
+// The selection of the list view kItemList as the item list's selection port. Like the
 // surface's calls, each call is carried out on the GUI thread (off it, while the caller waits).
 class ListViewSelection : public itemlist::ListSelection {
   public:
@@ -60,7 +60,7 @@ class QtSurface : public QObject, public ui::WindowSurface {
     Q_OBJECT
 
   public:
-    // The list view (kItemList, 超级列表框1) shows `item_list` (which must outlive the surface); without one,
+    // The list view (kItemList) shows `item_list` (which must outlive the surface); without one,
     // a list of the surface's own.
     explicit QtSurface(itemlist::ItemList* item_list = nullptr, QObject* parent = nullptr);
     ~QtSurface() override;

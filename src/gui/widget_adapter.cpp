@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <algorithm>
@@ -44,6 +45,32 @@ ListView as_list(QWidget& list) {
     return {view, qobject_cast<ItemListModel*>(view->model())};
 }
 
+// A table's cells as text: a row a line (CR LF), the cells separated by TAB.
+QString table_text(const QTableWidget& table) {
+    QStringList rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const QTableWidgetItem* item = table.item(row, column);
+            cells << (item != nullptr ? item->text() : QString());
+        }
+        rows << cells.join(QLatin1Char('\t'));
+    }
+    return rows.join(QStringLiteral("\r\n"));
+}
+
+// Fills the table's cells from such text; cells the text does not reach are emptied.
+void set_table_text(QTableWidget& table, const QString& text) {
+    const QStringList rows = text.split(QStringLiteral("\r\n"));
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QStringList cells = row < rows.size() ? rows[row].split(QLatin1Char('\t')) : QStringList();
+        for (int column = 0; column < table.columnCount(); ++column) {
+            table.setItem(row, column,
+                          new QTableWidgetItem(column < cells.size() ? cells[column] : QString()));
+        }
+    }
+}
+
 }  // namespace
 
 QString read_widget_text(QWidget& widget, TextProperty property) {
@@ -55,6 +82,9 @@ QString read_widget_text(QWidget& widget, TextProperty property) {
     }
     if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
         return edit->text();
+    }
+    if (auto* table = qobject_cast<QTableWidget*>(&widget)) {
+        return table_text(*table);
     }
     if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget)) {
         return to_crlf_lines(edit->toPlainText());
@@ -95,6 +125,8 @@ void write_widget_text(QWidget& widget, TextProperty property, const QString& va
     }
     if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
         edit->setText(value);
+    } else if (auto* table = qobject_cast<QTableWidget*>(&widget)) {
+        set_table_text(*table, value);
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget)) {
         edit->setPlainText(to_display_lines(value));
     } else if (auto* edit = qobject_cast<QTextEdit*>(&widget)) {

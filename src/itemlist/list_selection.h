@@ -1,5 +1,5 @@
 // ListSelection: the rows of an ItemList that its view has selected, named by their keys. The selection is
-// the view's (the desktop program's list view kItemList, 超级列表框1, keeps it in its selection model); the
+// the view's (the desktop program's list view kItemList, keeps it in its selection model); the
 // list commands read it (delete the selected rows, the list menu's current row) and a generation run marks
 // the rows that succeeded in it. KeySelection is the selection of a list without a view (the tests, a
 // program that shows no list).

@@ -9,8 +9,8 @@
 #include "common/gbk_text.h"
 #include "listing/browser_fetch.h"
 #include "listing/crawler.h"
+#include "listing/listing_plan.h"
 #include "listing/page_range.h"
-#include "listing/sidebar.h"
 
 namespace quorvane::listing {
 

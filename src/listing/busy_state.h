@@ -4,8 +4,6 @@
 
 #include <atomic>
 
-#include "ui/window_surface.h"
-
 namespace quorvane::listing {
 
 // Read from worker threads (a generation run's end), so both flags are atomic.
@@ -17,8 +15,5 @@ struct BusyState {
 // The rule: "添加到列表" may be clicked exactly when neither a generation run nor a classification or
 // crawl is in progress. Each path that ends one of the two applies it again, so it checks the other.
 bool add_button_allowed(const BusyState& busy);
-
-// Applies the rule to the button in the window.
-void refresh_add_button(ui::WindowSurface& surface, const BusyState& busy);
 
 }  // namespace quorvane::listing

@@ -3,8 +3,8 @@
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
 #include "listing/browser_fetch.h"
+#include "listing/listing_plan.h"
 #include "listing/page_templates.h"
-#include "listing/sidebar.h"
 #include "pattern/page_regex.h"
 
 namespace quorvane::listing {

@@ -8,7 +8,6 @@
 namespace quorvane::listing {
 
 using namespace common::literals;
-namespace pr = ui::page_range;
 
 PageRangeVerdict apply_page_range(std::string_view first_text, std::string_view last_text,
                                   ListingPlan& plan) {
@@ -38,32 +37,6 @@ const std::string& page_range_message(PageRangeVerdict verdict) {
             break;
     }
     return none;
-}
-
-bool confirm_page_range(ui::WindowSurface& surface, ListingPlan& plan) {
-    const PageRangeVerdict verdict =
-        apply_page_range(surface.read_text(pr::kFirstPageBox), surface.read_text(pr::kLastPageBox), plan);
-    if (verdict != PageRangeVerdict::Accepted) {
-        surface.write_text(pr::kMessage, page_range_message(verdict));
-        surface.write_flag(pr::kMessage, ui::FlagProperty::Visible, true);
-        return false;
-    }
-    surface.write_flag(pr::kMessage, ui::FlagProperty::Visible, false);
-    surface.close_window(ui::windows::kPageRange);
-    return true;
-}
-
-bool prompt_page_range(ui::WindowSurface& surface, ListingPlan& plan) {
-    if (plan.last_page <= kPagesWithoutPrompt) {
-        return true;
-    }
-    plan.range_pending = true;
-    surface.open_window(ui::windows::kPageRange, true);
-    if (plan.range_pending) {
-        plan.range_pending = false;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace quorvane::listing

@@ -5,9 +5,14 @@
 #include <string_view>
 
 #include "listing/listing_plan.h"
-#include "ui/window_surface.h"
 
 namespace quorvane::listing {
+
+// The prompt's own texts (UTF-8): the explanation and the captions before the first and the last page.
+inline constexpr std::string_view kPageRangeExplanation =
+    "一次性列出宝贝太多有可能引起阿里锁定IP！请输入本次列出的宝贝的起始和结尾页码！建议间隔不超过35页！\r\n";
+inline constexpr std::string_view kPageRangeFromCaption = "从";
+inline constexpr std::string_view kPageRangeToCaption = "至";
 
 // A plan of more pages than this asks for a range first.
 inline constexpr int kPagesWithoutPrompt = 35;
@@ -28,15 +33,5 @@ PageRangeVerdict apply_page_range(std::string_view first_text, std::string_view 
 // What the prompt shows for a refused range (GBK): "起始页或结束页输入有误！请修改！" or
 // "超始页大于结束页或间隔大于35页！请修改！"; "" for Accepted.
 const std::string& page_range_message(PageRangeVerdict verdict);
-
-// The click handler of the prompt window's 按钮1 ("确定"): applies the two boxes' texts. A refused range
-// shows its message in 标签4 and the window stays open; an accepted one hides 标签4 and closes the window.
-// True when the range was accepted.
-bool confirm_page_range(ui::WindowSurface& surface, ListingPlan& plan);
-
-// The prompt as a window: when the plan has more than 35 pages, opens it modal and returns once it is
-// closed. True when the crawl may go on: no prompt was needed, or a range was accepted. (A window can only
-// be left with a valid range; a scripted surface can close it without one, and then nothing is crawled.)
-bool prompt_page_range(ui::WindowSurface& surface, ListingPlan& plan);
 
 }  // namespace quorvane::listing

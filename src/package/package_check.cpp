@@ -42,10 +42,11 @@ struct PictureFinding {
     bool fine = true;
     ProblemKind kind = ProblemKind::PictureMissing;
     std::string text;
+    std::uintmax_t size = 0;  // of a file that could be opened
 };
 
 PictureFinding problem(ProblemKind kind, std::string text) {
-    return {false, kind, std::move(text)};
+    return {false, kind, std::move(text), 0};
 }
 
 std::string hex_bytes(std::string_view bytes) {
@@ -99,12 +100,14 @@ PictureFinding inspect_picture(const fs::path& path, std::string_view extension,
         return problem(ProblemKind::NotAPicture,
                        "不是图片（文件开头为 "_gbk + hex_bytes(head.substr(0, 8)) + "）"_gbk);
     }
+    PictureFinding fine;
+    fine.size = static_cast<std::uintmax_t>(status.st_size);
     if (any_kind) {
-        return {};
+        return fine;
     }
     const auto promised = picture_kind_named(extension);
     if (promised == kind) {
-        return {};
+        return fine;
     }
     return problem(ProblemKind::PictureKindMismatch, "图片内容是 "_gbk +
                                                          std::string(picture_kind_name(*kind)) +
@@ -148,15 +151,70 @@ std::vector<std::string> local_addresses(std::string_view description) {
     return paths;
 }
 
+// What is wrong with a price text, or nothing: empty, not a number, zero or negative.
+std::optional<std::string> price_fault(std::string_view price) {
+    const std::string text = common::trim_blanks(price);
+    if (text.empty()) {
+        return "价格为空"_gbk;
+    }
+    const bool negative = text.front() == '-';
+    const std::string_view number = std::string_view(text).substr(negative ? 1 : 0);
+    const std::size_t point = number.find('.');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(number.substr(0, point)) ||
+        (point != std::string_view::npos && !digits(number.substr(point + 1)))) {
+        return "价格不是数字："_gbk + text;
+    }
+    if (number.find_first_not_of("0.") == std::string_view::npos) {
+        return "价格为 0"_gbk;
+    }
+    if (negative) {
+        return "价格为负数："_gbk + text;
+    }
+    return std::nullopt;
+}
+
+// The prices of a row's price field: the field itself (Taobao Assistant 5.x), or the price of each
+// "lower,,price;" entry of the listing assistant's ranges (an empty field is one empty price).
+std::vector<std::string> prices_of(PackageFormat format, const std::string& field) {
+    if (format != PackageFormat::ListingAssistant || field.empty()) {
+        return {field};
+    }
+    std::vector<std::string> prices;
+    for (const std::string& entry : common::split_text(field, ";")) {
+        if (entry.empty()) {
+            continue;
+        }
+        const std::size_t separator = entry.rfind(",,");
+        prices.push_back(separator == std::string::npos ? entry : entry.substr(separator + 2));
+    }
+    return prices;
+}
+
+// True when the normalised path lies below the folder.
+bool is_inside(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_normal().lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 class Checker {
   public:
-    explicit Checker(PackageCheck& check, const fs::path& file)
-        : check_(check), folder_(package_folder_of(file)) {}
+    Checker(PackageCheck& check, const fs::path& file, const CheckOptions& options)
+        : check_(check), folder_(package_folder_of(file)), options_(options), banned_(options.banned_words) {}
 
     void run(const PackageContent& content) {
         check_.format = content.format;
         check_.rows = static_cast<int>(content.rows.size());
         columns_ = generation::package_columns(content.format);
+        if (content.rows.empty()) {
+            PackageProblem none;
+            none.kind = ProblemKind::NoRows;
+            none.text = "数据包没有数据行"_gbk;
+            check_.problems.push_back(std::move(none));
+        }
         for (const int line : content.wrong_header_lines) {
             PackageProblem header;
             header.kind = ProblemKind::HeaderLine;
@@ -226,8 +284,49 @@ class Checker {
         if (columns_.has_offer_id && offer_id_.empty()) {
             add(row, ProblemKind::MissingOfferId, "没有宝贝ID"_gbk, static_cast<int>(columns_.offer_id + 1));
         }
+        check_limits(row);
         check_main_pictures(row);
         check_description_pictures(row);
+    }
+
+    // What the importing assistant takes badly: title length, banned words, the same offer twice, prices.
+    void check_limits(const PackageRow& row) {
+        const std::string& title = row.fields[columns_.subject];
+        const int title_column = static_cast<int>(columns_.subject + 1);
+        if (title.size() > kMaximumTitleBytes) {
+            add(row, ProblemKind::TitleTooLong,
+                "标题有 "_gbk + decimal(title.size()) + " 字节，超过 "_gbk + decimal(kMaximumTitleBytes) +
+                    " 字节（导入时超出的部分被截掉）"_gbk,
+                title_column);
+        }
+        if (const std::string word = banned_.first_in(title); !word.empty()) {
+            add(row, ProblemKind::BannedWord, "标题含有违禁词“"_gbk + word + "”"_gbk, title_column);
+        }
+        const std::string& description = row.fields[columns_.description];
+        if (const std::string word = settings::first_banned_in_markup(banned_, description); !word.empty()) {
+            add(row, ProblemKind::BannedWord, "描述含有违禁词“"_gbk + word + "”"_gbk,
+                static_cast<int>(columns_.description + 1));
+        }
+        // The listing assistant's file has no offer id: the same offer gives the same row.
+        std::string key = columns_.has_offer_id ? offer_id_ : std::string();
+        if (!columns_.has_offer_id) {
+            for (const std::string& field : row.fields) {
+                key += field + '\x1F';
+            }
+        }
+        if (!key.empty()) {
+            const auto [first, added] = offer_rows_.emplace(std::move(key), row.number);
+            if (!added) {
+                add(row, ProblemKind::DuplicateOffer,
+                    "与第 "_gbk + decimal(static_cast<std::size_t>(first->second)) + " 行是同一个宝贝"_gbk);
+            }
+        }
+        for (const std::string& price : prices_of(check_.format, row.fields[columns_.price])) {
+            if (const auto fault = price_fault(price)) {
+                add(row, ProblemKind::BadPrice, *fault, static_cast<int>(columns_.price + 1));
+                break;
+            }
+        }
     }
 
     void check_main_pictures(const PackageRow& row) {
@@ -259,7 +358,11 @@ class Checker {
             if (!seen.insert(address).second) {
                 continue;
             }
-            check_picture(row, column, common::native_path(address), extension_of(address), false);
+            const fs::path path = common::native_path(address);
+            if (!is_inside(path, folder_)) {
+                add(row, ProblemKind::PictureOutside, "描述图片不在数据包文件夹内"_gbk, column, address);
+            }
+            check_picture(row, column, path, extension_of(address), false);
         }
     }
 
@@ -274,10 +377,15 @@ class Checker {
         }
         if (!found->second.fine) {
             add(row, found->second.kind, found->second.text, column, common::gbk_path_text(path));
+        } else if (any_kind && found->second.size > kMaximumMainPictureBytes) {
+            add(row, ProblemKind::PictureTooLarge,
+                "主图有 "_gbk + decimal(found->second.size) + " 字节，超过 3 MB"_gbk, column,
+                common::gbk_path_text(path));
         }
     }
 
     void count_unreferenced() {
+        check_.leftovers_listed = options_.list_leftovers;
         std::error_code error;
         fs::recursive_directory_iterator walk(folder_, error);
         if (error) {
@@ -293,14 +401,21 @@ class Checker {
                 !referenced_.contains(it->path().lexically_normal().string()) &&
                 !generation::is_journal_name(it->path().filename().string())) {
                 ++check_.unreferenced_files;
+                if (options_.list_leftovers) {
+                    check_.leftover_files.push_back(common::gbk_path_text(it->path()));
+                }
             }
         }
+        std::sort(check_.leftover_files.begin(), check_.leftover_files.end());
     }
 
     static constexpr std::size_t npos = std::string_view::npos;
 
     PackageCheck& check_;
     fs::path folder_;
+    const CheckOptions& options_;
+    settings::BannedWords banned_;
+    std::unordered_map<std::string, int> offer_rows_;  // offer (or row) key: the first row with it
     generation::PackageColumns columns_{};
     std::string offer_id_;
     std::set<std::string> referenced_;
@@ -335,6 +450,22 @@ std::string_view kind_key(ProblemKind kind) {
             return "not-a-picture";
         case ProblemKind::PictureKindMismatch:
             return "picture-kind-mismatch";
+        case ProblemKind::TitleTooLong:
+            return "title-too-long";
+        case ProblemKind::BannedWord:
+            return "banned-word";
+        case ProblemKind::DuplicateOffer:
+            return "duplicate-offer";
+        case ProblemKind::BadPrice:
+            return "bad-price";
+        case ProblemKind::NoRows:
+            return "no-rows";
+        case ProblemKind::LineEnds:
+            return "line-ends";
+        case ProblemKind::PictureOutside:
+            return "picture-outside";
+        case ProblemKind::PictureTooLarge:
+            return "picture-too-large";
     }
     return "unknown";
 }
@@ -345,7 +476,29 @@ std::string json_text(std::string_view gbk) {
 
 }  // namespace
 
-PackageCheck check_package(const fs::path& package_file) {
+namespace {
+
+// A Taobao Assistant file whose first line ends in a lone LF had its line ends changed (an editor, a
+// transfer in text mode): its text with every lone LF made CR LF, so that its rows can still be checked.
+std::optional<std::string> with_line_ends_restored(const std::string& bytes) {
+    const std::size_t first_end = bytes.find('\n');
+    if (first_end == std::string::npos || (first_end > 0 && bytes[first_end - 1] == '\r')) {
+        return std::nullopt;
+    }
+    std::string restored;
+    restored.reserve(bytes.size() + bytes.size() / 16);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+            restored.push_back('\r');
+        }
+        restored.push_back(bytes[i]);
+    }
+    return restored;
+}
+
+}  // namespace
+
+PackageCheck check_package(const fs::path& package_file, const CheckOptions& options) {
     PackageCheck check;
     check.file = common::gbk_path_text(package_file);
     std::error_code error;
@@ -358,7 +511,14 @@ PackageCheck check_package(const fs::path& package_file) {
         check.error = "无法读取文件："_gbk + check.file;
         return check;
     }
-    const std::string& bytes = *read;
+    std::string& bytes = *read;
+    bool lone_line_feeds = false;
+    if (detect_package_format(bytes) == PackageFormat::TaobaoAssistant5) {
+        if (auto restored = with_line_ends_restored(bytes)) {
+            bytes = std::move(*restored);
+            lone_line_feeds = true;
+        }
+    }
     const auto content = read_package(bytes);
     if (!content) {
         check.status = CheckStatus::NotAPackage;
@@ -366,7 +526,13 @@ PackageCheck check_package(const fs::path& package_file) {
             "不是数据包文件（既不是淘宝助理5.X数据包，也不是阿里巴巴商机助理数据包）："_gbk + check.file;
         return check;
     }
-    Checker(check, package_file).run(*content);
+    if (lone_line_feeds) {
+        PackageProblem line_ends;
+        line_ends.kind = ProblemKind::LineEnds;
+        line_ends.text = "换行符不是 CR LF"_gbk;
+        check.problems.push_back(std::move(line_ends));
+    }
+    Checker(check, package_file, options).run(*content);
     return check;
 }
 
@@ -410,6 +576,9 @@ std::string report_text(const PackageCheck& check) {
     for (const PackageProblem& problem : check.problems) {
         text += problem_line(problem) + "\n";
     }
+    for (const std::string& file : check.leftover_files) {
+        text += "多余文件："_gbk + file + "\n";
+    }
     return text + summary_line(check) + "\n";
 }
 
@@ -446,6 +615,13 @@ std::string report_json(const PackageCheck& check) {
                 ", \"path\": " + json_text(p.path) + ", \"line_text\": " + json_text(problem_line(p)) + "}";
     }
     json += check.problems.empty() ? "]" : "\n  ]";
+    if (check.leftovers_listed) {
+        json += ",\n  \"leftover_files\": [";
+        for (std::size_t i = 0; i < check.leftover_files.size(); ++i) {
+            json += (i == 0 ? "\n    " : ",\n    ") + json_text(check.leftover_files[i]);
+        }
+        json += check.leftover_files.empty() ? "]" : "\n  ]";
+    }
     return json + ",\n  \"summary\": " + json_text(summary_line(check)) + "\n}\n";
 }
 

@@ -5,10 +5,24 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/price_rule.h"
+#include "settings/title_rule.h"
 
 namespace quorvane::settings {
+
+// One key of the options file.
+struct OptionKey {
+    std::string_view section;
+    std::string_view name;
+};
+
+// A value of the options file that a run cannot take: its key and the message that names it.
+struct SettingProblem {
+    OptionKey key;
+    std::string message;  // GBK
+};
 
 enum class PackageFormat : int {
     ListingAssistant = 4,  // the wholesale marketplace's own listing assistant (UTF-16LE, tab-separated)
@@ -16,7 +30,7 @@ enum class PackageFormat : int {
 };
 
 // What happens to a description picture whose download comes back empty (the options file's "fall"; the
-// items of the combo box kPictureFailureCombo, 组合框1, in this order).
+// items of the combo box kPictureFailureCombo, in this order).
 enum class PictureFailureMode : int {
     Unset = 0,        // before the settings are loaded, or after an unknown stored value; acts as KeepAddress
     KeepAddress = 1,  // the description keeps the web address
@@ -25,13 +39,12 @@ enum class PictureFailureMode : int {
 };
 
 // What the close of a run does with the links of the package's descriptions (the radio buttons
-// kKeepLinksRadio, kRemoveLinksRadio and kReplaceLinksRadio, 单选框5, 单选框4 and 单选框3; the values are the
-// options file's "qcl"). With no button checked (before the settings are loaded) the links are replaced, as
-// with Replace.
+// kKeepLinksRadio, kRemoveLinksRadio and kReplaceLinksRadio; the values are the options file's "qcl"). With
+// no button checked (before the settings are loaded) the links are replaced, as with Replace.
 enum class LinkHandling : int {
     Keep = 1,
     Remove = 2,
-    Replace = 3,  // every link target becomes the replacement text (kLinkReplacementBox, 编辑框4)
+    Replace = 3,  // every link target becomes the replacement text (kLinkReplacementBox)
 };
 
 // Written on the window thread (when the settings are loaded or saved, and as the user changes the
@@ -43,10 +56,15 @@ struct Options {
     // The group "价格调整" as last loaded or saved. Read only when a run starts, which takes a copy:
     // loading, saving and starting all happen on the window thread, so it needs no atomics.
     PriceRule price_rule;
-    // The box "下载描述图片" (kDescriptionPicturesBox, 选择框6): read by a worker as it reaches an offer's
+    // The tab "标题规则" with its word files, as last loaded or saved; taken like the price rule.
+    TitleRule title_rule;
+    // The values of an active rule (price, title) that did not read when the options were loaded, one
+    // message each: a run refuses to start while there are any. Window thread only, like the rules.
+    std::vector<SettingProblem> setting_problems;
+    // The box "下载描述图片" (kDescriptionPicturesBox): read by a worker as it reaches an offer's
     // description pictures.
     std::atomic<bool> download_description_pictures{false};
-    // The box "只下载淘宝空间图片" (kTaobaoSpaceOnlyBox, 选择框7): read once as each description pass begins.
+    // The box "只下载淘宝空间图片" (kTaobaoSpaceOnlyBox): read once as each description pass begins.
     std::atomic<bool> picture_space_only{false};
     // The box "快速下载图片" (kFastPicturesBox): read once as a run starts (a continued run takes its
     // journal's mode instead).
@@ -59,7 +77,7 @@ struct Options {
         return mode == PictureFailureMode::Unset ? PictureFailureMode::KeepAddress : mode;
     }
 
-    // The link replacement box (kLinkReplacementBox, 编辑框4): the text that replaces every link target
+    // The link replacement box (kLinkReplacementBox): the text that replaces every link target
     // (GBK).
     std::string link_replacement() const {
         std::lock_guard lock(replacement_mutex_);

@@ -1,6 +1,9 @@
 #include "settings/price_rule.h"
 
+#include <algorithm>
+
 #include "common/gbk_text.h"
+#include "settings/option_choices.h"
 
 namespace quorvane::settings {
 
@@ -90,29 +93,53 @@ std::string rule_number_text(std::int64_t value) {
 }
 
 std::optional<PriceRounding> parse_rounding(std::string_view text) {
-    if (text == "1") {
-        return PriceRounding::Cents;
-    }
-    if (text == "2") {
-        return PriceRounding::WholeYuan;
-    }
-    if (text == "3") {
-        return PriceRounding::EndInNine;
-    }
-    return std::nullopt;
+    return choice_of_code(kPriceRoundingChoices, text);
 }
 
-std::optional<std::string> adjusted_price(const PriceRule& rule, std::string_view price) {
+namespace {
+
+enum class Outcome { Adjusted, Unchanged, TooLarge };
+
+struct Adjustment {
+    Outcome outcome = Outcome::Unchanged;
+    Wide cents = 0;
+};
+
+// The band the price (digits with `decimals` decimals) lies in, or null.
+const PriceBand* band_of(const std::vector<PriceBand>& bands, const Decimal& price) {
+    // Compared in units of 10^-12 yuan: the price has at most eight decimals, the bounds four.
+    const Wide value = price.digits * power_of_ten(12 - price.decimals);
+    for (const PriceBand& band : bands) {
+        const Wide low = Wide{band.low} * power_of_ten(8);
+        if (value >= low && (!band.high || value < Wide{*band.high} * power_of_ten(8))) {
+            return &band;
+        }
+    }
+    return nullptr;
+}
+
+Adjustment adjust(const PriceRule& rule, std::string_view price) {
     const auto number = parse_unsigned(price, 12, 8);
     if (!number || number->digits == 0) {
-        return std::nullopt;
+        return {};
     }
-    // price × factor + addend, exactly, in units of 10^-(decimals + 4) yuan.
+    std::int64_t factor = rule.factor;
+    std::int64_t addend = rule.addend;
+    if (!rule.bands.empty()) {
+        const PriceBand* band = band_of(rule.bands, *number);
+        if (band == nullptr) {
+            return {};
+        }
+        factor = band->factor;
+        addend = band->addend;
+    }
+    // price × factor + addend, exactly, in units of 10^-(decimals + 4) yuan. At most 10^20 × 10^13 plus
+    // 10^13 × 10^8: far inside 128 bits.
     const int scale = number->decimals + 4;
-    const Wide value = number->digits * rule.factor + Wide{rule.addend} * power_of_ten(number->decimals);
+    const Wide value = number->digits * factor + Wide{addend} * power_of_ten(number->decimals);
     Wide cents = divide_rounded(value, power_of_ten(scale - 2));
     if (cents < 1) {
-        return "0.01";  // the floor, whatever the rounding
+        return {Outcome::Adjusted, 1};  // the floor, whatever the rounding
     }
     switch (rule.rounding) {
         case PriceRounding::Cents:
@@ -125,12 +152,99 @@ std::optional<std::string> adjusted_price(const PriceRule& rule, std::string_vie
             cents = cents <= 90 ? 90 : (cents - 90 + 99) / 100 * 100 + 90;
             break;
     }
-    return cents_text(cents < 1 ? 1 : cents);
+    if (cents > kMaximumAdjustedCents) {
+        return {Outcome::TooLarge, 0};
+    }
+    return {Outcome::Adjusted, cents < 1 ? 1 : cents};
 }
 
-std::string adjust_price_text(const PriceRule& rule, std::string_view price) {
-    auto adjusted = adjusted_price(rule, price);
-    return adjusted ? std::move(*adjusted) : std::string(price);
+}  // namespace
+
+std::optional<std::int64_t> parse_rule_factor(std::string_view text) {
+    const auto factor = parse_rule_number(text);
+    if (!factor || *factor <= 0 || *factor > kMaximumFactor) {
+        return std::nullopt;
+    }
+    return factor;
+}
+
+std::optional<std::vector<PriceBand>> parse_price_bands(std::string_view text) {
+    std::vector<PriceBand> bands;
+    for (const std::string& piece : common::split_text(text, ";")) {
+        const std::string band_text = common::trim_blanks(piece);
+        if (band_text.empty()) {
+            continue;  // a trailing ";" or an empty text
+        }
+        const std::vector<std::string> parts = common::split_text(band_text, ":");
+        if (parts.size() != 3) {
+            return std::nullopt;
+        }
+        const std::size_t dash = parts[0].find('-');
+        if (dash == std::string::npos) {
+            return std::nullopt;
+        }
+        PriceBand band;
+        const auto low = parse_rule_number(std::string_view(parts[0]).substr(0, dash));
+        const std::string high_text = common::trim_blanks(std::string_view(parts[0]).substr(dash + 1));
+        const auto factor = parse_rule_factor(parts[1]);
+        const auto addend = parse_rule_number(parts[2]);
+        if (!low || *low < 0 || !factor || !addend) {
+            return std::nullopt;
+        }
+        band.low = *low;
+        if (!high_text.empty()) {
+            band.high = parse_rule_number(high_text);
+            if (!band.high || *band.high <= band.low) {
+                return std::nullopt;
+            }
+        }
+        band.factor = *factor;
+        band.addend = *addend;
+        bands.push_back(band);
+    }
+    if (bands.size() > kMaximumPriceBands) {
+        return std::nullopt;
+    }
+    std::sort(bands.begin(), bands.end(),
+              [](const PriceBand& a, const PriceBand& b) { return a.low < b.low; });
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+        if (!bands[i - 1].high || *bands[i - 1].high > bands[i].low) {
+            return std::nullopt;  // overlaps the band after it
+        }
+    }
+    return bands;
+}
+
+std::string price_bands_text(const std::vector<PriceBand>& bands) {
+    std::string text;
+    for (const PriceBand& band : bands) {
+        if (!text.empty()) {
+            text += ';';
+        }
+        text += rule_number_text(band.low) + "-" + (band.high ? rule_number_text(*band.high) : "") + ":" +
+                rule_number_text(band.factor) + ":" + rule_number_text(band.addend);
+    }
+    return text;
+}
+
+std::optional<std::string> adjusted_price(const PriceRule& rule, std::string_view price) {
+    const Adjustment result = adjust(rule, price);
+    if (result.outcome != Outcome::Adjusted) {
+        return std::nullopt;
+    }
+    return cents_text(result.cents);
+}
+
+bool adjusted_price_too_large(const PriceRule& rule, std::string_view price) {
+    return adjust(rule, price).outcome == Outcome::TooLarge;
+}
+
+std::string adjust_price_text(const PriceRule& rule, std::string_view price, int* too_large) {
+    const Adjustment result = adjust(rule, price);
+    if (result.outcome == Outcome::TooLarge && too_large != nullptr) {
+        ++*too_large;
+    }
+    return result.outcome == Outcome::Adjusted ? cents_text(result.cents) : std::string(price);
 }
 
 }  // namespace quorvane::settings

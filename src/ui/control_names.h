@@ -75,6 +75,14 @@ inline constexpr ControlId kPriceRuleBox = control("选择框8");        // "生
 inline constexpr ControlId kPriceFactorBox = control("编辑框5");      // after "乘以"
 inline constexpr ControlId kPriceAddendBox = control("编辑框6");      // after "再加", before "元"
 inline constexpr ControlId kPriceRoundingCombo = control("组合框2");  // price_rounding_items()
+// The table "价格区间": one band a row, the columns 下限, 上限, 乘以, 再加; read and written as text, a
+// row a line (CR LF), the cells separated by TAB.
+inline constexpr ControlId kPriceBandsTable = control("表格1");
+// The tab "标题规则".
+inline constexpr ControlId kTitleRulesBox = control("选择框9");  // "生成数据包时应用标题规则"
+inline constexpr ControlId kTitlePrefixBox = control("编辑框8");
+inline constexpr ControlId kTitleSuffixBox = control("编辑框9");
+inline constexpr ControlId kTitleMaxBytesBox = control("编辑框10");
 inline constexpr ControlId kStartPageBrowser = control("超文本浏览框1");
 inline constexpr ControlId kHelpPageBrowser = control("超文本浏览框2");
 inline constexpr ControlId kIntroductionBox = control("编辑框7");

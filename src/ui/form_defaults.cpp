@@ -1,5 +1,8 @@
 #include "ui/form_defaults.h"
 
+#include "listing/page_range.h"
+#include "settings/option_choices.h"
+
 namespace quorvane::ui {
 
 const std::vector<TextDefault>& text_defaults() {
@@ -25,22 +28,22 @@ const std::vector<TextDefault>& text_defaults() {
         {m::kDescriptionPicturesBox, Caption, "下载描述图片"},
         {m::kTaobaoSpaceOnlyBox, Caption, "只下载淘宝空间图片"},
         {m::kFastPicturesBox, Caption, "快速下载图片（每张图片只下载一次，同一宝贝的图片同时下载）"},
-        {m::kKeepLinksRadio, Caption, "不处理描述中的超链接"},
-        {m::kRemoveLinksRadio, Caption, "自动去除描述中超链接"},
-        {m::kReplaceLinksRadio, Caption, "将描述中超链接替换为："},
-        {m::kListingAssistantRadio, Caption, "生成阿里巴巴商机助理数据包"},
-        {m::kTaobaoAssistantRadio, Caption, "生成淘宝助理5.X数据"},
+        {m::kKeepLinksRadio, Caption, settings::kLinkHandlingChoices[0].utf8_caption},
+        {m::kRemoveLinksRadio, Caption, settings::kLinkHandlingChoices[1].utf8_caption},
+        {m::kReplaceLinksRadio, Caption, settings::kLinkHandlingChoices[2].utf8_caption},
+        {m::kListingAssistantRadio, Caption, settings::kPackageFormatChoices[0].utf8_caption},
+        {m::kTaobaoAssistantRadio, Caption, settings::kPackageFormatChoices[1].utf8_caption},
         {m::kPriceRuleBox, Caption, "生成数据包时调整价格"},
         {m::kPriceFactorBox, Text, "1.00"},
         {m::kPriceAddendBox, Text, "0.00"},
-        {m::kPriceRoundingCombo, Text, "保留两位小数"},
+        {m::kPriceRoundingCombo, Text, settings::kPriceRoundingChoices[0].utf8_caption},
+        {m::kTitleRulesBox, Caption, "生成数据包时应用标题规则"},
+        {m::kTitleMaxBytesBox, Text, "60"},
         {completion::kHeading, Text, "复制已经完成："},
         {completion::kCheckButton, Caption, "检查数据包"},
-        {page_range::kExplanation, Text,
-         "一次性列出宝贝太多有可能引起阿里锁定IP！请输入本次列出的宝贝的起始和结尾页码！建议间隔不超过35页！"
-         "\r\n"},
-        {page_range::kFromCaption, Text, "从"},
-        {page_range::kToCaption, Text, "至"},
+        {page_range::kExplanation, Text, listing::kPageRangeExplanation},
+        {page_range::kFromCaption, Text, listing::kPageRangeFromCaption},
+        {page_range::kToCaption, Text, listing::kPageRangeToCaption},
         {page_range::kConfirmButton, Caption, "确定"},
         {page_range::kMessage, Text, "间隔超过35页！请修改！"},
         {login::kNotice, Text,
@@ -74,13 +77,26 @@ const std::vector<FlagDefault>& flag_defaults() {
     return defaults;
 }
 
+namespace {
+
+template <typename Value, std::size_t N>
+std::vector<std::string_view> captions(const settings::OptionChoice<Value> (&choices)[N]) {
+    std::vector<std::string_view> items;
+    for (const auto& choice : choices) {
+        items.push_back(choice.utf8_caption);
+    }
+    return items;
+}
+
+}  // namespace
+
 const std::vector<std::string_view>& picture_failure_items() {
-    static const std::vector<std::string_view> items = {"保持不变", "删除图片", "重新下载 仍失败删除"};
+    static const std::vector<std::string_view> items = captions(settings::kPictureFailureChoices);
     return items;
 }
 
 const std::vector<std::string_view>& price_rounding_items() {
-    static const std::vector<std::string_view> items = {"保留两位小数", "取整到元", "尾数改为 .9"};
+    static const std::vector<std::string_view> items = captions(settings::kPriceRoundingChoices);
     return items;
 }
 

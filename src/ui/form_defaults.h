@@ -28,18 +28,17 @@ const std::vector<TextDefault>& text_defaults();
 std::string_view default_text(ControlId control);
 const std::vector<FlagDefault>& flag_defaults();
 
-// The items of the picture-failure combo box (kPictureFailureCombo, 组合框1), in order (UTF-8): index 0 is
+// The items of the picture-failure combo box (kPictureFailureCombo), in order (UTF-8): index 0 is
 // picture-failure mode 1, and so on.
 const std::vector<std::string_view>& picture_failure_items();
 
-// The items of the price rule's rounding combo box (kPriceRoundingCombo, 组合框2), in order (UTF-8): index 0
+// The items of the price rule's rounding combo box (kPriceRoundingCombo), in order (UTF-8): index 0
 // is settings::PriceRounding 1, and so on.
 const std::vector<std::string_view>& price_rounding_items();
 
 // The radio-button groups of the forms: checking one button of a group unchecks the others. The settings
-// page has two: the hyperlink buttons in the frame 外形框2 (kKeepLinksRadio, kRemoveLinksRadio,
-// kReplaceLinksRadio: 单选框5, 单选框4, 单选框3) and the package format buttons (kListingAssistantRadio,
-// kTaobaoAssistantRadio: 单选框1, 单选框2).
+// page has two: the hyperlink buttons (kKeepLinksRadio, kRemoveLinksRadio, kReplaceLinksRadio) and the
+// package format buttons (kListingAssistantRadio, kTaobaoAssistantRadio).
 const std::vector<std::vector<ControlId>>& radio_groups();
 
 }  // namespace quorvane::ui

@@ -1,11 +1,11 @@
-// WindowSurface: what the program's logic needs of a window toolkit.
+// WindowSurface: what the window layer (src/window/) needs of a window toolkit.
 //
 // Windows and controls are addressed by name (ui/control_names.h). Every operation may be called from any
 // thread; an implementation carries it out on its window thread while the caller waits. Callers must not
-// hold a lock of their own across a call. Texts are GBK (code page 936); implementations convert at
-// their edge. The desktop program implements this with Qt widgets (QtSurface); the tests use
-// HeadlessSurface, an in-memory model. The item list is no control of it: its rows are an
-// itemlist::ItemList and the view's selection an itemlist::ListSelection.
+// hold a lock of their own across a call. Texts are GBK; implementations convert at their edge. The
+// desktop program implements it with Qt widgets (QtSurface), the tests with an in-memory model
+// (tests/support). The item list is no control of it: its rows are an itemlist::ItemList and the view's
+// selection an itemlist::ListSelection.
 #pragma once
 
 #include <filesystem>

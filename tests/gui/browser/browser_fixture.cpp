@@ -11,6 +11,7 @@
 #include "listing/add_to_list.h"
 #include "listing/page_range.h"
 #include "ui/control_names.h"
+#include "window/page_range_window.h"
 
 namespace quorvane::testing {
 
@@ -69,7 +70,7 @@ Collection::Collection(const SimProcess& sim, Engine engine, std::string cookie_
         log.push_back(own == std::string::npos ? utf8 : utf8.substr(own));
     });
     surface.set_click_handler(ui::page_range::kConfirmButton,
-                              [this] { listing::confirm_page_range(surface, plan); });
+                              [this] { window::confirm_page_range(surface, plan); });
 }
 
 Collection::~Collection() {

@@ -14,12 +14,12 @@
 #include "listing/busy_state.h"
 #include "listing/collection_context.h"
 #include "listing/listing_plan.h"
-#include "listing/window_reporter.h"
 #include "markup/headless_browser.h"
 #include "settings/settings.h"
+#include "support/headless_surface.h"
 #include "support/sim_process.h"
 #include "transport/transport.h"
-#include "ui/headless_surface.h"
+#include "window/window_reporter.h"
 
 namespace quorvane::testing {
 
@@ -50,7 +50,7 @@ struct Collection {
     std::size_t lines_with(const std::string& text) const;
 
     PumpingSurface surface;
-    listing::WindowCollectionReporter reporter{surface};
+    window::WindowCollectionReporter reporter{surface};
     itemlist::ItemList items;
     transport::Transport transport;
     std::unique_ptr<QWebEngineProfile> profile;

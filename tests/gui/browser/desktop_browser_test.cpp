@@ -17,8 +17,6 @@
 #include "common/encoding.h"
 #include "gui/desktop_app.h"
 #include "gui/qt_surface.h"
-#include "itemlist/list_commands.h"
-#include "listing/sidebar.h"
 #include "markup.h"
 #include "modal_answerer.h"
 #include "support/catalogue_rows.h"
@@ -27,6 +25,8 @@
 #include "transport/transport.h"
 #include "ui/control_names.h"
 #include "ui/operation_log.h"
+#include "window/list_commands.h"
+#include "window/sidebar.h"
 
 namespace quorvane::gui_test {
 namespace {
@@ -121,7 +121,7 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
     EXPECT_FALSE(app_->surface().window_open(ui::windows::kLogin));
 
     // The sim forgets the pages read so far; with the login its lock never comes.
-    itemlist::clear_list(app_->surface(), app_->state().items);
+    window::clear_list(app_->surface(), app_->state().items);
     app_->surface().write_text(mw::kLogBox, "");
     transport::Transport().fetch_page(reset);
     add_shop(shop1);
@@ -148,7 +148,7 @@ TEST_F(DesktopBrowserTest, EveryListPageKindFillsTheListAsTheHeadlessBrowserDoes
         SCOPED_TRACE(address);
         testing::Collection headless(sim, testing::Engine::headless);
         headless.collect(listing::ListingMode::Shop, address);
-        itemlist::clear_list(app_->surface(), app_->state().items);
+        window::clear_list(app_->surface(), app_->state().items);
         add_shop(address);
         const auto rows = app_->state().items.rows();
         ASSERT_FALSE(rows.empty());

@@ -21,11 +21,11 @@
 #include "gui/browser/chromium_environment.h"
 #include "itemlist/item_list.h"
 #include "listing/browser_fetch.h"
-#include "listing/sidebar.h"
 #include "support/browser_pages.h"
 #include "support/silent_server.h"
 #include "support/temp_dir.h"
 #include "ui/control_names.h"
+#include "window/sidebar.h"
 
 namespace quorvane::testing {
 namespace {

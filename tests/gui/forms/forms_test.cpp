@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTreeView>
 
@@ -81,6 +82,11 @@ const std::vector<Expected>& expected_controls() {
         {m::kPriceFactorBox, &QLineEdit::staticMetaObject},
         {m::kPriceAddendBox, &QLineEdit::staticMetaObject},
         {m::kPriceRoundingCombo, &QComboBox::staticMetaObject},
+        {m::kPriceBandsTable, &QTableWidget::staticMetaObject},
+        {m::kTitleRulesBox, &QCheckBox::staticMetaObject},
+        {m::kTitlePrefixBox, &QLineEdit::staticMetaObject},
+        {m::kTitleSuffixBox, &QLineEdit::staticMetaObject},
+        {m::kTitleMaxBytesBox, &QLineEdit::staticMetaObject},
         {m::kStartPageBrowser, &QTextBrowser::staticMetaObject},
         {m::kHelpPageBrowser, &QTextBrowser::staticMetaObject},
         {m::kIntroductionBox, &QPlainTextEdit::staticMetaObject},
@@ -221,6 +227,11 @@ TEST_F(FormsTest, PropertiesRoundTripThroughTheWidgets) {
     EXPECT_TRUE(surface_.read_flag(m::kListingAssistantRadio, ui::FlagProperty::Checked));  // another group
     surface_.write_number(m::kPictureFailureCombo, ui::NumberProperty::SelectedIndex, 1);
     EXPECT_EQ(common::gbk_to_utf8(surface_.read_text(m::kPictureFailureCombo)), "删除图片");
+    // The bands table as text: a row a line, the cells separated by TAB; rows not written are emptied.
+    const std::string bands = common::utf8_to_gbk("0\t50\t1.5\t0\r\n200\t\t1.2\t-1");
+    surface_.write_text(m::kPriceBandsTable, bands);
+    const std::string empty_rows = "\r\n\t\t\t\r\n\t\t\t\r\n\t\t\t\r\n\t\t\t\r\n\t\t\t\r\n\t\t\t";
+    EXPECT_EQ(surface_.read_text(m::kPriceBandsTable), bands + empty_rows);
     surface_.write_number(ui::splash::kProgress, ui::NumberProperty::Progress, 65);
     EXPECT_EQ(surface_.read_number(ui::splash::kProgress, ui::NumberProperty::Progress), 65);
     surface_.write_text(m::kBanner, "banner_list", ui::TextProperty::Picture);

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "generation/guarded_reporter.h"
-#include "generation/surface_reporter.h"
 #include "gui/qt_surface.h"
 #include "gui/qt_text.h"
 #include "itemlist/item_list.h"
 #include "modal_answerer.h"
 #include "ui/control_names.h"
+#include "window/surface_reporter.h"
 
 namespace quorvane::gui {
 namespace {
@@ -71,7 +71,7 @@ TEST(QtSurfaceThreads, QueuedJobsKeepTheirPlaceAmongLogLinesAndAreCheckedWhenCar
     QtSurface surface;
     ASSERT_NE(surface.ensure_window(ui::windows::kMain), nullptr);
     std::atomic<bool> stopped{false};
-    generation::SurfaceRunReporter window(surface, surface.item_list(), surface.list_selection());
+    window::SurfaceRunReporter window(surface, surface.item_list(), surface.list_selection());
     generation::GuardedReporter guarded(window, [&] { return stopped.load(); });
     constexpr int kLines = 50;
     // Nothing is carried out until this (the GUI) thread turns to the queue.

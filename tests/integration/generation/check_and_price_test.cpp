@@ -15,6 +15,7 @@
 #include "generation/price_adjustment.h"
 #include "generation_support.h"
 #include "settings/price_rule.h"
+#include "settings/title_rule.h"
 #include "support/temp_dir.h"
 
 namespace quorvane::testing {
@@ -325,10 +326,17 @@ TEST_F(CheckAndPrices, WithTheRuleOffPackagesAreByteIdentical) {
         CliRun run = generate(plain, 20, format + no_pictures, {}, true);
         ASSERT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(count_lines_with(run.out, "价格调整"), 0);
-        run = generate(off, 20, format + no_pictures + "[PRICE]\nadjust=假\nfactor=3\nadd=1\nround=3\n", {},
-                       true);
+        // Every rule off, each with values that would change every row: the price rule, its bands and the
+        // title rules (whose word files are then neither read nor created).
+        run = generate(off, 20,
+                       format + no_pictures +
+                           "[PRICE]\nadjust=假\nfactor=3\nadd=1\nround=3\nbands=0-:2:0\n"
+                           "[TITLE]\nrules=假\nprefix=【新】\nsuffix=包邮\nmax_bytes=6\n",
+                       {}, true);
         ASSERT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(count_lines_with(run.out, "价格调整"), 0);
+        EXPECT_EQ(count_lines_with(run.out, "标题规则"), 0);
+        EXPECT_FALSE(fs::exists(home() / "options" / "banned_words.txt"));
         const std::string a = read_bytes(plain), b = read_bytes(off);
         EXPECT_EQ(a.size(), b.size());
         const auto rows_a = sorted_rows(plain, listing), rows_b = sorted_rows(off, listing);
@@ -451,6 +459,142 @@ TEST_F(CheckAndPrices, TheRuleChangesEveryPriceAndNothingElse) {
             }
         }
     }
+}
+
+// The title rules over both formats: every title goes through the replacements, the banned words, the
+// prefix and the cut, the description loses the banned words of its text, and nothing else changes.
+TEST_F(CheckAndPrices, TheTitleRulesChangeTitlesAndDescriptionTextOnly) {
+    const auto write_gbk = [](const fs::path& path, const std::string& utf8) {
+        std::ofstream(path, std::ios::binary) << gbk(utf8);
+    };
+    settings::TitleRule rule;
+    rule.enabled = true;
+    rule.prefix = gbk("【包邮】");
+    rule.max_bytes = 20;
+    rule.replacements = {{gbk("现货"), ""}, {gbk("批发"), gbk("零售")}};
+    rule.banned_words = {gbk("厂家直销"), gbk("高档"), gbk("爆款"), gbk("品质保证")};
+    const settings::BannedWords banned(rule.banned_words);
+    for (const bool listing : {false, true}) {
+        SCOPED_TRACE(listing ? "listing assistant" : "Taobao Assistant 5.x");
+        const std::string format = std::string(format_options(listing)) + "[DL_PIC]\ndownload=假\n";
+        const fs::path plain = work_.path() / "plain.csv";
+        ASSERT_EQ(generate(plain, 20, format, {}, true).exit_code, 0);
+        const auto before = sorted_rows(plain, listing);
+
+        fs::create_directories(home() / "options");
+        write_gbk(home() / "options" / "title_replace.txt", "# 供货商的词\r\n现货=>\r\n批发=>零售\r\n");
+        write_gbk(home() / "options" / "banned_words.txt", "厂家直销\r\n高档\r\n爆款\r\n品质保证\r\n");
+        const fs::path titled = work_.path() / "titled.csv";
+        const CliRun run =
+            generate(titled, 20, format + "[TITLE]\nrules=真\nprefix=【包邮】\nmax_bytes=20\n", {}, true);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(count_lines_with(run.out, "标题规则：替换 2 条，违禁词 4 个，最长 20 字节"), 1) << run.out;
+        const auto after = package_rows(read_bytes(titled), listing);
+        ASSERT_EQ(after.size(), before.size());
+        const std::size_t subject = listing ? 1 : 0;
+        const std::size_t description = listing ? 7 : 20;
+        // Rows match by every other column.
+        const auto others = [&](std::vector<std::string> row) {
+            row[subject].clear();
+            row[description].clear();
+            return row;
+        };
+        int titles_changed = 0, descriptions_changed = 0;
+        for (const auto& row : after) {
+            const auto same = std::find_if(before.begin(), before.end(),
+                                           [&](const auto& old) { return others(old) == others(row); });
+            ASSERT_NE(same, before.end()) << row[subject];
+            const std::string title = unquote(row[subject]);
+            EXPECT_EQ(title, common::gbk_to_utf8(
+                                 settings::apply_title_rule(rule, banned, gbk(unquote((*same)[subject])))));
+            EXPECT_LE(gbk(title).size(), 20u);
+            EXPECT_EQ(title.rfind("【包邮】", 0), 0u) << title;
+            EXPECT_EQ(unquote(row[description]), common::gbk_to_utf8(settings::remove_banned_from_markup(
+                                                     banned, gbk(unquote((*same)[description])))));
+            EXPECT_EQ(row[description].find("厂家直销"), std::string::npos);
+            titles_changed += row[subject] != (*same)[subject] ? 1 : 0;
+            descriptions_changed += row[description] != (*same)[description] ? 1 : 0;
+        }
+        EXPECT_EQ(titles_changed, 20);
+        EXPECT_EQ(descriptions_changed, 20) << "every description of the sim says 厂家直销";
+
+        // The check with the run directory's list: the package made with the rules passes, the one made
+        // without them has the banned word in every description.
+        const CliRun clean = cli({"--home", home().string(), "check", titled.string()});
+        EXPECT_EQ(clean.exit_code, 0) << clean.out;
+        const CliRun flagged = cli({"--home", home().string(), "check", plain.string(), "--json"});
+        EXPECT_EQ(flagged.exit_code, 1);
+        EXPECT_EQ(count_lines_with(flagged.out, "描述含有违禁词"), 20) << flagged.out.substr(0, 2000);
+        EXPECT_EQ(count_lines_with(flagged.out, "\"kind\": \"banned-word\""),
+                  count_lines_with(flagged.out, "违禁词"));
+        fs::remove(home() / "options" / "title_replace.txt");
+        fs::remove(home() / "options" / "banned_words.txt");
+    }
+}
+
+// A value of an active rule that does not read stops the run before anything is fetched or written: exit
+// 2 and a message naming the key and the value. The command line's factor replaces a bad saved one.
+TEST_F(CheckAndPrices, ASettingThatDoesNotReadStopsTheRunBeforeItsFirstRequest) {
+    struct Case {
+        const char* options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[PRICE]\nadjust=真\nfactor=1,3\n", "价格调整设置有误：factor=1,3"},
+        {"[PRICE]\nadjust=真\nfactor=1.30 ; 乘以\n", "价格调整设置有误：factor=1.30 ; 乘以"},
+        {"[PRICE]\nadjust=真\nadd=-0.5元\n", "价格调整设置有误：add=-0.5元"},
+        {"[PRICE]\nadjust=真\nround=0\n", "价格调整设置有误：round=0"},
+        {"[PRICE]\nadjust=真\nbands=0-50:1.5:0;40-:1.2:0\n", "价格调整设置有误：bands=0-50:1.5:0;40-:1.2:0"},
+        {"[TITLE]\nrules=真\nmax_bytes=sixty\n", "标题规则设置有误：max_bytes=sixty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const fs::path package = work_.path() / "stopped" / "pack.csv";
+        const CliRun run = generate(package, 3, c.options, {}, true);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(package.parent_path() / "pack")) << "nothing is created";
+        EXPECT_FALSE(fs::exists(package));
+    }
+    const fs::path package = work_.path() / "overridden.csv";
+    const CliRun overridden =
+        generate(package, 3, "[PRICE]\nadjust=真\nfactor=1,3\nbands=x\n", {"--price-factor", "2"}, true);
+    EXPECT_EQ(overridden.exit_code, 0) << overridden.err;
+    EXPECT_EQ(count_lines_with(overridden.out, "价格调整：乘以 2.00，再加 0.00 元"), 1) << overridden.out;
+    EXPECT_EQ(cli({"generate", "--list", "x", "--out", "y", "--price-factor", "101"}).exit_code, 2);
+}
+
+TEST_F(CheckAndPrices, PricesTakeTheirBands) {
+    const fs::path plain = work_.path() / "plain.csv";
+    const std::string format = std::string(format_options(false)) + "[DL_PIC]\ndownload=假\n";
+    ASSERT_EQ(generate(plain, 20, format, {}, true).exit_code, 0);
+    const auto before = sorted_rows(plain, false);
+    const fs::path banded = work_.path() / "banded.csv";
+    const CliRun run = generate(
+        banded, 20, format + "[PRICE]\nadjust=真\nbands=0-50:1.5:0;50-100:1.3:0;150-:1.2:-1\n", {}, true);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(count_lines_with(run.out,
+                               "价格调整：按价格区间 0.00-50.00 乘以 1.50 再加 0.00 元；50.00-100.00 乘以 "
+                               "1.30 再加 0.00 元；150.00- 乘以 1.20 再加 -1.00 元，保留两位小数"),
+              1)
+        << run.out;
+    const auto after = package_rows(read_bytes(banded), false);
+    int in_gap = 0;
+    for (const auto& row : after) {
+        const auto same = std::find_if(before.begin(), before.end(), [&](const auto& old) {
+            return old[0] == row[0] && old[9] == row[9] && old[36] == row[36];
+        });
+        ASSERT_NE(same, before.end());
+        const double was = std::stod((*same)[7]);
+        const std::string expected =
+            was < 50    ? *settings::adjusted_price({true, 15000, 0}, gbk((*same)[7]))
+            : was < 100 ? *settings::adjusted_price({true, 13000, 0}, gbk((*same)[7]))
+            : was < 150 ? (*same)[7]
+                        : *settings::adjusted_price({true, 12000, -10000}, gbk((*same)[7]));
+        in_gap += was >= 100 && was < 150 ? 1 : 0;
+        EXPECT_EQ(row[7], expected) << "was " << (*same)[7];
+    }
+    EXPECT_GT(in_gap, 0) << "some of the sim's prices lie between the bands";
 }
 
 }  // namespace

@@ -11,21 +11,23 @@
 #include <set>
 #include <thread>
 
-#include "app/generation_handlers.h"
 #include "common/gbk_literal.h"
 #include "generation/package_location.h"
-#include "generation/surface_reporter.h"
 #include "itemlist/list_file.h"
 #include "itemlist/list_selection.h"
+#include "support/headless_surface.h"
 #include "support/recording_reporter.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
-#include "ui/headless_surface.h"
-#include "ui/window_thread_surface.h"
+#include "support/window_thread_surface.h"
+#include "window/generation_handlers.h"
+#include "window/surface_reporter.h"
 
 namespace quorvane::generation {
 namespace {
+
+using window::SurfaceRunReporter;
 
 using namespace common::literals;
 using namespace ui::main_window;
@@ -40,7 +42,6 @@ class Controller : public ::testing::Test {
             state.credentials.push_back({pair.appkey, pair.appsecret});
         }
         settings.endpoints.api_gateway = sim->main_host();
-        model.set_click_handler(kCompletionButton, [this] { show_completion(surface, *state.run); });
     }
     void TearDown() override {
         // Every run's workers leave before the transport and the surfaces go.
@@ -63,8 +64,8 @@ class Controller : public ::testing::Test {
         return path;
     }
     StartResult start() {
-        const StartResult result =
-            surface.run([&] { return app::start_generation(surface, state, reporter, transport, settings); });
+        const StartResult result = surface.run(
+            [&] { return window::start_generation(surface, state, reporter, transport, settings); });
         if (result == StartResult::Started) {
             runs.push_back(surface.run([&] { return state.run; }));
         }
@@ -110,7 +111,7 @@ TEST_F(Controller, StartChecksTheListAndThePath) {
     ASSERT_EQ(start(), StartResult::Started);  // exactly 1000 rows; the two without an id go
     EXPECT_EQ(model.read_text(kCountLabel), "998");
     EXPECT_EQ(runs.back()->total(), 998);
-    surface.run([&] { app::stop_generation(surface, state); });
+    surface.run([&] { window::stop_generation(surface, state); });
     EXPECT_EQ(runs.back()->wait_closed(), RunOutcome::Stopped);
 }
 
@@ -158,7 +159,7 @@ TEST_F(Controller, StopEndsTheRunAndANewRunStartsAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const auto stop_started = std::chrono::steady_clock::now();
-    surface.run([&] { app::stop_generation(surface, state); });
+    surface.run([&] { window::stop_generation(surface, state); });
     EXPECT_LT(std::chrono::steady_clock::now() - stop_started, std::chrono::milliseconds(50));
     EXPECT_TRUE(enabled(kStartButton));
     EXPECT_FALSE(enabled(kPauseButton));
@@ -205,7 +206,7 @@ TEST_F(Controller, NothingOfAStoppedRunTakesEffectAfterTheStop) {
         if (at_stop || text.find("开始下载 第："_gbk) == std::string_view::npos || ++started_offers < 12) {
             return;
         }
-        app::stop_generation(surface, state);
+        window::stop_generation(surface, state);
         at_stop = Trace{model.read_text(kLogBox), reporter.succeeded(), files()};
     });
     ASSERT_EQ(start(), StartResult::Started);
@@ -227,14 +228,14 @@ TEST_F(Controller, PauseTogglesTheCaptionAndHoldsTheRun) {
     set_save_path("pack.csv");
     ASSERT_EQ(start(), StartResult::Started);
     const auto run = runs.back();
-    surface.run([&] { app::toggle_pause(surface, state); });
+    surface.run([&] { window::toggle_pause(surface, state); });
     EXPECT_EQ(model.read_text(kPauseButton, ui::TextProperty::Caption), "继续"_gbk);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int held = run->processed_count();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(run->processed_count(), held);
     EXPECT_EQ(run->outcome(), RunOutcome::Running);
-    surface.run([&] { app::toggle_pause(surface, state); });
+    surface.run([&] { window::toggle_pause(surface, state); });
     EXPECT_EQ(model.read_text(kPauseButton, ui::TextProperty::Caption), "暂停"_gbk);
     EXPECT_EQ(run->wait_closed(), RunOutcome::Written);
     EXPECT_EQ(run->success_count(), 20);

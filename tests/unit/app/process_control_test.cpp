@@ -7,10 +7,13 @@
 
 #include <thread>
 
-#include "ui/headless_surface.h"
+#include "support/headless_surface.h"
+#include "window/sidebar.h"
 
 namespace quorvane::app {
 namespace {
+
+using window::ask_exit;
 
 // In a child process, so the test program keeps its processors: every thread ends up on one processor.
 TEST(ProcessControl, AffinityRestrictsEveryThreadToTheFirstAllowedProcessor) {

@@ -13,21 +13,23 @@
 #include <thread>
 
 #include "generation/generation_run.h"
-#include "generation/surface_reporter.h"
-#include "ui/headless_surface.h"
-#include "ui/window_thread_surface.h"
+#include "support/headless_surface.h"
+#include "support/window_thread_surface.h"
+#include "window/surface_reporter.h"
 
 namespace quorvane::generation {
 namespace {
 
+using window::SurfaceRunReporter;
+
 using namespace ui::main_window;
 
-// A window with a click handler that counts, its list of one row, and a written run, behind a window
+// A window whose package-written handler counts, its list of one row, and a written run, behind a window
 // thread.
 struct Window {
     Window() {
         key = items.append(itemlist::ItemRow{"t", "", "a", "1"});
-        model.set_click_handler(kCompletionButton, [this] { ++clicks; });
+        window.on_package_written([this](const GenerationRun&) { ++clicks; });
         GenerationRun::Settings settings;
         settings.total = 1;
         run = std::make_unique<GenerationRun>(settings);

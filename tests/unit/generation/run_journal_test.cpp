@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <utility>
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
@@ -162,6 +164,35 @@ TEST_F(RunJournalTest, ATornOrDamagedLastRecordIsDroppedAndCutOff) {
         EXPECT_EQ(after.back().row, "next\r\n");
         EXPECT_FALSE(again.torn());
     }
+}
+
+// A continued run keeps the title rules and the price bands of the run it continues; a run without them
+// writes the header lines a journal always had, so journals of earlier versions read as rules off.
+TEST_F(RunJournalTest, TitleRulesAndPriceBandsAreKeptOnlyWhenSet) {
+    auto journal = RunJournal::create(path, sample_settings());
+    ASSERT_TRUE(journal);
+    const std::string plain = *common::read_file(path);
+    EXPECT_EQ(plain.find("title"), std::string::npos);
+    EXPECT_EQ(plain.find("bands"), std::string::npos);
+    JournalReader old_reader;
+    ASSERT_TRUE(old_reader.open(path));
+    EXPECT_FALSE(old_reader.settings().title_rule.enabled);
+
+    JournalSettings ruled = sample_settings();
+    ruled.price_rule.bands = *settings::parse_price_bands("0-50:1.5:0;200-:1.2:-1");
+    ruled.title_rule.enabled = true;
+    ruled.title_rule.prefix = "【包邮】 "_gbk;
+    ruled.title_rule.suffix = "=x=>"_gbk;
+    ruled.title_rule.max_bytes = 0;
+    ruled.title_rule.replacements = {{"现货"_gbk, ""}, {"a=b"_gbk, "=>c"_gbk}};
+    ruled.title_rule.banned_words = {"最"_gbk, "NO.1"};
+    journal = RunJournal::create(path, ruled);
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(journal->append(sample_entries()[0]));
+    JournalReader reader;
+    ASSERT_EQ(read_all(path, reader).size(), 1u);
+    EXPECT_EQ(reader.settings(), ruled);
+    EXPECT_EQ(reader.settings().title_rule.replacements[1].to, "=>c"_gbk);
 }
 
 TEST_F(RunJournalTest, AFileThatIsNotAJournalIsRefused) {
@@ -396,6 +427,50 @@ TEST_F(RunJournalTest, AGroupIsDurableWithOneSyncOrTakenBackWhole) {
     const auto read = read_all(path, reader);
     ASSERT_EQ(read.size(), entries.size() + 1);
     expect_same(read.back(), entries[2]);
+}
+
+// A stop ends the syncer without waiting for the disk: while a group's sync hangs, the end returns, the
+// offers of that group and of the queue are counted as the journal's, and what was handed to the journal
+// (a stopped run's package lock) stays held until the syncer is done.
+TEST_F(RunJournalTest, EndingTheSyncerDoesNotWaitForTheDisk) {
+    auto journal = RunJournal::create(path, sample_settings());
+    ASSERT_TRUE(journal);
+    const auto entries = sample_entries();
+    std::promise<void> sync_entered;
+    std::promise<void> disk_ready;
+    std::shared_future<void> ready = disk_ready.get_future().share();
+    bool first = true;
+    journal->set_data_sync([&](int fd) {
+        if (std::exchange(first, false)) {
+            sync_entered.set_value();
+            ready.wait();
+        }
+        return ::fdatasync(fd);
+    });
+    const auto syncing = journal->submit(entries[0]);
+    sync_entered.get_future().wait();
+    const auto queued = journal->submit(entries[1]);
+
+    auto ended = std::async(std::launch::async, [&] {
+        journal->end_syncer_without_waiting();
+        auto lock = std::make_shared<int>(1);
+        std::weak_ptr<int> watched = lock;
+        journal->hold_until_synced(std::move(lock));
+        return watched;
+    });
+    const bool returned = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the end of the syncer waited for the disk";
+    EXPECT_EQ(journal->offers_once_synced(), 2);
+    EXPECT_EQ(journal->submit(entries[2])->state(), JournalTicket::State::Failed);
+    const std::weak_ptr<int> held = returned ? ended.get() : std::weak_ptr<int>();
+    EXPECT_FALSE(held.expired());
+
+    disk_ready.set_value();
+    journal->close_syncer();
+    EXPECT_EQ(syncing->state(), JournalTicket::State::Durable);
+    EXPECT_EQ(queued->state(), JournalTicket::State::Durable);
+    EXPECT_EQ(journal->offers(), 2);
+    EXPECT_TRUE(held.expired());
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <latch>
 #include <thread>
 
-#include "app/generation_handlers.h"
 #include "common/files.h"
 #include "generation/controller.h"
 #include "generation/generation_run.h"
+#include "support/headless_surface.h"
 #include "support/temp_dir.h"
-#include "ui/headless_surface.h"
+#include "window/generation_handlers.h"
 
 namespace quorvane::generation {
 namespace {
@@ -123,7 +123,7 @@ TEST(RunStop, TheStopHandlerLeavesAClosingRunToItsClose) {
         if (closing) {
             ASSERT_TRUE(state.run->begin_package_write());
         }
-        app::stop_generation(surface, state);
+        window::stop_generation(surface, state);
         EXPECT_EQ(state.run->stopped(), !closing);
         EXPECT_EQ(surface.read_flag(kStartButton, ui::FlagProperty::Disabled), closing);
         EXPECT_EQ(surface.read_flag(kStopButton, ui::FlagProperty::Disabled), !closing);

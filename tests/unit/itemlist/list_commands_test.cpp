@@ -1,4 +1,4 @@
-#include "itemlist/list_commands.h"
+#include "window/list_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,18 @@
 #include "itemlist/list_file.h"
 #include "itemlist/list_selection.h"
 #include "support/full_disk.h"
+#include "support/headless_surface.h"
 #include "support/temp_dir.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::itemlist {
 namespace {
+
+using window::clear_list;
+using window::delete_selected;
+using window::export_list_to_path;
+using window::import_list_from_path;
+using window::on_export_clicked;
+using window::on_import_clicked;
 
 using namespace common::literals;
 using ui::main_window::kCountLabel;

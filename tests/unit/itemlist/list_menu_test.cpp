@@ -1,4 +1,4 @@
-#include "itemlist/list_menu.h"
+#include "window/list_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,17 @@
 #include "common/gbk_literal.h"
 #include "itemlist/list_selection.h"
 #include "itemlist/spreadsheet_export.h"
+#include "support/headless_surface.h"
 #include "support/temp_dir.h"
-#include "ui/headless_surface.h"
 
 namespace quorvane::itemlist {
 namespace {
+
+using window::copy_address;
+using window::copy_name;
+using window::open_address;
+using window::open_in_excel;
+using window::show_list_menu;
 
 using namespace common::literals;
 

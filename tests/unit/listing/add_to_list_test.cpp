@@ -6,7 +6,7 @@
 #include "common/gbk_literal.h"
 #include "listing/crawler.h"
 #include "listing/page_range.h"
-#include "listing/sidebar.h"
+#include "window/sidebar.h"
 
 namespace quorvane::listing {
 namespace {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "common/encoding.h"
-#include "ui/headless_surface.h"
+#include "support/headless_surface.h"
+#include "window/page_range_window.h"
 
 namespace quorvane::listing {
 namespace {
+
+using window::confirm_page_range;
+using window::prompt_page_range;
 
 namespace pr = ui::page_range;
 

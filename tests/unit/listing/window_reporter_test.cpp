@@ -1,16 +1,21 @@
-#include "listing/window_reporter.h"
+#include "window/window_reporter.h"
 
 #include <gtest/gtest.h>
 
 #include "collection_fixture.h"
 #include "common/gbk_literal.h"
+#include "common/stamps.h"
 #include "listing/add_to_list.h"
 #include "listing/page_range.h"
-#include "ui/headless_surface.h"
+#include "support/headless_surface.h"
 #include "ui/operation_log.h"
+#include "window/page_range_window.h"
 
 namespace quorvane::listing {
 namespace {
+
+using window::confirm_page_range;
+using window::WindowCollectionReporter;
 
 using namespace common::literals;
 namespace mw = ui::main_window;
@@ -24,7 +29,7 @@ TEST(WindowCollectionReporter, ShowsEachReportInItsControl) {
     reporter.log_line("  共搜索到：3 个商品\r\n"_gbk);
     const std::string log = surface.read_text(mw::kLogBox);
     EXPECT_TRUE(log.ends_with("  共搜索到：3 个商品\r\n"_gbk));
-    EXPECT_EQ(log.rfind(ui::log_time_now().substr(0, 4), 0), 0u) << "the date-time text comes first";
+    EXPECT_EQ(log.rfind(common::log_time_now().substr(0, 4), 0), 0u) << "the date-time text comes first";
 
     reporter.rows_added(12);
     EXPECT_EQ(surface.read_text(mw::kCountLabel), "12");

@@ -69,6 +69,7 @@ class PackageCheckTest : public ::testing::TestWithParam<PackageFormat> {
     fs::path file() const { return dir_.path() / "pack.v1.csv"; }
     fs::path folder() const { return dir_.path() / "pack"; }
     bool listing() const { return format_ == PackageFormat::ListingAssistant; }
+    PackageFormat format() const { return format_; }
     // The file's text as UTF-8 (the listing assistant's file without its byte-order mark and closing zero).
     std::string text() const {
         const std::string bytes = read(file());
@@ -90,12 +91,18 @@ class PackageCheckTest : public ::testing::TestWithParam<PackageFormat> {
         write(file(),
               "\xFF\xFE" + common::gbk_to_utf16le_bytes(common::utf8_to_gbk(utf8)) + std::string(2, '\0'));
     }
-    // Replaces the first occurrence of `from` in the file's text.
-    void edit(const std::string& from, const std::string& to) const {
+    // Replaces the first occurrence of `from` in the file's text (in row `row` and after, when given).
+    void edit(const std::string& from, const std::string& to, int row = 0) const {
         std::string t = text();
-        const std::size_t at = t.find(from);
+        const std::size_t row_start = row == 0 ? 0 : t.find("连衣裙 " + std::to_string(row));
+        const std::size_t at = t.find(from, row_start);
         ASSERT_NE(at, std::string::npos) << from;
         write_text(t.replace(at, from.size(), to));
+    }
+    // The main picture files of offer `n` ("m2a.tbi").
+    fs::path main_picture(int n, char which) const {
+        return folder() /
+               ("m" + std::to_string(n) + which + std::string(generation::main_picture_extension(format_)));
     }
 
   protected:
@@ -168,6 +175,64 @@ const Damage kDamages[] = {
      ProblemKind::CutRow, 2, 2},
     {"header", [](const PackageCheckTest& t) { t.edit(t.listing() ? "产品ID" : "宝贝名称", "名称"); },
      ProblemKind::HeaderLine, 0, 3},
+    // The assistant's limits.
+    {"title of 62 bytes",
+     [](const PackageCheckTest& t) {
+         std::string longer = "连衣裙 2";  // 8 bytes of GBK, and 27 characters of 2 bytes
+         for (int i = 0; i < 27; ++i) {
+             longer += "长";
+         }
+         t.edit("连衣裙 2", longer);
+     },
+     ProblemKind::TitleTooLong, 2, 3},
+    {"banned word in the title", [](const PackageCheckTest& t) { t.edit("连衣裙 2", "顶级连衣裙 2"); },
+     ProblemKind::BannedWord, 2, 3},
+    {"banned word in the description's text",
+     [](const PackageCheckTest& t) { t.edit("说明", "最佳说明", 2); }, ProblemKind::BannedWord, 2, 3},
+    {"same offer twice",
+     [](const PackageCheckTest& t) {
+         // Row 2 becomes a copy of row 1.
+         std::string s = t.text();
+         const std::size_t row1 = s.rfind('\n', s.find("连衣裙 1")) + 1;
+         const std::size_t row2 = s.rfind('\n', s.find("连衣裙 2")) + 1;
+         const std::size_t row3 = s.rfind('\n', s.find("连衣裙 3")) + 1;
+         s.replace(row2, row3 - row2, s.substr(row1, row2 - row1));
+         t.write_text(s);
+     },
+     ProblemKind::DuplicateOffer, 2, 3},
+    {"price not a number",
+     [](const PackageCheckTest& t) {
+         t.listing() ? t.edit("\t1,,12.50;\t", "\t1,,12.5元;\t", 2) : t.edit(",19.90,", ",19.9元,", 2);
+     },
+     ProblemKind::BadPrice, 2, 3},
+    {"price zero",
+     [](const PackageCheckTest& t) {
+         t.listing() ? t.edit("\t1,,12.50;\t", "\t1,,0.00;\t", 2) : t.edit(",19.90,", ",0.00,", 2);
+     },
+     ProblemKind::BadPrice, 2, 3},
+    {"price negative",
+     [](const PackageCheckTest& t) {
+         t.listing() ? t.edit("\t1,,12.50;\t", "\t1,,-2;\t", 2) : t.edit(",19.90,", ",-2,", 2);
+     },
+     ProblemKind::BadPrice, 2, 3},
+    {"price empty",
+     [](const PackageCheckTest& t) {
+         t.listing() ? t.edit("\t1,,12.50;\t", "\t\t", 2) : t.edit(",19.90,", ",,", 2);
+     },
+     ProblemKind::BadPrice, 2, 3},
+    {"no rows",
+     [](const PackageCheckTest& t) { write(t.file(), generation::package_file_bytes(t.format(), "")); },
+     ProblemKind::NoRows, 0, 0},
+    {"description picture outside the package folder",
+     [](const PackageCheckTest& t) {
+         const fs::path elsewhere = t.file().parent_path() / "copied-from" / "d2.jpg";
+         write(elsewhere, kJpeg);
+         t.edit((t.folder() / "offer2" / "d2.jpg").string(), elsewhere.string());
+     },
+     ProblemKind::PictureOutside, 2, 3},
+    {"main picture over 3 MB",
+     [](const PackageCheckTest& t) { write(t.main_picture(2, 'a'), kJpeg + std::string(3 << 20, 'j')); },
+     ProblemKind::PictureTooLarge, 2, 3},
 };
 
 TEST_P(PackageCheckTest, EveryDamageIsReportedOnceWithItsRow) {
@@ -190,10 +255,60 @@ TEST_P(PackageCheckTest, EveryDamageIsReportedOnceWithItsRow) {
                                                 damage.kind == ProblemKind::ColumnCount ||
                                                 damage.kind == ProblemKind::CutRow
                                             ? ""
-                                            : "600000002");
+                                        : damage.kind == ProblemKind::DuplicateOffer ? "600000001"
+                                                                                     : "600000002");
         }
         EXPECT_EQ(check_exit_code(check), 1);
     }
+}
+
+// The banned words are the caller's list (the run directory's), never looked for inside tags; the files no
+// row names are listed when asked for.
+TEST_P(PackageCheckTest, TheCallersBannedWordsAndTheLeftOverFiles) {
+    CheckOptions options;
+    options.banned_words = {"说明"_gbk, "IMG", "offer"};
+    PackageCheck check = check_package(file(), options);
+    ASSERT_EQ(check.problems.size(), 3u) << common::gbk_to_utf8(report_text(check));
+    for (const PackageProblem& problem : check.problems) {
+        EXPECT_EQ(problem.kind, ProblemKind::BannedWord);
+        EXPECT_EQ(common::gbk_to_utf8(problem.text), "描述含有违禁词“说明”");
+        EXPECT_EQ(problem.column, listing() ? 8 : 21);
+    }
+    options.banned_words.clear();
+    write(folder() / "left.tbi", kJpeg);
+    write(folder() / "offer9" / "x.gif", "GIF89a");
+    options.list_leftovers = true;
+    check = check_package(file(), options);
+    EXPECT_TRUE(check.problems.empty());
+    const std::vector<std::string> leftovers = {(folder() / "left.tbi").string(),
+                                                (folder() / "offer9" / "x.gif").string()};
+    EXPECT_EQ(check.leftover_files, leftovers);
+    EXPECT_EQ(report_text(check), "多余文件："_gbk + leftovers[0] + "\n" + "多余文件："_gbk + leftovers[1] +
+                                      "\n" + "数据包检查：3 行，0 个问题，2 个多余文件\n"_gbk);
+    EXPECT_NE(report_json(check).find("\"leftover_files\": [\n    " + common::json_string(leftovers[0])),
+              std::string::npos)
+        << report_json(check);
+    EXPECT_EQ(report_json(check_package(file())).find("leftover_files"), std::string::npos);
+}
+
+// A Taobao Assistant file whose line ends became LF says so plainly, and its rows are still checked.
+TEST(PackageCheck, LineEndsThatAreNotCrLf) {
+    testing::TempDir dir;
+    generation::OfferRecord record;
+    record.offer_id = "1";
+    record.subject = "T恤"_gbk;
+    record.retail_price = "9.90";
+    const std::string row = generation::package_row(PackageFormat::TaobaoAssistant5, record);
+    std::string bytes = generation::package_file_bytes(PackageFormat::TaobaoAssistant5, row + row);
+    bytes = common::replace_all(bytes, "\r\n", "\n");
+    write(dir.path() / "lf.csv", bytes);
+    const PackageCheck check = check_package(dir.path() / "lf.csv");
+    EXPECT_EQ(check.rows, 2);
+    ASSERT_EQ(check.problems.size(), 2u) << common::gbk_to_utf8(report_text(check));
+    EXPECT_EQ(check.problems[0].kind, ProblemKind::LineEnds);
+    EXPECT_EQ(common::gbk_to_utf8(problem_line(check.problems[0])), "文件：换行符不是 CR LF");
+    EXPECT_EQ(check.problems[1].kind, ProblemKind::DuplicateOffer);
+    EXPECT_NE(report_json(check).find("\"kind\": \"line-ends\""), std::string::npos);
 }
 
 TEST_P(PackageCheckTest, ProblemLinesAndTheirJson) {

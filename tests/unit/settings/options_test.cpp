@@ -3,15 +3,18 @@
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "settings/options_file.h"
-#include "settings/options_page.h"
 #include "settings/profile_file.h"
 #include "settings/settings.h"
 #include "support/full_disk.h"
+#include "support/headless_surface.h"
 #include "support/temp_dir.h"
-#include "ui/headless_surface.h"
+#include "window/options_page.h"
 
 namespace quorvane::settings {
 namespace {
+
+using window::load_options;
+using window::save_options;
 
 using namespace common::literals;
 namespace m = ui::main_window;

@@ -5,7 +5,8 @@
 #include <thread>
 
 #include "common/gbk_literal.h"
-#include "ui/headless_surface.h"
+#include "common/stamps.h"
+#include "support/headless_surface.h"
 #include "ui/operation_log.h"
 
 namespace quorvane::ui {
@@ -35,7 +36,7 @@ TEST(LogTimeText, FourForms) {
         {9, 0, 0, "2026年12月3日9时"},       {0, 0, 0, "2026年12月3日"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(common::gbk_to_utf8(log_time_text(at(c.hour, c.minute, c.second))), c.expected);
+        EXPECT_EQ(common::gbk_to_utf8(common::log_time_text(at(c.hour, c.minute, c.second))), c.expected);
     }
 }
 
@@ -126,9 +127,11 @@ TEST(WindowSurface, APauseHandlesEventsThroughoutItsTime) {
     };
     CountingSurface surface;
     const auto start = std::chrono::steady_clock::now();
-    surface.process_events_for(50);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
-    EXPECT_GE(surface.rounds, 4);
+    // 200 ms in slices of at most 10 ms: even a loaded machine whose sleeps overrun several times over
+    // gives far more than the two rounds of a single sleep.
+    surface.process_events_for(200);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_GE(surface.rounds, 5);
     surface.rounds = 0;
     surface.process_events_for(0);
     EXPECT_EQ(surface.rounds, 1);

@@ -1,6 +1,6 @@
 // The window-thread surface: calls nobody waits for (log appends, queued jobs) are queued, yet every later
 // waiting call and the end of the surface see them, in the order they were made.
-#include "ui/window_thread_surface.h"
+#include "support/window_thread_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/headless_surface.h"
+#include "support/headless_surface.h"
 
 namespace quorvane::ui {
 namespace {
