@@ -567,10 +567,11 @@ void RunJournal::sync_now() {
 void RunJournal::close_syncer() {
     {
         std::lock_guard lock(queue_mutex_);
-        if (closed_ || closing_) {
+        if (closed_ || joining_) {
             return;
         }
-        closing_ = true;
+        closing_ = true;  // also after end_syncer_without_waiting: the syncer is joined here
+        joining_ = true;
         queue_changed_.notify_all();
     }
     if (syncer_.joinable() && syncer_.get_id() != std::this_thread::get_id()) {

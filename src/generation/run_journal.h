@@ -228,6 +228,7 @@ class RunJournal {
     std::shared_ptr<const void> held_until_synced_;
     bool flush_requested_ = false;
     bool closing_ = false;
+    bool joining_ = false;  // close_syncer is joining the syncer
     bool closed_ = false;
     std::thread syncer_;
     std::atomic<int> record_syncs_{0};
