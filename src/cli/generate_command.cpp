@@ -119,6 +119,7 @@ struct GenerateRequest {
     bool overwrite = false;
     bool resume = false;
     bool discard = false;
+    bool fast_pictures = false;  // --fast-pictures: the fast picture mode for this run
     PriceOverride price_override;
 };
 
@@ -128,7 +129,7 @@ std::optional<GenerateRequest> parse_generate_request(std::span<const std::strin
                                                       int& exit_code) {
     const Command& self = generate_command();
     static constexpr std::string_view kValues[] = {"--list", "--out", kPriceFactorOption, kPriceAddOption};
-    static constexpr std::string_view kFlags[] = {"--overwrite", "--resume", "--discard"};
+    static constexpr std::string_view kFlags[] = {"--overwrite", "--resume", "--discard", "--fast-pictures"};
     exit_code = kExitUsage;
     std::string error;
     const auto parsed = parse_command_arguments(arguments, kValues, kFlags, error);
@@ -150,6 +151,7 @@ std::optional<GenerateRequest> parse_generate_request(std::span<const std::strin
     request.resume = parsed->has_flag("--resume");
     request.discard = parsed->has_flag("--discard");
     request.overwrite = parsed->has_flag("--overwrite");
+    request.fast_pictures = parsed->has_flag("--fast-pictures");
     if (request.resume && request.discard) {
         exit_code = command_usage_error(self, "--resume and --discard exclude each other");
         return std::nullopt;
@@ -334,6 +336,9 @@ int run_generate(CliSession& session, std::span<const std::string_view> argument
     session.load_options();
     app::AppState& state = session.state();
     apply_price_override(request->price_override, state.options);
+    if (request->fast_pictures) {
+        state.options.fast_pictures = true;
+    }
     itemlist::ItemList items;
     const std::vector<itemlist::ItemRow> start_rows = itemlist::parse_list_file(request->list_bytes);
     items.append(start_rows);
@@ -381,7 +386,7 @@ const Command& generate_command() {
         "generate a package from a list file (exit 1: package or list not written, 3: no credentials, 130: "
         "stopped)",
         "Usage: quorvane-cli [--home DIR] generate --list FILE --out PACKAGE [--overwrite]\n"
-        "                    [--resume | --discard] [--price-factor F] [--price-add A]\n"
+        "                    [--resume | --discard] [--price-factor F] [--price-add A] [--fast-pictures]\n"
         "\n"
         "Fetches every offer of the list file through the open API, saves its pictures below the package\n"
         "folder and writes the package file PACKAGE in the format of the run directory's settings. Log "
@@ -407,6 +412,11 @@ const Command& generate_command() {
         "Prices follow the price rule saved in the run directory's settings ([PRICE]); --price-factor F\n"
         "and --price-add A replace its factor and amount for this run and switch it on: every price\n"
         "becomes price x F + A, rounded as saved (two decimals by default), at least 0.01.\n"
+        "\n"
+        "--fast-pictures switches the fast picture mode on for this run (as [DL_PIC] fast_pictures=真 "
+        "does):\n"
+        "each picture is fetched once and an offer's pictures up to 4 at a time; the files are the same.\n"
+        "A continued run keeps the picture mode its journal recorded.\n"
         "\n"
         "Exit codes: 0 package written, 1 package not written (no totals then), a folder that takes no file\n"
         "or FILE not rewritten, 2 usage error, empty list, more than 1000 rows, PACKAGE there without\n"

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "generation/package_location.h"
 #include "generation/package_writer.h"
 #include "generation/picture_answer.h"
+#include "generation/picture_prefetch.h"
 #include "generation/price_adjustment.h"
 #include "generation/run_journal.h"
 #include "generation/signing.h"
@@ -135,11 +137,32 @@ class Worker {
                                       std::size_t& main_pictures_from);
     // The source's facts for the copy history, read from the answer before the extraction takes it.
     void read_copied_facts(const std::string& offer_id, CopiedOffer& copied);
-    // The succeeded offer into the run (its journal): whether it was taken; nothing when the run stopped.
+    // The succeeded offer queued for the journal's next grouped sync: whether it was taken (a taken offer
+    // is reported by complete_offers once its record is durable); nothing when the run stopped.
     std::optional<bool> record_offer(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
-                                     std::vector<std::string> written, CopiedOffer copied);
+                                     std::vector<std::string> written,
+                                     const std::vector<std::string>& main_pictures, CopiedOffer copied);
     // One offer, stage by stage, each stage behind the pause gate.
     void process_offer();
+    // " 线程：W 第：R/T 个宝贝 " for row R.
+    std::string offer_text(int row) const;
+    std::string journal_failed_line(int row) const;
+    // Reports an offer as done: its row marked, its line, the progress; a failed one's main pictures go.
+    void finish_offer(itemlist::RowKey key, int row, bool success,
+                      const std::vector<std::string>& main_pictures);
+    // Reports the queued offers whose records became durable (or failed), in order; with `wait`, syncs
+    // the journal first and reports every one.
+    void complete_offers(bool wait);
+
+    // An offer whose record waits for the journal's next grouped sync.
+    struct PendingOffer {
+        std::shared_ptr<const JournalTicket> ticket;
+        itemlist::RowKey key;
+        int row = 0;
+        std::vector<std::string> main_pictures;
+        bool link = false;
+    };
+    std::vector<PendingOffer> pending_;
 
     std::shared_ptr<GenerationRun> run_;
     int number_;
@@ -228,6 +251,20 @@ StageContext Worker::stage_context(std::vector<std::string>& written) {
     context.fetch_picture = [this](const std::string& address) {
         return picture_answer(transport_.fetch_web_file(address, &run_->requests()));
     };
+    PicturePrefetch prefetch([this](const std::vector<std::string>& addresses) {
+        return fetch_pictures_together(transport_, addresses, run_->requests());
+    });
+    if (settings.fast_pictures) {
+        context.prefetch_pictures = [&prefetch](const std::vector<std::string>& addresses) {
+            prefetch.fetch(addresses);
+        };
+        context.fetch_picture = [this, &prefetch](const std::string& address) {
+            if (std::optional<PictureAnswer> kept = prefetch.take(address)) {
+                return std::move(*kept);
+            }
+            return picture_answer(transport_.fetch_web_file(address, &run_->requests()));
+        };
+    }
     context.stopped = [run = run_.get()] { return run->stopped(); };
     context.write_unless_stopped = [run = run_.get()](const std::function<bool()>& write) {
         return run->write_unless_stopped(write);
@@ -267,27 +304,26 @@ std::optional<bool> Worker::save_pictures(OfferRecord& record, StageContext& con
 
 std::optional<bool> Worker::record_offer(OfferRecord record, itemlist::RowKey key,
                                          const std::string& list_row, std::vector<std::string> written,
-                                         CopiedOffer copied) {
-    const std::string offer = " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" +
-                              decimal(run_->total()) + " 个宝贝 "_gbk;
+                                         const std::vector<std::string>& main_pictures, CopiedOffer copied) {
     int too_large_prices = 0;
-    switch (run_->add_success(std::move(record), key, list_row, std::move(written), &too_large_prices,
-                              std::move(copied))) {
+    GenerationRun::QueuedSuccess queued = run_->queue_success(std::move(record), list_row, std::move(written),
+                                                              &too_large_prices, std::move(copied));
+    switch (queued.result) {
         case GenerationRun::AddResult::Added:
             if (too_large_prices > 0) {
-                log(offer + too_large_prices_line(too_large_prices));
+                log(offer_text(row_) + too_large_prices_line(too_large_prices));
             }
+            // Done once its record is durable: reported by a later call of complete_offers.
+            pending_.push_back({std::move(queued.ticket), key, row_, main_pictures, queued.link});
             return true;
         case GenerationRun::AddResult::Stopped:
             return std::nullopt;
         case GenerationRun::AddResult::TooLarge:
-            log(offer + "数据超过32MB，未能写入！\r\n"_gbk);
+            log(offer_text(row_) + "数据超过32MB，未能写入！\r\n"_gbk);
             return false;
-        case GenerationRun::AddResult::JournalFailed: {
-            const auto& journal = run_->settings().journal;
-            log(offer + "续传记录写入失败："_gbk + (journal ? journal->path() : std::string()) + "\r\n");
+        case GenerationRun::AddResult::JournalFailed:
+            log(journal_failed_line(row_));
             return false;
-        }
     }
     return false;
 }
@@ -333,21 +369,68 @@ void Worker::process_offer() {
         written.begin() + static_cast<std::ptrdiff_t>(main_pictures_from), written.end());
     bool success = !record.subject.empty() && *pictures_written;
     if (success) {
-        const std::optional<bool> recorded =
-            record_offer(std::move(record), key, list_row, std::move(written), std::move(copied));
+        const std::optional<bool> recorded = record_offer(
+            std::move(record), key, list_row, std::move(written), main_pictures, std::move(copied));
         if (!recorded) {
             return;
         }
-        success = *recorded;
+        if (*recorded) {
+            complete_offers(false);
+            return;
+        }
+        success = false;
     }
+    finish_offer(key, row_, success, main_pictures);
+    complete_offers(false);
+}
+
+std::string Worker::offer_text(int row) const {
+    return " 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row) + "/" + decimal(run_->total()) +
+           " 个宝贝 "_gbk;
+}
+
+std::string Worker::journal_failed_line(int row) const {
+    const auto& journal = run_->settings().journal;
+    return offer_text(row) + "续传记录写入失败："_gbk + (journal ? journal->path() : std::string()) + "\r\n";
+}
+
+void Worker::finish_offer(itemlist::RowKey key, int row, bool success,
+                          const std::vector<std::string>& main_pictures) {
     if (!success) {
-        context.remove_files(main_pictures);
+        StageContext files;
+        files.stopped = [run = run_.get()] { return run->stopped(); };
+        files.write_unless_stopped = [run = run_.get()](const std::function<bool()>& write) {
+            return run->write_unless_stopped(write);
+        };
+        files.remove_files(main_pictures);
     }
     reporter_.offer_finished(key, success);
-    log(" 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row_) + "/" + decimal(run_->total()) +
+    log(" 线程："_gbk + decimal(number_) + " 第："_gbk + decimal(row) + "/" + decimal(run_->total()) +
         " 个宝贝 下载完成！\r\n"_gbk);
     run_->count_processed();
     reporter_.progress(run_->processed_count(), run_->total());
+}
+
+void Worker::complete_offers(bool wait) {
+    const auto& journal = run_->settings().journal;
+    if (wait && journal && !pending_.empty()) {
+        journal->sync_now();
+    }
+    while (!pending_.empty()) {
+        PendingOffer& offer = pending_.front();
+        const JournalTicket::State state = offer.ticket->state();
+        if (state == JournalTicket::State::Queued && !wait) {
+            break;  // the journal's syncer has not reached it yet; tickets become durable in order
+        }
+        const bool durable = state == JournalTicket::State::Durable;
+        if (durable) {
+            run_->count_success(offer.key, offer.link);
+        } else {
+            log(journal_failed_line(offer.row));
+        }
+        finish_offer(offer.key, offer.row, durable, offer.main_pictures);
+        pending_.erase(pending_.begin());
+    }
 }
 
 void Worker::run() {
@@ -367,6 +450,7 @@ void Worker::run() {
             run_->give_back_large_answer_slot();
         }
     }
+    complete_offers(true);
     if (run_->finish_worker() && !stopped()) {
         finish_run(*run_, number_, last_row, reporter_);
     }
@@ -415,12 +499,17 @@ StartResult finish_written_run(const std::string& journal_file, const RunInputs&
 // journal, which is reopened to append to. Lines say what differs, what is left out and what was damaged.
 void continue_journal(const std::string& journal_file, const JournalSummary& journal, const RunInputs& inputs,
                       itemlist::ItemList& items, RunReporter& reporter, GenerationRun::Settings& run) {
-    const JournalSettings now{inputs.save_path, run.format, run.price_rule, run.picture_failure_mode,
-                              run.title_rule};
+    const JournalSettings now{inputs.save_path,         run.format,        run.price_rule,
+                              run.picture_failure_mode, run.fast_pictures, run.title_rule};
     JournalSettings then = journal.settings;
     then.package_path = inputs.save_path;
     if (!(then == now)) {
-        log_now(reporter, "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置\r\n"_gbk);
+        // The picture mode is named only when it is what differs from the settings in force.
+        const std::string mode = then.fast_pictures == now.fast_pictures ? std::string()
+                                 : then.fast_pictures ? "（快速下载图片：是）"_gbk
+                                                      : "（快速下载图片：否）"_gbk;
+        log_now(reporter,
+                "  继续未完成的运行：沿用该运行的数据包格式、价格调整和图片失败处理设置"_gbk + mode + "\r\n");
     }
     if (journal.skipped_bytes > 0) {
         log_now(reporter, "续传记录已损坏：已跳过 "_gbk + std::to_string(journal.skipped_bytes) +
@@ -429,6 +518,7 @@ void continue_journal(const std::string& journal_file, const JournalSummary& jou
     run.format = then.format;
     run.price_rule = then.price_rule;
     run.picture_failure_mode = then.picture_failure_mode;
+    run.fast_pictures = then.fast_pictures;
     run.title_rule = then.title_rule;
     const JournalMatch match = match_journal_rows(journal, items, run.rows);
     run.resumed = journal.offers - static_cast<int>(match.left_out.size());
@@ -479,6 +569,7 @@ void take_run_inputs(const RunInputs& inputs, const std::string& package_folder,
         run_settings.price_rule = inputs.options->price_rule;
         run_settings.title_rule = inputs.options->title_rule;
         run_settings.picture_failure_mode = inputs.options->effective_picture_failure_mode();
+        run_settings.fast_pictures = inputs.options->fast_pictures.load();
     }
     run_settings.package_folder = package_folder;
     run_settings.package_path = inputs.save_path;
@@ -577,7 +668,8 @@ StartResult start_run(const RunInputs& inputs, itemlist::ItemList& items, RunRep
     } else {
         run_settings.journal = RunJournal::create(
             journal_file, JournalSettings{inputs.save_path, run_settings.format, run_settings.price_rule,
-                                          run_settings.picture_failure_mode, run_settings.title_rule});
+                                          run_settings.picture_failure_mode, run_settings.fast_pictures,
+                                          run_settings.title_rule});
     }
     if (!run_settings.journal) {
         reporter.message_box("文件写入失败："_gbk + journal_file, "提示"_gbk);
@@ -654,18 +746,20 @@ std::optional<std::string> keep_stopped_run_journal(GenerationRun& run) {
     if (!journal) {
         return std::nullopt;
     }
-    if (journal->offers() == 0) {
+    // Counted with the offers the syncer still makes durable after the stop (nothing is queued after it).
+    const int offers = journal->offers_once_synced();
+    if (offers == 0) {
         remove_journal(journal->path());  // nothing to continue
     }
-    // The journal is final: another run of the package may start (the command line's process ends).
+    // Once the journal is final another run of the package may start (the command line's process ends).
     if (run.settings().close_removes_journal) {
-        run.release_package_lock();
+        run.release_package_lock_once_synced();
     }
-    if (journal->offers() == 0) {
+    if (offers == 0) {
         return std::nullopt;
     }
-    return "  运行已停止：已完成的 "_gbk + decimal(journal->offers()) + " 个宝贝保存在续传记录 "_gbk +
-           journal->path() + " 中，下次开始时可以继续\r\n"_gbk;
+    return "  运行已停止：已完成的 "_gbk + decimal(offers) + " 个宝贝保存在续传记录 "_gbk + journal->path() +
+           " 中，下次开始时可以继续\r\n"_gbk;
 }
 
 void record_package_written(GenerationRun& run) {

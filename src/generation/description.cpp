@@ -54,6 +54,21 @@ std::string fetch_address(std::string_view m, pattern::ScriptRegex& chinese) {
     return "http://" + encoded;
 }
 
+// The addresses a pass fetches its pictures' bytes from, in its order: those the loop below fetches.
+std::vector<std::string> pass_addresses(pattern::ScriptRegex& pictures, std::int32_t count,
+                                        bool picture_space_only, pattern::ScriptRegex& chinese) {
+    std::vector<std::string> addresses;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const std::string m = pictures.submatch(i, 1);
+        if (!picture_space_only) {
+            addresses.push_back(fetch_address(m, chinese));
+        } else if (common::contains_text(m, kPictureSpaceMarker)) {
+            addresses.push_back("http://" + common::remove_all(m, "amp;"));
+        }
+    }
+    return addresses;
+}
+
 // False when a picture file could not be written (logged; the pass ends there).
 bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext& ctx,
               pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese, bool background_pass) {
@@ -72,6 +87,9 @@ bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
     std::vector<common::TextReplacement> decisions;
     // Read once for the pass: every picture of the pass follows the box as it was when the pass began.
     const bool picture_space_only = ctx.picture_space_only();
+    if (ctx.fast_pictures()) {
+        ctx.prefetch(pass_addresses(pictures, count, picture_space_only, chinese));
+    }
     const auto replace_address = [&](const std::string& web_address, std::string by) {
         decisions.push_back({web_address, std::move(by)});
     };
@@ -89,15 +107,19 @@ bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
                 continue;
             }
             ctx.log(line.downloading() + "\r\n");
-            const std::string name = short_digest(m) + "." + picture_type(ctx.picture_bytes(plain_address));
+            std::string type_bytes = ctx.picture_bytes(plain_address);
+            const std::string name = short_digest(m) + "." + picture_type(type_bytes);
             replace_address(web_address, local_prefix + name);
-            if (!ctx.write_picture(folder + "/" + name, ctx.picture_bytes(plain_address))) {
+            const std::string data =
+                ctx.fast_pictures() ? std::move(type_bytes) : ctx.picture_bytes(plain_address);
+            if (!ctx.write_picture(folder + "/" + name, data)) {
                 return false;
             }
             continue;
         }
         ctx.log(line.downloading() + "\r\n");
-        const std::string name = short_digest(m) + "." + picture_type(ctx.picture_bytes(plain_address));
+        // The normal mode reads the type from a fetch of its own, made first; the fast mode from the data.
+        const std::string type_bytes = ctx.fast_pictures() ? std::string() : ctx.picture_bytes(plain_address);
         std::string data = ctx.picture_bytes(fetch_address(m, chinese));
         if (data.empty() && !ctx.is_stopped()) {
             const settings::PictureFailureMode mode = ctx.picture_failure_mode;
@@ -120,6 +142,8 @@ bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
             }
         }
         if (!data.empty()) {
+            const std::string name = short_digest(m) + "." +
+                                     picture_type(ctx.fast_pictures() ? std::string_view(data) : type_bytes);
             replace_address(web_address, local_prefix + name);
             if (!ctx.write_picture(folder + "/" + name, data)) {
                 return false;

@@ -23,10 +23,11 @@ itemlist::RowKey GenerationRun::row_key(int row) const {
     return settings_.rows[static_cast<std::size_t>(index - 1)];
 }
 
-GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist::RowKey key,
-                                                    const std::string& list_row,
-                                                    std::vector<std::string> pictures, int* too_large_prices,
-                                                    std::optional<CopiedOffer> copied) {
+GenerationRun::QueuedSuccess GenerationRun::queue_success(OfferRecord record, const std::string& list_row,
+                                                          std::vector<std::string> pictures,
+                                                          int* too_large_prices,
+                                                          std::optional<CopiedOffer> copied) {
+    QueuedSuccess queued;
     JournalEntry entry;
     entry.row = package_row(settings_.format, record, rules_, too_large_prices);
     if (settings_.copied_offers && copied) {
@@ -43,28 +44,33 @@ GenerationRun::AddResult GenerationRun::add_success(OfferRecord record, itemlist
     }
     record = OfferRecord();  // a large answer's texts are not held twice while the row is written
     if (entry.row.size() > kMaximumRowBytes) {
-        return AddResult::TooLarge;
+        queued.result = AddResult::TooLarge;
+        return queued;
     }
     if (!settings_.journal) {
-        return AddResult::JournalFailed;
+        return queued;
     }
-    const bool link = common::contains_text(entry.row, "href");
+    queued.link = common::contains_text(entry.row, "href");
     entry.list_row = list_row;
     entry.pictures = std::move(pictures);
-    // Outside the run's file lock: a stop never waits for the disk's flush.
-    if (!settings_.journal->flush_pictures(entry)) {
-        return stopped() ? AddResult::Stopped : AddResult::JournalFailed;
+    if (!write_unless_stopped([&] {
+            queued.ticket = settings_.journal->submit(std::move(entry));
+            return true;
+        })) {
+        queued.result = AddResult::Stopped;
+        return queued;
     }
-    if (!write_unless_stopped([&] { return settings_.journal->append(entry); })) {
-        return stopped() ? AddResult::Stopped : AddResult::JournalFailed;
-    }
+    queued.result = AddResult::Added;
+    return queued;
+}
+
+void GenerationRun::count_success(itemlist::RowKey key, bool link) {
     if (link) {
         any_link_ = true;
     }
     std::lock_guard lock(package_mutex_);
     ++success_count_;
     succeeded_rows_.push_back(key);
-    return AddResult::Added;
 }
 
 int GenerationRun::success_count() const {
@@ -99,6 +105,11 @@ bool GenerationRun::stop() {
         outcome_ = RunOutcome::Stopped;
     }
     requests_.cancel();
+    // The offers queued before the stop are still made durable (a continued run need not fetch them
+    // again), on the syncer's thread: a stop never waits for the disk. Nothing is queued after this.
+    if (settings_.journal) {
+        settings_.journal->end_syncer_without_waiting();
+    }
     state_changed_.notify_all();
     { std::lock_guard lock(large_answer_mutex_); }
     large_answer_free_.notify_all();
@@ -166,6 +177,17 @@ void GenerationRun::hold_package_lock(std::shared_ptr<PackageLock> lock) {
 void GenerationRun::release_package_lock() {
     std::lock_guard lock(state_mutex_);
     package_lock_.reset();
+}
+
+void GenerationRun::release_package_lock_once_synced() {
+    std::shared_ptr<PackageLock> lock;
+    {
+        std::lock_guard guard(state_mutex_);
+        lock = std::move(package_lock_);
+    }
+    if (settings_.journal) {
+        settings_.journal->hold_until_synced(std::move(lock));
+    }
 }
 
 void GenerationRun::set_outcome(RunOutcome outcome) {

@@ -69,6 +69,8 @@ class GenerationRun {
         settings::PriceRule price_rule;  // applied to every row's prices; off by default
         settings::TitleRule title_rule;  // applied to every row's title and description; off by default
         settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
+        // Each picture fetched once and an offer's pictures several at a time (picture_prefetch.h).
+        bool fast_pictures = false;
         std::string package_folder;  // GBK path without a trailing "/"
         std::string package_path;    // GBK path of the package file
         int total = 0;               // offers of the run: those continued from the journal and `rows`
@@ -121,15 +123,23 @@ class GenerationRun {
     // The key of row number `row` (1-based); 0, a key no row has, when the run has no such row.
     itemlist::RowKey row_key(int row) const;
 
-    // Builds the offer's package row, appends it to the journal with its list row and pictures (durable
-    // on return) unless the run was stopped, then counts the success and remembers its list row.
-    // `too_large_prices`, when given, gets the count of the offer's prices the price rule left as they
-    // were because their result would pass 100,000,000 yuan. With a copied-offers sink the journal record
-    // also keeps `copied` (its offer id, address, source price and quantity as the worker read them),
-    // completed here with the title and price as the row has them.
-    AddResult add_success(OfferRecord record, itemlist::RowKey key, const std::string& list_row,
-                          std::vector<std::string> pictures, int* too_large_prices = nullptr,
-                          std::optional<CopiedOffer> copied = std::nullopt);
+    // An offer handed to the journal: Added with the ticket of its record, which counts (count_success)
+    // once the ticket says the record is durable.
+    struct QueuedSuccess {
+        AddResult result = AddResult::JournalFailed;
+        std::shared_ptr<const JournalTicket> ticket;
+        bool link = false;  // its row holds "href"
+    };
+    // Builds the offer's package row and queues it for the journal's next grouped sync with its list row
+    // and pictures, unless the run was stopped. `too_large_prices`, when given, gets the count of the
+    // offer's prices the price rule left as they were because their result would pass 100,000,000 yuan.
+    // With a copied-offers sink the record also keeps `copied` (its offer id, address, source price and
+    // quantity as the worker read them), completed here with the title and price as the row has them.
+    QueuedSuccess queue_success(OfferRecord record, const std::string& list_row,
+                                std::vector<std::string> pictures, int* too_large_prices = nullptr,
+                                std::optional<CopiedOffer> copied = std::nullopt);
+    // Counts a success whose record is durable and remembers its list row.
+    void count_success(itemlist::RowKey key, bool link);
     int success_count() const;
     int failure_count() const;
     // Sets failure = total - success; called once by the closing worker.
@@ -174,6 +184,9 @@ class GenerationRun {
     // close, or after a stop).
     void hold_package_lock(std::shared_ptr<PackageLock> lock);
     void release_package_lock();
+    // release_package_lock for a stopped run: the lock goes once the journal's syncer has written what
+    // was queued before the stop, without waiting for it here.
+    void release_package_lock_once_synced();
     // Records how the run closed (only the first outcome counts).
     void set_outcome(RunOutcome outcome);
     RunOutcome outcome() const;

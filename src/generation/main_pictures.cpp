@@ -1,6 +1,7 @@
 #include "generation/main_pictures.h"
 
 #include <string>
+#include <vector>
 
 #include "common/gbk_literal.h"
 #include "common/stamps.h"
@@ -26,21 +27,45 @@ PictureAnswer fetch_main_picture(const std::string& address, const StageContext&
     return answer;
 }
 
+// The gallery's addresses in order (an entry without one gives an empty address). The list is walked by
+// reading its first entry and removing it; the walk ends where a removal removes nothing.
+std::vector<std::string> main_picture_addresses(xml::XmlDocument& document) {
+    const std::string list_path = std::string(kOfferPath) + "imageList";
+    std::vector<std::string> addresses;
+    while (document.child_count(list_path).value_or(0) != 0) {
+        addresses.push_back(document.text_at(list_path + "/originalImageURI"));
+        const std::int32_t removed = document.tree().find_number(list_path);
+        if (!document.remove_at(list_path) || document.tree().find_number(list_path) == removed) {
+            break;
+        }
+    }
+    return addresses;
+}
+
 }  // namespace
 
 bool download_main_pictures(xml::XmlDocument& document, OfferRecord& record, const StageContext& ctx) {
     const std::string progress = std::to_string(ctx.row) + "/" + std::to_string(ctx.total);
-    const std::string list_path = std::string(kOfferPath) + "imageList";
     const std::string extension(main_picture_extension(ctx.format));
     record.picture_field.clear();
     ctx.log("  开始下载 第："_gbk + progress + "  个宝贝   宝贝主图数据！\r\n"_gbk);
+    const std::vector<std::string> addresses = main_picture_addresses(document);
+    if (ctx.fast_pictures()) {
+        std::vector<std::string> listed;
+        for (const std::string& address : addresses) {
+            if (!address.empty()) {
+                listed.push_back(address);
+            }
+        }
+        ctx.prefetch(listed);
+    }
     int position = 0;
-    for (int k = 1; document.child_count(list_path).value_or(0) != 0; ++k) {
+    for (std::size_t k = 1; k <= addresses.size(); ++k) {
         if (ctx.is_stopped()) {
             return true;
         }
         ctx.log("  正在下载 第："_gbk + std::to_string(k) + "  张 宝贝主图数据... \r\n"_gbk);
-        const std::string address = document.text_at(list_path + "/originalImageURI");
+        const std::string& address = addresses[k - 1];
         const PictureAnswer answer = fetch_main_picture(address, ctx);
         if (ctx.is_stopped()) {
             return true;
@@ -58,10 +83,6 @@ bool download_main_pictures(xml::XmlDocument& document, OfferRecord& record, con
             if (!ctx.write_picture(ctx.package_folder + "/" + name + extension, answer.bytes)) {
                 return false;
             }
-        }
-        const std::int32_t removed = document.tree().find_number(list_path);
-        if (!document.remove_at(list_path) || document.tree().find_number(list_path) == removed) {
-            break;
         }
     }
     ctx.log("  下载完毕 第："_gbk + progress + "  个宝贝   宝贝主图数据！\r\n"_gbk);

@@ -160,6 +160,9 @@ std::string header_payload(const JournalSettings& s) {
             std::to_string(s.price_rule.factor) + " " + std::to_string(s.price_rule.addend) + " " +
             std::to_string(static_cast<int>(s.price_rule.rounding)) + "\n";
     text += "picture-failure=" + std::to_string(static_cast<int>(s.picture_failure_mode)) + "\n";
+    if (s.fast_pictures) {
+        text += "pictures=fast\n";  // only when on: a journal of the normal mode stays as it was
+    }
     append_listing_rule_lines(s, text);
     return text;
 }
@@ -198,6 +201,9 @@ bool parse_header(std::string_view payload, JournalSettings& s) {
                            : settings::PackageFormat::TaobaoAssistant5;
         } else if (key == "picture-failure" && parse_number(value, number) && number >= 0 && number <= 3) {
             s.picture_failure_mode = static_cast<settings::PictureFailureMode>(number);
+        } else if (key == "pictures") {
+            s.fast_pictures = value == "fast";
+            continue;  // optional: not one of the fields every header has
         } else if (key == "price") {
             std::array<std::string_view, 4> parts;
             std::size_t from = 0;
@@ -537,6 +543,7 @@ bool RunJournal::append(const JournalEntry& entry) {
         length_ += size;
     }
     // Outside the lock: workers that append at the same time share the disk's flush.
+    record_syncs_.fetch_add(1);
     if (data_sync() != 0) {
         take_back(start, size);
         return false;
@@ -544,6 +551,163 @@ bool RunJournal::append(const JournalEntry& entry) {
     std::lock_guard lock(mutex_);
     ++offers_;
     return true;
+}
+
+RunJournal::~RunJournal() {
+    close_syncer();
+}
+
+std::shared_ptr<const JournalTicket> RunJournal::submit(JournalEntry entry) {
+    auto ticket = std::make_shared<JournalTicket>();
+    std::lock_guard lock(queue_mutex_);
+    if (closing_ || closed_) {
+        ticket->state_ = JournalTicket::State::Failed;
+        return ticket;
+    }
+    if (!syncer_.joinable()) {
+        try {
+            syncer_ = std::thread([this] { run_syncer(); });
+        } catch (...) {
+            ticket->state_ = JournalTicket::State::Failed;
+            return ticket;
+        }
+    }
+    queue_.push_back({std::move(entry), ticket});
+    queue_changed_.notify_all();
+    return ticket;
+}
+
+void RunJournal::sync_now() {
+    std::unique_lock lock(queue_mutex_);
+    if (queue_.empty() && !syncing_) {
+        return;
+    }
+    flush_requested_ = true;
+    queue_changed_.notify_all();
+    queue_changed_.wait(lock, [&] { return (queue_.empty() && !syncing_) || closed_; });
+}
+
+void RunJournal::close_syncer() {
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (closed_ || joining_) {
+            return;
+        }
+        closing_ = true;  // also after end_syncer_without_waiting: the syncer is joined here
+        joining_ = true;
+        queue_changed_.notify_all();
+    }
+    if (syncer_.joinable() && syncer_.get_id() != std::this_thread::get_id()) {
+        syncer_.join();
+    }
+    std::lock_guard lock(queue_mutex_);
+    closed_ = true;
+    queue_changed_.notify_all();
+}
+
+void RunJournal::end_syncer_without_waiting() {
+    std::lock_guard lock(queue_mutex_);
+    closing_ = true;
+    queue_changed_.notify_all();
+}
+
+int RunJournal::offers_once_synced() const {
+    int pending = 0;
+    {
+        std::lock_guard lock(queue_mutex_);
+        pending = static_cast<int>(queue_.size()) + syncing_offers_;
+    }
+    return offers() + pending;
+}
+
+void RunJournal::hold_until_synced(std::shared_ptr<const void> held) {
+    std::lock_guard lock(queue_mutex_);
+    if (syncer_.joinable() && !syncer_done_ && (!queue_.empty() || syncing_)) {
+        held_until_synced_ = std::move(held);
+    }
+}
+
+int RunJournal::record_syncs() const {
+    return record_syncs_.load();
+}
+
+void RunJournal::run_syncer() {
+    constexpr auto kGroupPeriod = std::chrono::milliseconds(200);
+    auto last_sync = std::chrono::steady_clock::now() - kGroupPeriod;
+    std::unique_lock lock(queue_mutex_);
+    for (;;) {
+        queue_changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+        if (queue_.empty()) {
+            break;  // closing with nothing left
+        }
+        queue_changed_.wait_until(lock, last_sync + kGroupPeriod,
+                                  [&] { return flush_requested_ || closing_; });
+        std::vector<Queued> group = std::move(queue_);
+        queue_.clear();
+        flush_requested_ = false;
+        syncing_ = true;
+        syncing_offers_ = static_cast<int>(group.size());
+        lock.unlock();
+        write_group(group);
+        last_sync = std::chrono::steady_clock::now();
+        lock.lock();
+        syncing_ = false;
+        syncing_offers_ = 0;
+        queue_changed_.notify_all();
+    }
+    syncer_done_ = true;
+    std::shared_ptr<const void> held = std::move(held_until_synced_);
+    lock.unlock();
+    held.reset();  // outside the lock: what it releases may take its time
+}
+
+void RunJournal::write_group(std::vector<Queued>& group) {
+    const int fd = file_.get();
+    bool pictures = false;
+    for (const Queued& queued : group) {
+        pictures = pictures || !queued.entry.pictures.empty();
+    }
+    // The pictures the records name reach the disk before the records do (see append).
+    std::vector<std::uint64_t> starts;
+    std::uint64_t group_start = 0;
+    if (!pictures || ::syncfs(fd) == 0) {
+        std::lock_guard lock(mutex_);
+        group_start = length_;
+        for (const Queued& queued : group) {
+            const RecordPieces record = record_pieces(queued.entry);
+            if (!write_pieces(fd, record)) {
+                if (::ftruncate(fd, static_cast<off_t>(length_)) == 0) {
+                    ::lseek(fd, static_cast<off_t>(length_), SEEK_SET);
+                }
+                break;  // a full disk: the records after it would fail too
+            }
+            starts.push_back(length_);
+            length_ += record.head.size() + record.row.size() + record.tail.size();
+        }
+    }
+    bool durable = false;
+    if (!starts.empty()) {
+        durable = data_sync() == 0;
+        record_syncs_.fetch_add(1);
+        std::lock_guard lock(mutex_);
+        if (durable) {
+            offers_ += static_cast<int>(starts.size());
+        } else if (::ftruncate(fd, static_cast<off_t>(group_start)) == 0) {
+            ::lseek(fd, static_cast<off_t>(group_start), SEEK_SET);
+            length_ = group_start;
+            ::fdatasync(fd);
+        } else {
+            for (const std::uint64_t start : starts) {
+                void_record_locked(start);
+            }
+            ::fdatasync(fd);
+        }
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        group[i].ticket->state_.store(
+            durable && i < starts.size() ? JournalTicket::State::Durable : JournalTicket::State::Failed,
+            std::memory_order_release);
+    }
 }
 
 bool RunJournal::flush_pictures(const JournalEntry& entry) const {

@@ -24,6 +24,8 @@
 // reads as an offer with no facts.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/file_descriptor.h"
@@ -51,6 +54,9 @@ struct JournalSettings {
     settings::PackageFormat format = settings::PackageFormat::TaobaoAssistant5;
     settings::PriceRule price_rule;
     settings::PictureFailureMode picture_failure_mode = settings::PictureFailureMode::KeepAddress;
+    // The fast picture mode; a journal without the field (written with it off, or before it existed) reads
+    // as off.
+    bool fast_pictures = false;
     // Written only when on, with its word lists; a journal without it (also one of an earlier version)
     // reads as rules off.
     settings::TitleRule title_rule = {};
@@ -132,9 +138,23 @@ struct JournalSummary {
 // Reads the whole journal once; nothing when there is no journal of this program at that path.
 std::optional<JournalSummary> read_journal_summary(std::string_view gbk_path);
 
+// An offer queued for the journal's next grouped sync (RunJournal::submit): what became of its record.
+class JournalTicket {
+  public:
+    enum class State { Queued, Durable, Failed };
+    State state() const { return state_.load(std::memory_order_acquire); }
+
+  private:
+    friend class RunJournal;
+    std::atomic<State> state_{State::Queued};
+};
+
 // The writing side, shared by a run's workers.
 class RunJournal {
   public:
+    // Ends the syncer (what is queued is written and synced first).
+    ~RunJournal();
+
     // A new journal (an existing file of that name is replaced) holding the header; durable on return.
     // Nothing when it cannot be created or written.
     static std::unique_ptr<RunJournal> create(std::string_view gbk_path, const JournalSettings& settings);
@@ -151,6 +171,27 @@ class RunJournal {
     // failed is taken back (cut off, or made void when records follow it), so no reader takes it for an
     // offer. Safe from several threads.
     bool append(const JournalEntry& entry);
+    // Grouped syncs: queues the offer for the journal's syncer, which writes what was queued since its last
+    // sync and makes it durable in one go (the pictures' file system flushed first, one write per record,
+    // one fdatasync), at most every 200 ms and at once on sync_now. A group whose sync fails is taken back
+    // (cut off, or made void) and each of its tickets fails. Nothing (a failed ticket) once the syncer was
+    // closed. Safe from several threads.
+    std::shared_ptr<const JournalTicket> submit(JournalEntry entry);
+    // Syncs what is queued now and returns once it is durable or failed (a run's close, a worker's end).
+    void sync_now();
+    // sync_now, then ends the syncer: later submits fail.
+    void close_syncer();
+    // Ends the syncer without waiting for the disk (a stop): what is queued is still written and synced
+    // on the syncer's thread, later submits fail.
+    void end_syncer_without_waiting();
+    // The offers in the journal once what is queued or being synced now is durable (a group that fails
+    // its sync leaves fewer).
+    int offers_once_synced() const;
+    // Keeps `held` until the syncer has written (or failed) what is queued; drops it at once when nothing
+    // is. A stopped run's package lock waits here, so no other run opens the journal while it is written.
+    void hold_until_synced(std::shared_ptr<const void> held);
+    // The fdatasync calls that made records durable so far (groups and single appends).
+    int record_syncs() const;
     // Makes the offer records at these offsets (JournalReader::entry_offset) void and durable.
     bool void_records(const std::vector<std::uint64_t>& offsets);
     // Appends the package-written record and makes it durable: the run's package is on the disk.
@@ -174,6 +215,28 @@ class RunJournal {
     std::uint64_t length_;
     int offers_;
     std::function<int(int fd)> data_sync_;
+
+    struct Queued {
+        JournalEntry entry;
+        std::shared_ptr<JournalTicket> ticket;
+    };
+    void run_syncer();
+    void write_group(std::vector<Queued>& group);
+
+    mutable std::mutex
+        queue_mutex_;  // after mutex_ when both are held; the syncer holds neither while it writes
+    std::condition_variable queue_changed_;
+    std::vector<Queued> queue_;
+    bool syncing_ = false;
+    int syncing_offers_ = 0;  // the records of the group being written and synced
+    bool syncer_done_ = false;
+    std::shared_ptr<const void> held_until_synced_;
+    bool flush_requested_ = false;
+    bool closing_ = false;
+    bool joining_ = false;  // close_syncer is joining the syncer
+    bool closed_ = false;
+    std::thread syncer_;
+    std::atomic<int> record_syncs_{0};
 };
 
 // Removes the journal and makes its removal durable; true when no journal is left.

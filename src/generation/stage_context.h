@@ -21,6 +21,9 @@ struct StageContext {
     const settings::Options* options = nullptr;
     // GET of a picture address: the picture, or none (picture_answer.h; an error page is none).
     std::function<PictureAnswer(const std::string& address)> fetch_picture;
+    // The fast picture mode (picture_prefetch.h): fetches the addresses a stage lists before it asks for
+    // them one by one; fetch_picture then answers from what it fetched. Empty in the normal mode.
+    std::function<void(const std::vector<std::string>& addresses)> prefetch_pictures;
     // True once the run has been stopped; from then on the stages log nothing and write no file.
     std::function<bool()> stopped;
     // Carries out a file write as one step with the run's stop check (GenerationRun::write_unless_stopped);
@@ -36,6 +39,15 @@ struct StageContext {
     int total = 0;
 
     bool is_stopped() const { return stopped && stopped(); }
+    // In the fast mode a description picture's type is read from the bytes that are written, which are
+    // fetched once, rather than from a fetch of its own.
+    bool fast_pictures() const { return static_cast<bool>(prefetch_pictures); }
+    // Lists the addresses a stage will fetch, in the fast mode; nothing in the normal mode.
+    void prefetch(const std::vector<std::string>& addresses) const {
+        if (prefetch_pictures && !addresses.empty() && !is_stopped()) {
+            prefetch_pictures(addresses);
+        }
+    }
     // The bytes of fetch_picture: empty when no picture came.
     std::string picture_bytes(const std::string& address) const { return fetch_picture(address).bytes; }
     // Logs the date-time text and `text`, unless the run was stopped.

@@ -399,6 +399,10 @@ void DesktopApp::wire_live_options() {
         connect(skip_copied, &QAbstractButton::toggled, this,
                 [&options](bool checked) { options.skip_copied = checked; });
     }
+    if (QAbstractButton* fast = box(m::kFastPicturesBox)) {
+        connect(fast, &QAbstractButton::toggled, this,
+                [&options](bool checked) { options.fast_pictures = checked; });
+    }
     // No button checked (only before the settings are loaded) acts as Replace.
     const auto link_handling = [this, box, &options] {
         const auto checked = [&](ui::ControlId control) {

@@ -66,6 +66,9 @@ struct Options {
     std::atomic<bool> download_description_pictures{false};
     // The box "只下载淘宝空间图片" (kTaobaoSpaceOnlyBox): read once as each description pass begins.
     std::atomic<bool> picture_space_only{false};
+    // The box "快速下载图片" (kFastPicturesBox): read once as a run starts (a continued run takes its
+    // journal's mode instead).
+    std::atomic<bool> fast_pictures{false};
     // Read by the close of a run.
     std::atomic<LinkHandling> link_handling{LinkHandling::Replace};
     // The box "跳过已复制过的宝贝": read as a collection starts; on, offers the copy history holds are left

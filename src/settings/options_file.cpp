@@ -90,6 +90,7 @@ OptionValues read_options(std::string_view options_path) {
     OptionValues values;
     values.download_description_pictures = value(option_keys::kDownloadPictures) == "真"_gbk;
     values.picture_space_only = value(option_keys::kPictureSpaceOnly) == "真"_gbk;
+    values.fast_pictures = value(option_keys::kFastPictures) == "真"_gbk;
 
     const std::string fall = value(option_keys::kPictureFailure);
     values.picture_failure_mode =
@@ -128,6 +129,7 @@ void drop_problems(std::vector<SettingProblem>& problems, OptionKey key) {
 void apply_options(const OptionValues& values, Options& options) {
     options.download_description_pictures = values.download_description_pictures;
     options.picture_space_only = values.picture_space_only;
+    options.fast_pictures = values.fast_pictures;
     if (values.picture_failure_mode != PictureFailureMode::Unset) {
         options.picture_failure_mode = values.picture_failure_mode;
     }

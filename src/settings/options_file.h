@@ -19,6 +19,8 @@ namespace option_keys {
 // "真"/"假": the boxes "下载描述图片" and "只下载淘宝空间图片".
 inline constexpr OptionKey kDownloadPictures{"DL_PIC", "download"};
 inline constexpr OptionKey kPictureSpaceOnly{"DL_PIC", "taobao_only"};
+// "真": the box of the fast picture mode; any other value, or none, is off.
+inline constexpr OptionKey kFastPictures{"DL_PIC", "fast_pictures"};
 // PictureFailureMode 1 to 3.
 inline constexpr OptionKey kPictureFailure{"DL_PIC", "fall"};
 // LinkHandling 1 to 3, and the replacement text.
@@ -53,6 +55,7 @@ inline constexpr int kMaximumTitleBytes = 100000;
 struct OptionValues {
     bool download_description_pictures = false;
     bool picture_space_only = false;
+    bool fast_pictures = false;
     // Missing: DownloadAgainThenDelete. Unset for a stored value that does not read: the settings page's
     // combo box and Options keep what they had.
     PictureFailureMode picture_failure_mode = PictureFailureMode::DownloadAgainThenDelete;

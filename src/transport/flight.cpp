@@ -66,13 +66,17 @@ RequestStatus Flight::status() const {
     if (!transfer_->finished()) {
         return RequestStatus::TimedOut;  // the network thread did not let go within stop()'s wait
     }
-    if (transfer_->aborted()) {
+    return finished_transfer_status(*transfer_);
+}
+
+RequestStatus finished_transfer_status(const Transfer& transfer) {
+    if (transfer.aborted()) {
         return RequestStatus::Cancelled;
     }
-    if (transfer_->body_cap_exceeded()) {
+    if (transfer.body_cap_exceeded()) {
         return RequestStatus::TooLarge;
     }
-    switch (transfer_->code()) {
+    switch (transfer.code()) {
         case CURLE_OK:
             return RequestStatus::Completed;
         case CURLE_OPERATION_TIMEDOUT:

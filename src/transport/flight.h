@@ -60,6 +60,9 @@ class Flight {
     bool started_ = false;
 };
 
+// How a finished transfer ended: cancelled when aborted, else from its outcome.
+RequestStatus finished_transfer_status(const Transfer& transfer);
+
 // Writes `status` through `out` when the caller asked for it.
 inline void report_status(RequestStatus* out, RequestStatus status) {
     if (out) {

@@ -46,16 +46,10 @@ std::string Transport::read_web_file(std::string_view address, RequestGroup* gro
     return std::move(file.body);
 }
 
-WebFile Transport::fetch_web_file(std::string_view address, RequestGroup* group) {
-    WebFile file;
+std::shared_ptr<Transfer> Transport::make_web_file_transfer(std::string_view address) const {
     std::string url;
     if (!usable_address(address, url)) {
-        file.status = RequestStatus::NotSent;
-        return file;
-    }
-    if (group && !group->wait_while_paused()) {
-        file.status = RequestStatus::Cancelled;
-        return file;
+        return nullptr;
     }
     auto transfer = std::make_shared<Transfer>(kPictureBodyCap);
     if (CURL* easy = transfer->easy()) {
@@ -68,6 +62,20 @@ WebFile Transport::fetch_web_file(std::string_view address, RequestGroup* group)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT, kWebFileTotalSeconds);
         refuse_link_local_connections(easy);
     }
+    return transfer;
+}
+
+WebFile Transport::fetch_web_file(std::string_view address, RequestGroup* group) {
+    WebFile file;
+    if (common::is_blank(address) || has_control_bytes(address)) {
+        file.status = RequestStatus::NotSent;
+        return file;
+    }
+    if (group && !group->wait_while_paused()) {
+        file.status = RequestStatus::Cancelled;
+        return file;
+    }
+    std::shared_ptr<Transfer> transfer = make_web_file_transfer(address);
     Flight flight(*callers_, transfer, group);
     bool timed_out = !flight.wait_for(std::chrono::seconds(kWebFileTotalSeconds) + kSafetyMargin);
     flight.stop();

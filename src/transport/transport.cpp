@@ -6,6 +6,7 @@
 
 #include "common/gbk_literal.h"
 #include "transport/address_guard.h"
+#include "transport/batch_loop.h"
 #include "transport/caller_loop.h"
 #include "transport/cookie_text.h"
 #include "transport/flight.h"
@@ -27,9 +28,11 @@ Transport::Transport(TransportSettings settings) : settings_(std::move(settings)
     loop_ = std::make_unique<NetworkLoop>();
     cookies_ = std::make_unique<CookieStore>(*loop_, settings_.cookie_file);
     callers_ = std::make_unique<CallerLoopPool>();
+    batches_ = std::make_unique<BatchLoopPool>();
 }
 
 Transport::~Transport() {
+    batches_.reset();
     callers_.reset();
     cookies_.reset();
     loop_.reset();

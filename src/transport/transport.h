@@ -7,7 +7,7 @@
 // caller that only waits otherwise drives its own transfer on its own thread. Its requests:
 //  - fetch_page: a page-profile request under a time-out, running the caller's wait hook while it waits;
 //  - fetch_api: an API-profile request under a time-out (plain wait, or running a wait hook);
-//  - read_web_file: a plain GET for pictures, with fixed time-outs;
+//  - read_web_file: a plain GET for pictures, with fixed time-outs (fetch_web_files: several at once);
 //  - com_http_request: the synchronous request of the start-up configuration fetch.
 // Every call may come from any thread. A request that is abandoned (time-out, cancel) is removed from the
 // network layer before the call returns; nothing keeps running behind the caller's back.
@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transport/cookie_store.h"
 #include "transport/request_group.h"
@@ -35,6 +36,7 @@ namespace quorvane::transport {
 
 class NetworkLoop;
 class CallerLoopPool;
+class BatchLoopPool;
 class Flight;
 class Transfer;
 struct PreparedRequest;
@@ -126,6 +128,12 @@ class Transport {
     // read_web_file with the HTTP status of the final response, so a caller can tell an error page from
     // the file it asked for.
     WebFile fetch_web_file(std::string_view address, RequestGroup* group = nullptr);
+    // fetch_web_file for each address, up to `parallel` (at least 1) at a time on the calling thread, the
+    // answers in the order of `addresses`. Each request passes the group's gate as it starts: while the
+    // group is paused no new one starts (those in flight run on), and a cancel aborts those in flight and
+    // gives every address not done yet `Cancelled`. Each request has fetch_web_file's time-outs.
+    std::vector<WebFile> fetch_web_files(const std::vector<std::string>& addresses, RequestGroup* group,
+                                         std::size_t parallel);
 
     // The synchronous request: empty `method` becomes "GET" and empty `referer` the address, both written
     // back. Sends Referer, Accept, Accept-Language, Content-Type (form encoding, for every method) and,
@@ -140,11 +148,16 @@ class Transport {
     std::shared_ptr<Transfer> make_transfer(const PreparedRequest& request, std::size_t body_cap);
     HttpResult collect(const PreparedRequest& request, const HttpRequestSpec& spec, Flight& flight);
     void apply_common_options(Transfer& transfer) const;
+    // The plain file request for a picture address (fetch_web_file's options); null when the address
+    // cannot be sent.
+    std::shared_ptr<Transfer> make_web_file_transfer(std::string_view address) const;
 
     TransportSettings settings_;
     std::unique_ptr<NetworkLoop> loop_;
     // Loops for callers that only wait: they drive their own transfers (see caller_loop.h).
     std::unique_ptr<CallerLoopPool> callers_;
+    // Loops for callers that run several plain file requests at once (fetch_web_files).
+    std::unique_ptr<BatchLoopPool> batches_;
     std::unique_ptr<CookieStore> cookies_;
 };
 

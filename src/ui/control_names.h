@@ -61,6 +61,8 @@ inline constexpr ControlId kSettingsTab = control("选择夹2");             // 
 inline constexpr ControlId kDescriptionPicturesBox = control("选择框6");  // "下载描述图片"
 inline constexpr ControlId kTaobaoSpaceOnlyBox = control("选择框7");      // "只下载淘宝空间图片"
 inline constexpr ControlId kPictureFailureCombo = control("组合框1");
+// "快速下载图片（每张图片只下载一次，同一宝贝的图片同时下载）"
+inline constexpr ControlId kFastPicturesBox = control("fastPicturesBox");
 inline constexpr ControlId kKeepLinksRadio = control("单选框5");     // "不处理描述中的超链接"
 inline constexpr ControlId kRemoveLinksRadio = control("单选框4");   // "自动去除描述中超链接"
 inline constexpr ControlId kReplaceLinksRadio = control("单选框3");  // "将描述中超链接替换为："

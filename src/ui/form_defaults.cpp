@@ -28,6 +28,7 @@ const std::vector<TextDefault>& text_defaults() {
         {m::kDescriptionPicturesBox, Caption, "下载描述图片"},
         {m::kTaobaoSpaceOnlyBox, Caption, "只下载淘宝空间图片"},
         {m::kSkipCopiedBox, Caption, "跳过已复制过的宝贝"},
+        {m::kFastPicturesBox, Caption, "快速下载图片（每张图片只下载一次，同一宝贝的图片同时下载）"},
         {m::kKeepLinksRadio, Caption, settings::kLinkHandlingChoices[0].utf8_caption},
         {m::kRemoveLinksRadio, Caption, settings::kLinkHandlingChoices[1].utf8_caption},
         {m::kReplaceLinksRadio, Caption, settings::kLinkHandlingChoices[2].utf8_caption},

@@ -106,6 +106,7 @@ void load_options(ui::WindowSurface& surface, std::string_view options_path, set
     set_checked(surface, m::kSkipCopiedBox, values.skip_copied);
     surface.write_flag(m::kTaobaoSpaceOnlyBox, FlagProperty::Disabled,
                        !is_checked(surface, m::kDescriptionPicturesBox));
+    set_checked(surface, m::kFastPicturesBox, values.fast_pictures);
 
     // A stored mode that does not read leaves the combo box as it was.
     if (values.picture_failure_mode != PictureFailureMode::Unset) {
@@ -184,6 +185,16 @@ class OptionsFileText {
 
 std::string flag_text(ui::WindowSurface& surface, ui::ControlId control) {
     return is_checked(surface, control) ? "真"_gbk : "假"_gbk;
+}
+
+// A box beyond the original settings writes its key only once it has been switched on, so the file of a
+// user who never ticked it stays byte for byte as it was.
+void set_flag_once_switched_on(ui::WindowSurface& surface, OptionsFileText& file, settings::OptionKey key,
+                               ui::ControlId control) {
+    if (is_checked(surface, control) ||
+        !settings::read_profile_string(file.text(), key.section, key.name).empty()) {
+        file.set(key, flag_text(surface, control));
+    }
 }
 
 // The checked hyperlink button; Replace when neither of the others is checked.
@@ -320,6 +331,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, set
     OptionsFileText file(surface, options_path, std::move(current).value_or(""));
     file.set(option_keys::kDownloadPictures, flag_text(surface, m::kDescriptionPicturesBox));
     file.set(option_keys::kPictureSpaceOnly, flag_text(surface, m::kTaobaoSpaceOnlyBox));
+    set_flag_once_switched_on(surface, file, option_keys::kFastPictures, m::kFastPicturesBox);
 
     // A validation stop keeps the keys decided before it.
     const auto mode = combo_choice(surface, m::kPictureFailureCombo, settings::kPictureFailureChoices);
@@ -348,13 +360,7 @@ void save_options(ui::WindowSurface& surface, std::string_view options_path, set
                                      ? PackageFormat::ListingAssistant
                                      : PackageFormat::TaobaoAssistant5;
     file.set(option_keys::kPackageFormat, settings::choice_of(settings::kPackageFormatChoices, format).code);
-    // "跳过已复制过的宝贝" is written once it has been switched on: the file of a user who never did stays
-    // as it was.
-    const settings::OptionKey skip_key = option_keys::kSkipCopied;
-    if (is_checked(surface, m::kSkipCopiedBox) ||
-        !settings::read_profile_string(file.text(), skip_key.section, skip_key.name).empty()) {
-        file.set(skip_key, flag_text(surface, m::kSkipCopiedBox));
-    }
+    set_flag_once_switched_on(surface, file, option_keys::kSkipCopied, m::kSkipCopiedBox);
     auto take_written_values = [&] {
         options.picture_failure_mode = *mode;
         options.package_format = format;

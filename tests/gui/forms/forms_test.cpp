@@ -70,6 +70,7 @@ const std::vector<Expected>& expected_controls() {
         {m::kDescriptionPicturesBox, &QCheckBox::staticMetaObject},
         {m::kTaobaoSpaceOnlyBox, &QCheckBox::staticMetaObject},
         {m::kSkipCopiedBox, &QCheckBox::staticMetaObject},
+        {m::kFastPicturesBox, &QCheckBox::staticMetaObject},
         {m::kPictureFailureCombo, &QComboBox::staticMetaObject},
         {m::kKeepLinksRadio, &QRadioButton::staticMetaObject},
         {m::kRemoveLinksRadio, &QRadioButton::staticMetaObject},

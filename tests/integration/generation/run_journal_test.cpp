@@ -129,7 +129,11 @@ class RunJournalCli : public ::testing::Test {
     std::vector<std::string> offers;
 };
 
-TEST_F(RunJournalCli, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage) {
+// Run in both picture modes; the reference is the normal mode's uninterrupted run either way.
+class RunJournalCliModes : public RunJournalCli, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunJournalCliModes, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage) {
+    const bool fast = GetParam();
     const std::vector<std::string> reference = reference_rows();
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(kOffers));
     std::map<std::string, std::uint64_t> before = fetches();
@@ -139,7 +143,10 @@ TEST_F(RunJournalCli, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage
     int kills = 0;
     int exit_code = -1;
     for (int round = 0; round < 100 && exit_code != 0; ++round) {
-        const auto process = start({"--resume"});
+        // --overwrite: a start after a kill between the package write and the journal's removal finishes
+        // that close and then finds the package there.
+        const auto process =
+            fast ? start({"--resume", "--overwrite", "--fast-pictures"}) : start({"--resume", "--overwrite"});
         CliProcess& cli = *process;
         const bool kill = kills < 24;
         if (kill) {
@@ -150,25 +157,40 @@ TEST_F(RunJournalCli, KilledAtRandomPointsAndResumedGivesTheUninterruptedPackage
         }
         exit_code = cli.wait();
         kills += kill && exit_code != 0 ? 1 : 0;
+        // A kill that came after the run had written its package: its journal is gone, or the next start
+        // finished that close and found no row left (exit 2). Offers are reported done only once durable,
+        // so a kill after a few done offers can come that late near the end.
+        if (exit_code != 0 && fs::exists(package_path()) &&
+            (!fs::exists(journal()) || itemlist::parse_list_file(read_bytes(list_path())).empty())) {
+            exit_code = 0;
+        }
+        ASSERT_NE(exit_code, 2) << cli.err();
         // What this process fetched that an earlier one had fetched already: only the offers in flight at
-        // the last kill (at most one per worker).
+        // the last kill (at most one per worker) and those of the journal's last group, not yet durable
+        // (a group spans 200 ms, in which a worker finishes at most about four offers here).
         const std::map<std::string, std::uint64_t> after = fetches();
         int again = 0;
         for (const std::string& offer : offers) {
             again += after.at(offer) > before.at(offer) && before.at(offer) > at_start.at(offer) ? 1 : 0;
         }
-        EXPECT_LE(again, 5) << "round " << round;
+        EXPECT_LE(again, 25) << "round " << round;
         before = after;
     }
     ASSERT_EQ(exit_code, 0);
-    EXPECT_GE(kills, 20);
+    // The fast mode finishes the list in fewer rounds: a process gets further before its kill.
+    EXPECT_GE(kills, fast ? 10 : 20);
     EXPECT_EQ(normalised_rows(read_bytes(package_path())), reference);
-    EXPECT_FALSE(fs::exists(journal()));
+    // No unfinished journal: gone, or (a kill right after the list rewrite) holding the package-written
+    // record, which the next start with rows closes.
+    const auto left = generation::read_journal_summary(journal().string());
+    EXPECT_TRUE(!left || left->package_written);
     EXPECT_TRUE(itemlist::parse_list_file(read_bytes(list_path())).empty());
     for (const std::string& offer : offers) {
         EXPECT_GE(before.at(offer), at_start.at(offer) + 1) << offer;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NormalAndFastPictures, RunJournalCliModes, ::testing::Bool());
 
 TEST_F(RunJournalCli, ATornJournalTailIsDroppedOnResume) {
     const std::vector<std::string> reference = reference_rows();

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <utility>
 
 #include "common/files.h"
 #include "common/gbk_literal.h"
@@ -385,6 +387,97 @@ TEST(PackageStreamWriter, RowByRowGivesTheWholeFile) {
     missing.add(rows[0]);
     EXPECT_FALSE(missing.finish());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+}
+
+// Grouped syncs: offers queued within one period become durable with one sync; a group whose sync fails
+// fails every ticket of it and leaves the journal as it was before the group; a closed syncer takes
+// nothing more.
+TEST_F(RunJournalTest, AGroupIsDurableWithOneSyncOrTakenBackWhole) {
+    auto journal = RunJournal::create(path, sample_settings());
+    ASSERT_TRUE(journal);
+    const auto entries = sample_entries();
+    int syncs = 0;
+    journal->set_data_sync([&](int fd) {
+        ++syncs;
+        return ::fdatasync(fd);
+    });
+    std::vector<std::shared_ptr<const JournalTicket>> tickets;
+    for (const JournalEntry& entry : entries) {
+        tickets.push_back(journal->submit(entry));
+    }
+    journal->sync_now();
+    for (const auto& ticket : tickets) {
+        EXPECT_EQ(ticket->state(), JournalTicket::State::Durable);
+    }
+    EXPECT_LE(syncs, 2);  // the first entry may be synced alone, before the others were queued
+    EXPECT_EQ(journal->offers(), static_cast<int>(entries.size()));
+    const auto size_before = std::filesystem::file_size(path);
+
+    journal->set_data_sync([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const auto failed_first = journal->submit(entries[0]);
+    const auto failed_second = journal->submit(entries[1]);
+    journal->sync_now();
+    EXPECT_EQ(failed_first->state(), JournalTicket::State::Failed);
+    EXPECT_EQ(failed_second->state(), JournalTicket::State::Failed);
+    EXPECT_EQ(std::filesystem::file_size(path), size_before);
+    EXPECT_EQ(journal->offers(), static_cast<int>(entries.size()));
+
+    journal->set_data_sync(::fdatasync);
+    const auto queued = journal->submit(entries[2]);
+    journal->close_syncer();
+    EXPECT_EQ(queued->state(), JournalTicket::State::Durable);  // what was queued is synced at the close
+    EXPECT_EQ(journal->submit(entries[0])->state(), JournalTicket::State::Failed);
+    JournalReader reader;
+    const auto read = read_all(path, reader);
+    ASSERT_EQ(read.size(), entries.size() + 1);
+    expect_same(read.back(), entries[2]);
+}
+
+// A stop ends the syncer without waiting for the disk: while a group's sync hangs, the end returns, the
+// offers of that group and of the queue are counted as the journal's, and what was handed to the journal
+// (a stopped run's package lock) stays held until the syncer is done.
+TEST_F(RunJournalTest, EndingTheSyncerDoesNotWaitForTheDisk) {
+    auto journal = RunJournal::create(path, sample_settings());
+    ASSERT_TRUE(journal);
+    const auto entries = sample_entries();
+    std::promise<void> sync_entered;
+    std::promise<void> disk_ready;
+    std::shared_future<void> ready = disk_ready.get_future().share();
+    bool first = true;
+    journal->set_data_sync([&](int fd) {
+        if (std::exchange(first, false)) {
+            sync_entered.set_value();
+            ready.wait();
+        }
+        return ::fdatasync(fd);
+    });
+    const auto syncing = journal->submit(entries[0]);
+    sync_entered.get_future().wait();
+    const auto queued = journal->submit(entries[1]);
+
+    auto ended = std::async(std::launch::async, [&] {
+        journal->end_syncer_without_waiting();
+        auto lock = std::make_shared<int>(1);
+        std::weak_ptr<int> watched = lock;
+        journal->hold_until_synced(std::move(lock));
+        return watched;
+    });
+    const bool returned = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the end of the syncer waited for the disk";
+    EXPECT_EQ(journal->offers_once_synced(), 2);
+    EXPECT_EQ(journal->submit(entries[2])->state(), JournalTicket::State::Failed);
+    const std::weak_ptr<int> held = returned ? ended.get() : std::weak_ptr<int>();
+    EXPECT_FALSE(held.expired());
+
+    disk_ready.set_value();
+    journal->close_syncer();
+    EXPECT_EQ(syncing->state(), JournalTicket::State::Durable);
+    EXPECT_EQ(queued->state(), JournalTicket::State::Durable);
+    EXPECT_EQ(journal->offers(), 2);
+    EXPECT_TRUE(held.expired());
 }
 
 }  // namespace

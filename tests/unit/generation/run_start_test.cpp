@@ -38,7 +38,7 @@ TEST(RunStart, AnUnfinishedRunIsChosenBeforeTheOverwriteQuestion) {
         settings.package_path = save_path;
         auto journal = RunJournal::create(root.str() + "/pack/.pack.csv.journal", settings);
         ASSERT_TRUE(journal);
-        ASSERT_TRUE(journal->append({"row\r\n", "t||1||||", {}}));
+        ASSERT_TRUE(journal->append({"row\r\n", "t||1||||", {}, std::nullopt}));
     }
     struct Case {
         const char* name;
