@@ -60,6 +60,7 @@
 #include "gui/widget_adapter.h"
 #include "gui/window_placement.h"
 #include "history/skip_copied.h"
+#include "itemlist/list_selection.h"
 #include "listing/add_to_list.h"
 #include "listing/collection_context.h"
 #include "listing/page_range.h"
@@ -116,8 +117,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)), s
     QGuiApplication::setApplicationDisplayName(QString());
     surface_ = std::make_unique<QtSurface>(&state_.items);
     single_instance_ = std::make_unique<SingleInstance>();
-    run_reporter_ =
-        std::make_unique<window::SurfaceRunReporter>(*surface_, state_.items, surface_->list_selection());
+    run_reporter_ = std::make_unique<window::SurfaceRunReporter>(*surface_, surface_->list_selection());
     // The close opened the completion window; its "检查数据包" checks the package just written.
     run_reporter_->on_package_written([this](const generation::GenerationRun& run) {
         completed_package_ = run.settings().package_path;
@@ -225,6 +225,8 @@ void DesktopApp::build_main_window() {
     // Enter in the address box (of any collection mode) does what "添加到列表" does.
     if (auto* address = qobject_cast<QLineEdit*>(address_box_.data())) {
         connect(address, &QLineEdit::returnPressed, this, [this] { surface_->click(m::kAddButton); });
+        connect(address, &QLineEdit::textEdited, this,
+                [this] { window::address_box_touched(address_state_); });
     }
     // The whole navigation bar, at every window width.
     header->setMinimumWidth(navigation_bar_->minimumSizeHint().width());
@@ -364,8 +366,7 @@ void DesktopApp::build_menus() {
         [this, &items, &selection] { window::copy_address(*surface_, items, selection); });
     add(list_menu_, "复制宝贝名称",
         [this, &items, &selection] { window::copy_name(*surface_, items, selection); });
-    add(list_menu_, "删除选中宝贝",
-        [this, &items, &selection] { window::delete_selected(*surface_, items, selection); });
+    add(list_menu_, "删除选中宝贝", [&items, &selection] { itemlist::delete_selected(items, selection); });
     list_menu_->addSeparator();
     surface_->register_menu(m::kListMenu, list_menu_);
     if (auto* list = qobject_cast<QTreeView*>(surface_->find_control(m::kItemList))) {
@@ -433,10 +434,9 @@ void DesktopApp::wire_buttons() {
         connect(save_path, &QLineEdit::textChanged, this,
                 [this](const QString& text) { state_.save_path = to_gbk(text); });
     }
-    s.set_click_handler(m::kDeleteButton, [this] {
-        window::delete_selected(*surface_, state_.items, surface_->list_selection());
-    });
-    s.set_click_handler(m::kClearButton, [this] { window::clear_list(*surface_, state_.items); });
+    s.set_click_handler(m::kDeleteButton,
+                        [this] { itemlist::delete_selected(state_.items, surface_->list_selection()); });
+    s.set_click_handler(m::kClearButton, [this] { state_.items.clear(); });
     s.set_click_handler(m::kImportButton, [this] { window::on_import_clicked(*surface_, state_.items); });
     s.set_click_handler(m::kExportButton, [this] { window::on_export_clicked(*surface_, state_.items); });
     s.set_click_handler(m::kSampleShopButton,
@@ -716,7 +716,6 @@ void DesktopApp::use_save_path(const std::string& path) {
 void DesktopApp::restore_list() {
     const int restored = run_memory_->restore_list();
     if (restored > 0) {
-        surface_->write_text(m::kCountLabel, std::to_string(restored));
         ui::OperationLog(*surface_).log_line("已恢复上次的宝贝列表："_gbk + std::to_string(restored) +
                                              " 个宝贝\r\n"_gbk);
     }
@@ -763,7 +762,7 @@ void DesktopApp::navigate(int number) {
     if (*item != window::NavigationItem::Exit) {
         navigation_bar_->set_current_item(number);
     }
-    window::choose_sidebar_item(*surface_, state_.listing_mode, *item);
+    window::choose_sidebar_item(*surface_, state_.listing_mode, address_state_, *item);
     if (*item != window::NavigationItem::Exit && main_->isVisible()) {
         focus_current_page();
     }
@@ -809,8 +808,9 @@ void DesktopApp::add_to_list() {
         }
     }
     listing::add_to_list({reporter, state_.items, *transport_, web_engine().browser(), settings_,
-                          state_.listing_mode, surface_->read_text(m::kAddressBox), state_.listing_plan,
-                          state_.busy, skip ? &*skip : nullptr});
+                          state_.listing_mode,
+                          window::address_to_collect(*surface_, state_.listing_mode, address_state_),
+                          state_.listing_plan, state_.busy, skip ? &*skip : nullptr});
 }
 
 void DesktopApp::start_run() {
@@ -904,9 +904,9 @@ bool DesktopApp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == address_box_ && address_box_ != nullptr) {
         if (event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            window::address_box_pressed(*surface_);
+            window::address_box_touched(address_state_);
         } else if (event->type() == QEvent::FocusOut) {
-            window::address_box_focus_lost(*surface_, state_.listing_mode);
+            window::address_box_focus_lost(*surface_, state_.listing_mode, address_state_);
         }
     }
     return false;

@@ -19,6 +19,7 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 #include "settings/settings.h"
+#include "window/sidebar.h"
 
 class QMainWindow;
 
@@ -151,6 +152,7 @@ class DesktopApp : public QObject {
     QTimer* run_progress_timer_ = nullptr;
     QPointer<QWidget> main_;
     QPointer<QWidget> address_box_;
+    window::AddressBox address_state_;  // whether the address box is untouched behind its placeholder
     NavigationBar* navigation_bar_ = nullptr;
     QMenu* list_menu_ = nullptr;
     QMenu* tray_menu_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include "gui/item_list_model.h"
 #include "gui/keyboard.h"
 #include "gui/qt_text.h"
+#include "gui/row_counter.h"
 #include "gui/widget_adapter.h"
 
 namespace quorvane::gui {
@@ -131,7 +133,11 @@ QWidget* QtSurface::create_window(std::string_view window) {
     if (window == ui::main_window::kItemList.window) {
         if (auto* view =
                 widget->findChild<QAbstractItemView*>(from_name(ui::main_window::kItemList.control))) {
-            view->setModel(new ItemListModel(*item_list_, view));
+            auto* model = new ItemListModel(*item_list_, view);
+            view->setModel(model);
+            if (auto* counter = widget->findChild<QLabel*>(from_name(ui::main_window::kCountLabel.control))) {
+                follow_row_count(*model, *counter);
+            }
         }
     }
     connect_buttons(*widget);

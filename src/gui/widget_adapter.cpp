@@ -77,6 +77,10 @@ QString read_widget_text(QWidget& widget, TextProperty property) {
     if (property == TextProperty::Picture) {
         return widget.property(kPictureProperty).toString();
     }
+    if (property == TextProperty::Placeholder) {
+        auto* edit = qobject_cast<QLineEdit*>(&widget);
+        return edit != nullptr ? edit->placeholderText() : QString();
+    }
     if (widget.isWindow() && property == TextProperty::Caption) {
         return widget.windowTitle();
     }
@@ -117,6 +121,12 @@ void write_widget_text(QWidget& widget, TextProperty property, const QString& va
     if (property == TextProperty::Picture) {
         widget.setProperty(kPictureProperty, value);
         widget.update();
+        return;
+    }
+    if (property == TextProperty::Placeholder) {
+        if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+            edit->setPlaceholderText(value);
+        }
         return;
     }
     if (widget.isWindow() && property == TextProperty::Caption) {

@@ -10,6 +10,13 @@ std::optional<RowKey> current_key(ListSelection& selection) {
     return keys.front();
 }
 
+void delete_selected(ItemList& items, ListSelection& selection) {
+    const std::vector<RowKey> keys = selection.selected_keys();
+    if (!keys.empty()) {
+        items.remove(keys);
+    }
+}
+
 std::vector<RowKey> KeySelection::selected_keys() {
     const std::vector<RowKey> in_list = items_.keys();
     std::lock_guard lock(mutex_);

@@ -29,6 +29,9 @@ class ListSelection {
 // The current row: the first selected row in list order, or nothing when none is selected.
 std::optional<RowKey> current_key(ListSelection& selection);
 
+// Deletes exactly the selected rows ("删除"); nothing when none is selected.
+void delete_selected(ItemList& items, ListSelection& selection);
+
 // A selection held as a set of keys of one list. Thread-safe.
 class KeySelection : public ListSelection {
   public:

@@ -9,7 +9,7 @@ const std::vector<TextDefault>& text_defaults() {
     using enum TextProperty;
     namespace m = main_window;
     static const std::vector<TextDefault> defaults = {
-        {m::kAddressBox, Text, "请输入宝贝地址"},
+        {m::kAddressBox, Placeholder, "请输入宝贝地址"},
         {m::kAddressCaption, Text, "商品地址："},
         {m::kAddButton, Caption, "添加到列表"},
         {m::kSavePathCaption, Text, "保存路径："},

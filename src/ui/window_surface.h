@@ -20,9 +20,10 @@
 namespace quorvane::ui {
 
 enum class TextProperty {
-    Text,     // the text of an edit box, label or combo box
-    Caption,  // the caption of a button, check box or window
-    Picture,  // the name of a picture resource shown by a panel
+    Text,         // the text of an edit box, label or combo box
+    Caption,      // the caption of a button, check box or window
+    Picture,      // the name of a picture resource shown by a panel
+    Placeholder,  // the grey hint an empty edit box shows; never part of its text
 };
 
 enum class FlagProperty {

@@ -11,7 +11,6 @@
 #include "generation/run_start.h"
 #include "ui/control_names.h"
 #include "ui/operation_log.h"
-#include "window/row_count.h"
 #include "window/surface_reporter.h"
 
 namespace quorvane::window {
@@ -59,7 +58,6 @@ StartResult start_generation(ui::WindowSurface& surface, app::AppState& state,
     if (result != StartResult::Started) {
         return result;
     }
-    show_row_count(surface, state.items);
     state.run = std::move(run);
     // A new run is never paused, whatever the last one was when it was stopped.
     surface.write_text(kPauseButton, "暂停"_gbk, ui::TextProperty::Caption);

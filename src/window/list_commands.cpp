@@ -5,23 +5,11 @@
 #include "common/files.h"
 #include "common/gbk_literal.h"
 #include "itemlist/list_file.h"
-#include "window/row_count.h"
 
 namespace quorvane::window {
 
 using namespace common::literals;
 using ui::main_window::kListFileDialog;
-
-void delete_selected(ui::WindowSurface& surface, itemlist::ItemList& items,
-                     itemlist::ListSelection& selection) {
-    items.remove(selection.selected_keys());
-    show_row_count(surface, items);
-}
-
-void clear_list(ui::WindowSurface& surface, itemlist::ItemList& items) {
-    items.clear();
-    show_row_count(surface, items);
-}
 
 bool import_list_from_path(ui::WindowSurface& surface, itemlist::ItemList& items,
                            const std::filesystem::path& path) {
@@ -32,7 +20,6 @@ bool import_list_from_path(ui::WindowSurface& surface, itemlist::ItemList& items
         return false;
     }
     items.replace_all(itemlist::parse_list_file(*bytes));
-    show_row_count(surface, items);
     surface.message_box("已经成功导入宝贝列表！"_gbk, "温馨提示："_gbk);
     return true;
 }

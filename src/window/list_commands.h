@@ -1,6 +1,5 @@
-// The item list's commands: delete the selected rows, clear, import and export of the list file. They work
-// on the rows (itemlist::ItemList) and the view's selection of them (itemlist::ListSelection); the window
-// shows the row count in the counter kCountLabel, the messages and the list-file dialog. The
+// The item list's file commands: import and export of the list file. They work on the rows
+// (itemlist::ItemList); the window shows the messages and the list-file dialog. The
 // *_path forms take the file's path in the file system's own bytes (a command-line argument, a dialog's
 // answer); the on_*_clicked forms show the list-file dialog first (the import and export buttons:
 // kImportButton, and kExportButton). A path appears in a message only for showing.
@@ -9,22 +8,13 @@
 #include <filesystem>
 
 #include "itemlist/item_list.h"
-#include "itemlist/list_selection.h"
 #include "ui/window_surface.h"
 
 namespace quorvane::window {
 
-// Deletes exactly the selected rows, then writes the row count into the counter. With nothing selected
-// only the counter is rewritten.
-void delete_selected(ui::WindowSurface& surface, itemlist::ItemList& items,
-                     itemlist::ListSelection& selection);
-
-// Deletes all rows and sets the counter to "0".
-void clear_list(ui::WindowSurface& surface, itemlist::ItemList& items);
-
-// Replaces the whole list by the rows of the file (even when it holds no valid line), refreshes the counter
-// and shows "已经成功导入宝贝列表！". A file that cannot be read leaves the list as it was, shows a message
-// naming the path, and returns false.
+// Replaces the whole list by the rows of the file (even when it holds no valid line) and shows
+// "已经成功导入宝贝列表！". A file that cannot be read leaves the list as it was, shows a message naming the
+// path, and returns false.
 bool import_list_from_path(ui::WindowSurface& surface, itemlist::ItemList& items,
                            const std::filesystem::path& path);
 

@@ -69,7 +69,8 @@ SidebarItem item_definition(NavigationItem item) {
 
 }  // namespace
 
-void choose_sidebar_item(ui::WindowSurface& surface, listing::ListingMode& mode, NavigationItem item) {
+void choose_sidebar_item(ui::WindowSurface& surface, listing::ListingMode& mode, AddressBox& box,
+                         NavigationItem item) {
     if (item == NavigationItem::Exit) {
         surface.open_window(ui::windows::kExitConfirm, true);
         return;
@@ -83,25 +84,28 @@ void choose_sidebar_item(ui::WindowSurface& surface, listing::ListingMode& mode,
     surface.write_number(mw::kPages, ui::NumberProperty::CurrentPage, definition.page);
     if (definition.mode != listing::ListingMode::None && definition.mode != mode) {
         mode = definition.mode;
-        surface.write_text(mw::kAddressBox, placeholder_of(mode));
+        surface.write_text(mw::kAddressBox, "");
+        surface.write_text(mw::kAddressBox, placeholder_of(mode), ui::TextProperty::Placeholder);
+        box.untouched = true;
     }
 }
 
-void address_box_pressed(ui::WindowSurface& surface) {
-    const std::string text = surface.read_text(mw::kAddressBox);
-    for (const listing::ListingMode mode :
-         {listing::ListingMode::Single, listing::ListingMode::List, listing::ListingMode::Shop}) {
-        if (text == placeholder_of(mode)) {
-            surface.write_text(mw::kAddressBox, "");
-            return;
-        }
-    }
+void address_box_touched(AddressBox& box) {
+    box.untouched = false;
 }
 
-void address_box_focus_lost(ui::WindowSurface& surface, listing::ListingMode mode) {
+void address_box_focus_lost(ui::WindowSurface& surface, listing::ListingMode mode, AddressBox& box) {
     if (surface.read_text(mw::kAddressBox).empty() && mode != listing::ListingMode::None) {
-        surface.write_text(mw::kAddressBox, placeholder_of(mode));
+        box.untouched = true;
     }
+}
+
+std::string address_to_collect(ui::WindowSurface& surface, listing::ListingMode mode, const AddressBox& box) {
+    std::string text = surface.read_text(mw::kAddressBox);
+    if (text.empty() && box.untouched) {
+        return placeholder_of(mode);
+    }
+    return text;
 }
 
 void ask_exit(ui::WindowSurface& surface) {

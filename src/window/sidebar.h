@@ -36,16 +36,28 @@ std::string_view banner_picture(NavigationItem item);
 // The placeholder of a mode ("请输入宝贝地址", "请输入列表地址", "请输入店铺地址", GBK); "" for None.
 const std::string& placeholder_of(listing::ListingMode mode);
 
+// The address box kAddressBox beside its text: whether the box is still untouched behind its placeholder
+// (not pressed, not edited since the mode changed or since it was left empty). The placeholder is only
+// ever the box's grey hint; an untouched empty box reads as the placeholder's text (address_to_collect),
+// so "添加到列表" answers it as it always has.
+struct AddressBox {
+    bool untouched = true;
+};
+
 // Runs a navigation-bar item: banner text, picture, address caption, page and mode as the items define
-// them; items Single to Shop put their placeholder into the address box when the mode changes; Exit opens
-// the exit confirmation (modal).
-void choose_sidebar_item(ui::WindowSurface& surface, listing::ListingMode& mode, NavigationItem item);
+// them; when items Single to Shop change the mode, the address box is emptied and shows the mode's
+// placeholder, untouched. Exit opens the exit confirmation (modal).
+void choose_sidebar_item(ui::WindowSurface& surface, listing::ListingMode& mode, AddressBox& box,
+                         NavigationItem item);
 
-// The address box was pressed with the left button: a placeholder in it (of any mode) is removed.
-void address_box_pressed(ui::WindowSurface& surface);
+// The address box was pressed with the left button or edited by the user: it is no longer untouched.
+void address_box_touched(AddressBox& box);
 
-// The address box lost the focus: when it is empty, the current mode's placeholder goes back in.
-void address_box_focus_lost(ui::WindowSurface& surface, listing::ListingMode mode);
+// The address box lost the focus: an empty box of a collection mode is untouched again.
+void address_box_focus_lost(ui::WindowSurface& surface, listing::ListingMode mode, AddressBox& box);
+
+// The address "添加到列表" collects: the box's text, or the mode's placeholder for an empty untouched box.
+std::string address_to_collect(ui::WindowSurface& surface, listing::ListingMode mode, const AddressBox& box);
 
 // Opens the exit confirmation "退出程序？" modally and returns when it has closed. Its "确 定" ends the
 // process (app::end_process_now); "取 消" and its close box only close it.

@@ -4,7 +4,6 @@
 
 #include "generation/generation_run.h"
 #include "window/completion_window.h"
-#include "window/row_count.h"
 
 namespace quorvane::window {
 
@@ -42,7 +41,6 @@ void SurfaceRunReporter::message_box(std::string_view text, std::string_view tit
 
 void SurfaceRunReporter::run_closed(const generation::GenerationRun& run) {
     if (run.outcome() == generation::RunOutcome::Written) {
-        show_row_count(surface_, items_);
         show_completion(surface_, run);
         if (package_written_) {
             package_written_(run);

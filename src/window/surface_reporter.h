@@ -3,7 +3,6 @@
 #pragma once
 
 #include "generation/run_reporter.h"
-#include "itemlist/item_list.h"
 #include "itemlist/list_selection.h"
 #include "listing/busy_state.h"
 #include "ui/window_surface.h"
@@ -11,17 +10,15 @@
 namespace quorvane::window {
 
 // A run's reports in the window, carried out on the surface's window thread: log lines in the log box
-// (kLogBox), a succeeded row selected in the view's selection of `items` (the run keeps its successes; the
-// selection shows them), message boxes. The close of a written package shows the row count, opens the
-// completion window and tells the package-written handler; a failed write deselects the run's rows. Either
-// way the controls are given back. Progress is not shown here: the desktop program's status bar reads the
-// run's counts itself.
+// (kLogBox), a succeeded row selected in the view's selection (the run keeps its successes; the selection
+// shows them), message boxes. The close of a written package opens the completion window and tells the
+// package-written handler; a failed write deselects the run's rows. Either way the controls are given back.
+// Progress is not shown here: the desktop program's status bar reads the run's counts itself.
 class SurfaceRunReporter : public generation::RunReporter {
   public:
-    // `surface`, `items` and `selection` must outlive the reporter.
-    SurfaceRunReporter(ui::WindowSurface& surface, itemlist::ItemList& items,
-                       itemlist::ListSelection& selection)
-        : surface_(surface), items_(items), selection_(selection) {}
+    // `surface` and `selection` must outlive the reporter.
+    SurfaceRunReporter(ui::WindowSurface& surface, itemlist::ListSelection& selection)
+        : surface_(surface), selection_(selection) {}
 
     // Called on the window thread after the completion window opened for a written package.
     void on_package_written(std::function<void(const generation::GenerationRun&)> handler) {
@@ -38,7 +35,6 @@ class SurfaceRunReporter : public generation::RunReporter {
 
   private:
     ui::WindowSurface& surface_;
-    itemlist::ItemList& items_;
     itemlist::ListSelection& selection_;
     std::function<void(const generation::GenerationRun&)> package_written_;
 };

@@ -6,7 +6,6 @@
 #include "listing/page_range.h"
 #include "ui/operation_log.h"
 #include "window/page_range_window.h"
-#include "window/row_count.h"
 
 namespace quorvane::window {
 
@@ -16,8 +15,8 @@ void WindowCollectionReporter::log_line(std::string_view text) {
     ui::OperationLog(surface_).log_line(text);
 }
 
-void WindowCollectionReporter::rows_added(int row_count) {
-    show_row_count(surface_, row_count);
+void WindowCollectionReporter::rows_added(int) {
+    // The counter beside the list follows the list itself (the desktop's list model).
 }
 
 void WindowCollectionReporter::add_button_enabled(bool enabled) {

@@ -1,7 +1,6 @@
 // WindowCollectionReporter: the collection shown in the main window through the window surface: log lines
-// in the log box kLogBox, the row count in the counter kCountLabel, the enabled state of
-// "添加到列表", the page-range window, and window events processed while the collection waits. Used on
-// the window thread.
+// in the log box kLogBox, the enabled state of "添加到列表", the page-range window, and window events
+// processed while the collection waits. Used on the window thread.
 #pragma once
 
 #include "listing/collection_reporter.h"

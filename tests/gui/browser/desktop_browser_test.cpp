@@ -123,7 +123,7 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
     EXPECT_FALSE(app_->surface().window_open(ui::windows::kLogin));
 
     // The sim forgets the pages read so far; with the login its lock never comes.
-    window::clear_list(app_->surface(), app_->state().items);
+    app_->state().items.clear();
     app_->surface().write_text(mw::kLogBox, "");
     transport::Transport().fetch_page(reset);
     add_shop(shop1);
@@ -135,7 +135,7 @@ TEST_F(DesktopBrowserTest, TheLockLineThenALoginInTheLoginWindowAndTheRowsComeTh
     // which is cleared first).
     restart();
     EXPECT_EQ(app_->state().items.rows(), expected_rows(catalogue, offers, 0, offers.size()));
-    window::clear_list(app_->surface(), app_->state().items);
+    app_->state().items.clear();
     transport::Transport().fetch_page(reset);
     add_shop(shop1);
     EXPECT_EQ(log_lines_with(kLockLine), 0u);
@@ -153,7 +153,7 @@ TEST_F(DesktopBrowserTest, EveryListPageKindFillsTheListAsTheHeadlessBrowserDoes
         SCOPED_TRACE(address);
         testing::Collection headless(sim, testing::Engine::headless);
         headless.collect(listing::ListingMode::Shop, address);
-        window::clear_list(app_->surface(), app_->state().items);
+        app_->state().items.clear();
         add_shop(address);
         const auto rows = app_->state().items.rows();
         ASSERT_FALSE(rows.empty());

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <cstdlib>
+#include <thread>
 
 #include "common/encoding.h"
 #include "desktop_fixture.h"
@@ -32,8 +33,24 @@ std::vector<itemlist::RowKey> add_rows(gui::DesktopApp& app) {
     const std::vector<itemlist::RowKey> keys = app.state().items.append(std::vector<itemlist::ItemRow>{
         {common::utf8_to_gbk("第一件"), "1.50", "http://detail.example/1.html", "1"},
         {common::utf8_to_gbk("第二件"), "2.00", "http://detail.example/2.html", "2"}});
-    app.surface().write_text(m::kCountLabel, "2");
     return keys;
+}
+
+// The counter shows the list's row count after every change, on the window's thread or another.
+TEST_F(DesktopTest, TheCounterFollowsTheList) {
+    auto app = start_app();
+    gui::QtSurface& s = app->surface();
+    const auto counter = [&] { return s.read_text(m::kCountLabel); };
+    EXPECT_EQ(counter(), "0");
+    const std::vector<itemlist::RowKey> keys = add_rows(*app);
+    EXPECT_EQ(counter(), "2");
+    s.list_selection().select(keys[0]);
+    s.click(m::kDeleteButton);
+    EXPECT_EQ(counter(), "1");
+    std::thread([&] { app->state().items.append(itemlist::ItemRow{"x", "1", "http://x/", "3"}); }).join();
+    EXPECT_TRUE(wait_until([&] { return counter() == "2"; }));
+    s.click(m::kClearButton);
+    EXPECT_EQ(counter(), "0");
 }
 
 TEST_F(DesktopTest, ListMenuHasItsItemsInOrder) {

@@ -53,9 +53,10 @@ TEST_F(DesktopTest, StartUpReachesTheIdleMainWindow) {
     EXPECT_TRUE(s.read_flag(m::kRemoveLinksRadio, ui::FlagProperty::Checked));
     EXPECT_TRUE(s.read_flag(m::kTaobaoAssistantRadio, ui::FlagProperty::Checked));
     EXPECT_TRUE(s.read_flag(m::kTaobaoSpaceOnlyBox, ui::FlagProperty::Disabled));
-    // No collection mode yet: the address box keeps its form text.
+    // No collection mode yet: the address box is empty behind its form placeholder.
     EXPECT_EQ(app->state().listing_mode, listing::ListingMode::None);
-    EXPECT_EQ(gbk_to_utf8(s.read_text(m::kAddressBox)), "请输入宝贝地址");
+    EXPECT_EQ(s.read_text(m::kAddressBox), "");
+    EXPECT_EQ(gbk_to_utf8(s.read_text(m::kAddressBox, ui::TextProperty::Placeholder)), "请输入宝贝地址");
     // The tray icon carries the window's title.
     ASSERT_NE(app->tray_icon(), nullptr);
     EXPECT_EQ(app->tray_icon()->toolTip(), QStringLiteral("QuorvaneTessaly V2.16"));

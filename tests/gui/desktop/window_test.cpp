@@ -12,6 +12,7 @@
 #include "common/encoding.h"
 #include "desktop_fixture.h"
 #include "gui/navigation_bar.h"
+#include "gui/qt_text.h"
 #include "ui/control_names.h"
 
 namespace quorvane::gui_test {
@@ -62,7 +63,9 @@ TEST_F(DesktopTest, NavigationItemsSwitchPagesBannersHintsAndPlaceholders) {
         EXPECT_EQ(s.read_text(m::kBanner, ui::TextProperty::Picture), c.banner) << c.item;
         EXPECT_EQ(gbk_to_utf8(s.read_text(m::kHint)), c.hint) << c.item;
         EXPECT_EQ(gbk_to_utf8(s.read_text(m::kAddressCaption)), c.caption) << c.item;
-        EXPECT_EQ(gbk_to_utf8(s.read_text(m::kAddressBox)), c.address) << c.item;
+        EXPECT_EQ(gbk_to_utf8(s.read_text(m::kAddressBox, ui::TextProperty::Placeholder)), c.address)
+            << c.item;
+        EXPECT_EQ(s.read_text(m::kAddressBox), "") << c.item;
     }
     // Choosing the current mode again leaves a typed address alone.
     click_item(*app, 2);
@@ -76,19 +79,30 @@ TEST_F(DesktopTest, NavigationItemsSwitchPagesBannersHintsAndPlaceholders) {
               app->navigation_bar()->item_rect(5).left() - app->navigation_bar()->item_rect(4).right());
 }
 
-TEST_F(DesktopTest, AddressBoxPlaceholderGoesOnPressAndComesBackWhenLeftEmpty) {
+// The placeholder is only the box's grey hint: an untouched box still answers "添加到列表" as the shop
+// address it stands for, a pressed empty box adds nothing, and a box left empty is untouched again.
+TEST_F(DesktopTest, AnUntouchedAddressBoxCollectsItsPlaceholder) {
     auto app = start_app();
     gui::QtSurface& s = app->surface();
     click_item(*app, 4);
     auto* box = qobject_cast<QLineEdit*>(s.find_control(m::kAddressBox));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString());
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("请输入店铺地址"));
+    const QString refused = QStringLiteral("店铺地址输入不正确，未识别到宝贝！");
+    const auto refusals = [&] { return gui::from_gbk(s.read_text(m::kLogBox)).count(refused); };
+
+    s.click(m::kAddButton);
+    EXPECT_EQ(refusals(), 1);
     QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_EQ(s.read_text(m::kAddressBox), "");
-    box->setFocus();
-    QWidget* other = s.find_control(m::kSavePathBox);
-    other->setFocus();
+    s.click(m::kAddButton);
+    EXPECT_EQ(refusals(), 1);  // a pressed empty box is empty
     QFocusEvent left(QEvent::FocusOut);
     QApplication::sendEvent(box, &left);
-    EXPECT_EQ(gbk_to_utf8(s.read_text(m::kAddressBox)), "请输入店铺地址");
+    s.click(m::kAddButton);
+    EXPECT_EQ(refusals(), 2);
+    EXPECT_EQ(box->text(), QString());
+
     // A typed address stays when the box is pressed or left.
     s.write_text(m::kAddressBox, "http://shop/");
     QTest::mouseClick(box, Qt::LeftButton);

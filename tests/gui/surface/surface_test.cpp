@@ -71,7 +71,7 @@ TEST(QtSurfaceThreads, QueuedJobsKeepTheirPlaceAmongLogLinesAndAreCheckedWhenCar
     QtSurface surface;
     ASSERT_NE(surface.ensure_window(ui::windows::kMain), nullptr);
     std::atomic<bool> stopped{false};
-    window::SurfaceRunReporter window(surface, surface.item_list(), surface.list_selection());
+    window::SurfaceRunReporter window(surface, surface.list_selection());
     generation::GuardedReporter guarded(window, [&] { return stopped.load(); });
     constexpr int kLines = 50;
     // Nothing is carried out until this (the GUI) thread turns to the queue.

@@ -80,7 +80,7 @@ class Controller : public ::testing::Test {
     ui::WindowThreadSurface surface{model};
     app::AppState state;
     itemlist::KeySelection selection{state.items};
-    SurfaceRunReporter window_reporter{surface, state.items, selection};
+    SurfaceRunReporter window_reporter{surface, selection};
     // What the run reported, on its way to the window.
     testing::RecordingReporter reporter{window_reporter};
     settings::Settings settings;
@@ -109,7 +109,7 @@ TEST_F(Controller, StartChecksTheListAndThePath) {
     EXPECT_EQ(model.messages().back().text, "请检查保存的文件名是否正确！"_gbk);
     set_save_path("pack.csv");
     ASSERT_EQ(start(), StartResult::Started);  // exactly 1000 rows; the two without an id go
-    EXPECT_EQ(model.read_text(kCountLabel), "998");
+    EXPECT_EQ(state.items.row_count(), 998);
     EXPECT_EQ(runs.back()->total(), 998);
     surface.run([&] { window::stop_generation(surface, state); });
     EXPECT_EQ(runs.back()->wait_closed(), RunOutcome::Stopped);
@@ -139,7 +139,6 @@ TEST_F(Controller, ControlsOfARunAndTheCompletionWindow) {
     EXPECT_EQ(reporter.closes(), 1);
     ASSERT_EQ(state.items.row_count(), 1);
     EXPECT_EQ(state.items.offer_id_at(0), "999000000001");
-    EXPECT_EQ(model.read_text(kCountLabel), "1");
     for (const ui::ControlId control : {kStartButton, kAddButton, kImportButton, kChangeSavePathButton,
                                         kItemList, kDeleteButton, kClearButton}) {
         EXPECT_TRUE(enabled(control));

@@ -40,7 +40,7 @@ struct Window {
     itemlist::ItemList items;
     itemlist::KeySelection selection{items};
     itemlist::RowKey key = 0;
-    SurfaceRunReporter window{surface, items, selection};
+    SurfaceRunReporter window{surface, selection};
     std::unique_ptr<GenerationRun> run;
     std::atomic<int> clicks{0};
 };

@@ -15,15 +15,12 @@
 namespace quorvane::itemlist {
 namespace {
 
-using window::clear_list;
-using window::delete_selected;
 using window::export_list_to_path;
 using window::import_list_from_path;
 using window::on_export_clicked;
 using window::on_import_clicked;
 
 using namespace common::literals;
-using ui::main_window::kCountLabel;
 
 TEST(ListFile, SplitRespectsDoubleByteCharactersAndDropsOneTrailingEmptyField) {
     struct Case {
@@ -100,16 +97,12 @@ TEST_F(ItemListCommands, DeleteSelectedRemovesExactlyTheSelectedRows) {
     const RowKey last = add("last", "4");
     selection.select(last);
     selection.select(second);
-    delete_selected(surface, items, selection);
+    delete_selected(items, selection);
     EXPECT_EQ(names(), (std::vector<std::string>{"same", "other"}));
     EXPECT_EQ(items.rows()[0].offer_id, "1");
-    EXPECT_EQ(surface.read_text(kCountLabel), "2");
     EXPECT_TRUE(selection.selected_keys().empty());  // the deleted rows are no longer selected
-    delete_selected(surface, items, selection);      // nothing selected: only the counter
+    delete_selected(items, selection);               // nothing selected: nothing deleted
     EXPECT_EQ(items.row_count(), 2);
-    clear_list(surface, items);
-    EXPECT_EQ(items.row_count(), 0);
-    EXPECT_EQ(surface.read_text(kCountLabel), "0");
 }
 
 TEST_F(ItemListCommands, TheSelectionIsInListOrderAndForgetsRowsThatLeft) {
@@ -134,11 +127,10 @@ TEST_F(ItemListCommands, ExportThenImportGivesTheSameRows) {
     items.append(ItemRow{"second", "", "http://detail/offer/2.html", "2"});
     const std::vector<ItemRow> before = items.rows();
     ASSERT_TRUE(export_list_to_path(surface, items, path("list.txt")));
-    clear_list(surface, items);
+    items.clear();
     add("stale", "9");
     ASSERT_TRUE(import_list_from_path(surface, items, path("list.txt")));
     EXPECT_EQ(items.rows(), before);
-    EXPECT_EQ(surface.read_text(kCountLabel), "2");
     const auto messages = surface.messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].text, "宝贝列表已经成功导出！"_gbk);
@@ -151,7 +143,6 @@ TEST_F(ItemListCommands, ImportOfAFileWithNoValidLineEmptiesTheList) {
     add("kept?", "1");
     ASSERT_TRUE(import_list_from_path(surface, items, path("bad.txt")));
     EXPECT_EQ(items.row_count(), 0);
-    EXPECT_EQ(surface.read_text(kCountLabel), "0");
 }
 
 TEST_F(ItemListCommands, AFileThatCannotBeReadLeavesTheListAndSaysSo) {
@@ -206,7 +197,7 @@ TEST_F(ItemListCommands, DialogPathsKeepTheFileSystemsBytes) {
     on_export_clicked(surface, items);
     EXPECT_TRUE(std::filesystem::exists(folder / "列表.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "h?"));
-    clear_list(surface, items);
+    items.clear();
     surface.queue_file_dialog_answer(ui::main_window::kListFileDialog, folder / "列表.txt");
     on_import_clicked(surface, items);
     EXPECT_EQ(names(), std::vector<std::string>{"中文"_gbk});

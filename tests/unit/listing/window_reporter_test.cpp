@@ -31,9 +31,6 @@ TEST(WindowCollectionReporter, ShowsEachReportInItsControl) {
     EXPECT_TRUE(log.ends_with("  共搜索到：3 个商品\r\n"_gbk));
     EXPECT_EQ(log.rfind(common::log_time_now().substr(0, 4), 0), 0u) << "the date-time text comes first";
 
-    reporter.rows_added(12);
-    EXPECT_EQ(surface.read_text(mw::kCountLabel), "12");
-
     reporter.add_button_enabled(false);
     EXPECT_TRUE(surface.read_flag(mw::kAddButton, ui::FlagProperty::Disabled));
     reporter.add_button_enabled(true);
@@ -72,7 +69,7 @@ TEST(WindowCollectionReporter, AShopCollectionInTheWindowAsksThroughThePageRange
     EXPECT_EQ(c.browser.navigations.back(), "http://shop.test/page/offerlist.htm?&pageNum=40");
     EXPECT_TRUE(disabled_while_reading);
     EXPECT_FALSE(surface.read_flag(mw::kAddButton, ui::FlagProperty::Disabled));
-    EXPECT_EQ(surface.read_text(mw::kCountLabel), "0");
+    EXPECT_EQ(c.items.row_count(), 0);
     EXPECT_TRUE(surface.read_text(mw::kLogBox).ends_with("  宝贝下载完成 【共提取了：  0  个宝贝】\r\n"_gbk));
 }
 

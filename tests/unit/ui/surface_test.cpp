@@ -62,7 +62,8 @@ TEST(HeadlessSurface, ControlsWithTheSameNameInDifferentWindowsAreApart) {
 
 TEST(HeadlessSurface, StartsFromTheFormDefaults) {
     HeadlessSurface surface;
-    EXPECT_EQ(surface.read_text(main_window::kAddressBox), "请输入宝贝地址"_gbk);
+    EXPECT_EQ(surface.read_text(main_window::kAddressBox), "");
+    EXPECT_EQ(surface.read_text(main_window::kAddressBox, TextProperty::Placeholder), "请输入宝贝地址"_gbk);
     EXPECT_EQ(surface.read_text(main_window::kCountLabel), "0");
     EXPECT_EQ(surface.read_text(main_window::kPauseButton, TextProperty::Caption), "暂停"_gbk);
     EXPECT_EQ(surface.read_number(main_window::kPictureFailureCombo, NumberProperty::SelectedIndex), -1);

@@ -22,26 +22,33 @@ std::string utf8_text(ui::HeadlessSurface& surface, ui::ControlId control,
 TEST(ChooseSidebarItem, ModeItemsSetTheirTextsPageAndPlaceholder) {
     ui::HeadlessSurface surface;
     ListingMode mode = ListingMode::None;
-    choose_sidebar_item(surface, mode, NavigationItem::List);
+    AddressBox box{false};
+    choose_sidebar_item(surface, mode, box, NavigationItem::List);
     EXPECT_EQ(mode, ListingMode::List);
-    EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "请输入列表地址");
+    EXPECT_TRUE(box.untouched);
+    EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "");
+    EXPECT_EQ(utf8_text(surface, mw::kAddressBox, ui::TextProperty::Placeholder), "请输入列表地址");
     EXPECT_EQ(utf8_text(surface, mw::kAddressCaption), "列表地址：");
     EXPECT_EQ(utf8_text(surface, mw::kHint),
               "【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集");
     EXPECT_EQ(surface.read_number(mw::kPages, ui::NumberProperty::CurrentPage), 1);
     EXPECT_EQ(surface.read_text(mw::kBanner, ui::TextProperty::Picture), "banner_list");
 
-    // The same mode again leaves what the user typed; another mode puts its placeholder in.
+    // The same mode again leaves what the user typed; another mode empties the box behind its placeholder.
     surface.write_text(mw::kAddressBox, "http://shop.test/");
-    choose_sidebar_item(surface, mode, NavigationItem::List);
+    address_box_touched(box);
+    choose_sidebar_item(surface, mode, box, NavigationItem::List);
     EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "http://shop.test/");
-    choose_sidebar_item(surface, mode, NavigationItem::Single);
+    EXPECT_FALSE(box.untouched);
+    choose_sidebar_item(surface, mode, box, NavigationItem::Single);
     EXPECT_EQ(mode, ListingMode::Single);
-    EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "请输入宝贝地址");
+    EXPECT_TRUE(box.untouched);
+    EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "");
+    EXPECT_EQ(utf8_text(surface, mw::kAddressBox, ui::TextProperty::Placeholder), "请输入宝贝地址");
     EXPECT_EQ(utf8_text(surface, mw::kAddressCaption), "宝贝地址：");
-    choose_sidebar_item(surface, mode, NavigationItem::Shop);
+    choose_sidebar_item(surface, mode, box, NavigationItem::Shop);
     EXPECT_EQ(mode, ListingMode::Shop);
-    EXPECT_EQ(utf8_text(surface, mw::kAddressBox), "请输入店铺地址");
+    EXPECT_EQ(utf8_text(surface, mw::kAddressBox, ui::TextProperty::Placeholder), "请输入店铺地址");
     EXPECT_EQ(utf8_text(surface, mw::kHint),
               "【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集");
 }
@@ -62,7 +69,9 @@ TEST(ChooseSidebarItem, OtherItemsKeepModeAndCaption) {
         surface.write_text(mw::kAddressCaption, "x");
         surface.write_text(mw::kAddressBox, "y");
         surface.write_text(mw::kHint, "old");
-        choose_sidebar_item(surface, mode, item.number);
+        AddressBox box{false};
+        choose_sidebar_item(surface, mode, box, item.number);
+        EXPECT_FALSE(box.untouched);
         EXPECT_EQ(mode, ListingMode::Shop);
         EXPECT_EQ(surface.read_number(mw::kPages, ui::NumberProperty::CurrentPage), item.page);
         EXPECT_EQ(utf8_text(surface, mw::kHint), item.hint);
@@ -77,7 +86,8 @@ TEST(ChooseSidebarItem, ExitOpensTheExitConfirmation) {
     int opened = 0;
     surface.on_window_opened(ui::windows::kExitConfirm, [&opened](ui::HeadlessSurface&) { ++opened; });
     ListingMode mode = ListingMode::None;
-    choose_sidebar_item(surface, mode, NavigationItem::Exit);
+    AddressBox box;
+    choose_sidebar_item(surface, mode, box, NavigationItem::Exit);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(mode, ListingMode::None);
     EXPECT_EQ(surface.read_number(mw::kPages, ui::NumberProperty::CurrentPage), 0);
@@ -92,26 +102,35 @@ TEST(NavigationItem, TheBarsPositionsOneToSevenAndNothingElse) {
     }
 }
 
-TEST(AddressBox, PressingRemovesAnyPlaceholderAndLosingFocusRestoresTheModes) {
+// What "添加到列表" collects from the box: the placeholder's text stands for an untouched empty box only.
+TEST(AddressBox, AnUntouchedEmptyBoxReadsAsItsPlaceholder) {
     ui::HeadlessSurface surface;
-    for (const std::string* placeholder :
-         {&"请输入宝贝地址"_gbk, &"请输入列表地址"_gbk, &"请输入店铺地址"_gbk}) {
-        surface.write_text(mw::kAddressBox, *placeholder);
-        address_box_pressed(surface);
-        EXPECT_EQ(surface.read_text(mw::kAddressBox), "");
-    }
-    surface.write_text(mw::kAddressBox, "请输入店铺地址 "_gbk);
-    address_box_pressed(surface);
-    EXPECT_EQ(surface.read_text(mw::kAddressBox), "请输入店铺地址 "_gbk);
+    ListingMode mode = ListingMode::None;
+    AddressBox box;
+    choose_sidebar_item(surface, mode, box, NavigationItem::Shop);
+    EXPECT_EQ(address_to_collect(surface, mode, box), "请输入店铺地址"_gbk);
 
+    address_box_touched(box);  // pressed or edited
+    EXPECT_EQ(address_to_collect(surface, mode, box), "");
+    address_box_focus_lost(surface, mode, box);
+    EXPECT_EQ(address_to_collect(surface, mode, box), "请输入店铺地址"_gbk);
+
+    // A typed text is the address, also blanks; losing the focus keeps it.
+    for (const char* typed : {"http://shop.test/", " "}) {
+        surface.write_text(mw::kAddressBox, typed);
+        address_box_touched(box);
+        address_box_focus_lost(surface, mode, box);
+        EXPECT_EQ(address_to_collect(surface, mode, box), typed);
+    }
+
+    // Before any collection mode, an emptied box stays empty.
+    ListingMode none = ListingMode::None;
+    AddressBox start;
     surface.write_text(mw::kAddressBox, "");
-    address_box_focus_lost(surface, ListingMode::None);
-    EXPECT_EQ(surface.read_text(mw::kAddressBox), "");
-    address_box_focus_lost(surface, ListingMode::List);
-    EXPECT_EQ(surface.read_text(mw::kAddressBox), "请输入列表地址"_gbk);
-    surface.write_text(mw::kAddressBox, " ");
-    address_box_focus_lost(surface, ListingMode::Shop);
-    EXPECT_EQ(surface.read_text(mw::kAddressBox), " ");
+    address_box_touched(start);
+    address_box_focus_lost(surface, none, start);
+    EXPECT_FALSE(start.untouched);
+    EXPECT_EQ(address_to_collect(surface, none, start), "");
 }
 
 }  // namespace
