@@ -158,7 +158,7 @@ TEST_F(DesktopBrowserTest, EveryListPageKindFillsTheListAsTheHeadlessBrowserDoes
         const auto rows = app_->state().items.rows();
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows, headless.items.rows());
-        EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), headless.surface.read_text(mw::kCountLabel));
+        EXPECT_EQ(app_->surface().read_text(mw::kCountLabel), std::to_string(headless.items.row_count()));
     }
 }
 

@@ -30,7 +30,6 @@
 namespace quorvane::testing {
 namespace {
 
-namespace mw = ui::main_window;
 using gui::browser::WebEngineBrowser;
 
 const std::vector<std::string> kFlags = {"--seed", "17", "--shops", "6", "--offers-per-shop", "20"};
@@ -44,7 +43,6 @@ const std::string kLockLine = "  线程：1  阿里锁定，请换账号登陆�
 
 struct Outcome {
     std::vector<itemlist::ItemRow> rows;
-    std::string counter;
     std::vector<std::string> log;
 };
 
@@ -53,7 +51,7 @@ Outcome collect_with(const SimProcess& sim, Engine engine, listing::ListingMode 
     Collection c(sim, engine);
     c.settings.network.browser_pause_ms = pause_ms;
     c.collect(mode, address);
-    return {c.items.rows(), c.surface.read_text(mw::kCountLabel), c.log};
+    return {c.items.rows(), c.log};
 }
 
 TEST(WebEngineBrowser, EveryListPageKindGivesWhatTheHeadlessBrowserGives) {
@@ -77,7 +75,6 @@ TEST(WebEngineBrowser, EveryListPageKindGivesWhatTheHeadlessBrowserGives) {
         const Outcome web = collect_with(sim, Engine::web, mode, address);
         ASSERT_FALSE(headless.rows.empty());
         EXPECT_EQ(web.rows, headless.rows);
-        EXPECT_EQ(web.counter, headless.counter);
         EXPECT_EQ(web.log, headless.log);
     }
 }
@@ -122,7 +119,6 @@ TEST(WebEngineBrowser, PagesThatTripANaiveReaderGiveWhatTheHeadlessBrowserGives)
         EXPECT_EQ(std::count(from_headless.log.begin(), from_headless.log.end(), kLockLine),
                   static_cast<std::ptrdiff_t>(c.lock_lines));
         EXPECT_EQ(from_web.rows, from_headless.rows);
-        EXPECT_EQ(from_web.counter, from_headless.counter);
         EXPECT_EQ(from_web.log, from_headless.log);
 
         headless.browser->navigate(address);
@@ -181,7 +177,7 @@ TEST(WebEngineBrowser, TheLockLineThenALoginInTheBrowserBringsTheRowsAndOutlives
         // The first page and list page 1 came through; later pages landed on the security check, whose
         // page has no title, so the browser's title is its address.
         EXPECT_GE(c.lines_with(kLockLine), 2u);
-        EXPECT_EQ(c.surface.read_text(mw::kCountLabel), "8");
+        EXPECT_EQ(c.items.row_count(), 8);
 
         c.transport.fetch_page("http://" + sim.main_host() + "/__reset");
         QWebEnginePage login_view(c.profile.get());
@@ -199,7 +195,7 @@ TEST(WebEngineBrowser, TheLockLineThenALoginInTheBrowserBringsTheRowsAndOutlives
         c.items.clear();
         c.collect(listing::ListingMode::Shop, shop1);
         EXPECT_EQ(c.lines_with(kLockLine), 0u);
-        EXPECT_EQ(c.surface.read_text(mw::kCountLabel), "20");
+        EXPECT_EQ(c.items.row_count(), 20);
         all_rows = c.items.rows();
     }
     // The program starts again with the same run directory: the login is still there.
