@@ -18,7 +18,7 @@ if [[ ! -x "$BUILD_DIR/src/cli/quorvane-cli" || ! -x "$BUILD_DIR/tools/sim/quorv
     cmake --build "$BUILD_DIR" -j2 --target quorvane-cli quorvane-sim
 fi
 exec python3 - "$BUILD_DIR" "$OFFERS" "$PAIRS" <<'PYTHON'
-import json, os, re, shutil, subprocess, sys, tempfile, time, urllib.request
+import http.client, json, os, re, shutil, subprocess, sys, tempfile, time, urllib.request
 
 build, offers, pairs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 cli = os.path.join(build, "src/cli/quorvane-cli")
@@ -40,6 +40,19 @@ def get(target):
 def requests():
     stats = json.loads(get("/__stats"))
     return stats["requests"]["api"], stats["requests"]["picture"]
+
+def answer_time_ms():
+    # What one delayed answer really takes on a kept-alive connection (the sim's timer and its own work on
+    # top of the latency): the floor that even a program with no overhead of its own would meet.
+    connection = http.client.HTTPConnection("127.0.0.1", port)
+    times = []
+    for _ in range(101):
+        started = time.perf_counter()
+        connection.request("GET", "/offer/1.html", headers={"Host": f"detail.localhost:{port}"})
+        connection.getresponse().read()
+        times.append((time.perf_counter() - started) * 1000)
+    connection.close()
+    return sum(times[1:]) / (len(times) - 1)  # the first one opened the connection
 
 def snapshot(home):
     # Each run has a home of its own: the local picture addresses name it.
@@ -67,8 +80,12 @@ def run(fast):
         out.write(listed)
     api0, pic0 = requests()
     started = time.monotonic()
-    child = subprocess.Popen([cli, "--home", home, "generate", "--list", os.path.join(home, "list.txt"),
-                              "--out", os.path.join(home, "pack.csv")] + (["--fast-pictures"] if fast else []),
+    # GNU time reports the program's own peak memory: a child forked from this script would count the
+    # script's memory (the snapshots it holds) as its own.
+    memory_file = os.path.join(home, "peak-memory")
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", memory_file, cli, "--home", home, "generate",
+                              "--list", os.path.join(home, "list.txt"), "--out", os.path.join(home, "pack.csv")] +
+                             (["--fast-pictures"] if fast else []),
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.monotonic() - started
@@ -77,13 +94,17 @@ def run(fast):
     api1, pic1 = requests()
     result = {"wall": wall, "api": api1 - api0, "pictures": pic1 - pic0,
               "cpu": (usage.ru_utime + usage.ru_stime) * 1000 / offers,
-              "sys": usage.ru_stime * 1000 / offers, "mem": usage.ru_maxrss / 1024, "snapshot": snapshot(home)}
+              "sys": usage.ru_stime * 1000 / offers, "mem": int(open(memory_file).read().split()[-1]) / 1024,
+              "snapshot": snapshot(home)}
     shutil.rmtree(home)
     return result
 
 try:
     print(f"offers: {offers}, latency {LATENCY} ms per answer and per connection, 5 gallery + 10 description "
           f"pictures per offer, {pairs} alternating pairs")
+    answer_ms = answer_time_ms()
+    print(f"the sim's own answer time: {answer_ms:.2f} ms for {LATENCY} ms of latency "
+          f"({answer_ms / LATENCY:.2f}x): the normal mode's floor against the bound")
     for pair in range(pairs):
         normal = run(False)
         fast = run(True)

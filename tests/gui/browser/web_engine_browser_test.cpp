@@ -95,8 +95,8 @@ TEST(WebEngineBrowser, RendersTheLiveDocumentInTheFormOfItsMode) {
     }
 }
 
-// The pages that trip a naive reader: both engines give the same rows, counter and log lines (the lock
-// lines included), and the same rendered markup.
+// The pages that trip a naive reader: both engines give the same rows and log lines (the lock lines
+// included), and the same rendered markup.
 TEST(WebEngineBrowser, PagesThatTripANaiveReaderGiveWhatTheHeadlessBrowserGives) {
     SimProcess sim(kFlags);
     ASSERT_TRUE(sim.running());
@@ -125,11 +125,13 @@ TEST(WebEngineBrowser, PagesThatTripANaiveReaderGiveWhatTheHeadlessBrowserGives)
         web.browser->navigate(address);
         ASSERT_TRUE(wait_until([&] { return web.browser->ready() && headless.browser->ready(); }, 20000));
         if (c.kind == "refresh-lock") {
-            // The refresh has led both to the security check.
+            // The refresh has led both to the security check, and the check's page has loaded (its title
+            // can show before its document does, on a busy machine).
             ASSERT_TRUE(wait_until(
                 [&] {
                     return web.browser->title().find(web.settings.endpoints.security_check_host) !=
-                           std::string::npos;
+                               std::string::npos &&
+                           web.browser->ready() && !web.browser->document_markup().empty();
                 },
                 10000));
         }
