@@ -12,20 +12,10 @@ constexpr long kIdleConnections = 32;
 
 }  // namespace
 
-BatchLoop::BatchLoop() : multi_(curl_multi_init()) {
-    if (multi_) {
-        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kIdleConnections);
-    }
-}
-
-BatchLoop::~BatchLoop() {
-    if (multi_) {
-        curl_multi_cleanup(multi_);
-    }
-}
+BatchLoop::BatchLoop() : multi_(make_multi_handle(kIdleConnections)) {}
 
 bool BatchLoop::start(Transfer& transfer) {
-    if (!multi_ || !transfer.easy() || curl_multi_add_handle(multi_, transfer.easy()) != CURLM_OK) {
+    if (!multi_ || !transfer.easy() || curl_multi_add_handle(multi_.get(), transfer.easy()) != CURLM_OK) {
         transfer.finish(CURLE_FAILED_INIT, false);
         return false;
     }
@@ -36,9 +26,9 @@ bool BatchLoop::start(Transfer& transfer) {
 std::vector<Transfer*> BatchLoop::drive(std::chrono::milliseconds limit) {
     std::vector<Transfer*> done;
     int still_running = 0;
-    curl_multi_perform(multi_, &still_running);
+    curl_multi_perform(multi_.get(), &still_running);
     int waiting = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &waiting)) {
+    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &waiting)) {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
@@ -50,7 +40,7 @@ std::vector<Transfer*> BatchLoop::drive(std::chrono::milliseconds limit) {
         Transfer* transfer = *found;
         const CURLcode code = message->data.result;
         running_.erase(found);
-        curl_multi_remove_handle(multi_, transfer->easy());
+        curl_multi_remove_handle(multi_.get(), transfer->easy());
         transfer->finish(code, false);
         done.push_back(transfer);
     }
@@ -58,7 +48,7 @@ std::vector<Transfer*> BatchLoop::drive(std::chrono::milliseconds limit) {
         return done;
     }
     const int wait_ms = static_cast<int>(std::min<long long>(limit.count(), std::numeric_limits<int>::max()));
-    if (curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
+    if (curl_multi_poll(multi_.get(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
         // Not expected once the loop exists; a pause keeps a failing poll from spinning.
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait_ms, 10)));
     }
@@ -71,13 +61,13 @@ void BatchLoop::remove(Transfer& transfer) {
         return;
     }
     running_.erase(found);
-    curl_multi_remove_handle(multi_, transfer.easy());
+    curl_multi_remove_handle(multi_.get(), transfer.easy());
     transfer.finish(CURLE_ABORTED_BY_CALLBACK, true);
 }
 
 void BatchLoop::wake() {
     if (multi_) {
-        curl_multi_wakeup(multi_);
+        curl_multi_wakeup(multi_.get());
     }
 }
 

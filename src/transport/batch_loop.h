@@ -23,7 +23,7 @@ class BatchLoop {
   public:
     BatchLoop();
     // Closes the idle connections. No transfer may be running.
-    ~BatchLoop();
+    ~BatchLoop() = default;
     BatchLoop(const BatchLoop&) = delete;
     BatchLoop& operator=(const BatchLoop&) = delete;
 
@@ -39,7 +39,7 @@ class BatchLoop {
     void wake();
 
   private:
-    CURLM* multi_ = nullptr;
+    MultiHandle multi_;
     std::vector<Transfer*> running_;
 };
 

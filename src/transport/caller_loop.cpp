@@ -15,20 +15,10 @@ constexpr long kIdleConnections = 16;
 
 }  // namespace
 
-CallerLoop::CallerLoop() : multi_(curl_multi_init()) {
-    if (multi_) {
-        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kIdleConnections);
-    }
-}
-
-CallerLoop::~CallerLoop() {
-    if (multi_) {
-        curl_multi_cleanup(multi_);
-    }
-}
+CallerLoop::CallerLoop() : multi_(make_multi_handle(kIdleConnections)) {}
 
 bool CallerLoop::start(Transfer& transfer) {
-    if (!multi_ || !transfer.easy() || curl_multi_add_handle(multi_, transfer.easy()) != CURLM_OK) {
+    if (!multi_ || !transfer.easy() || curl_multi_add_handle(multi_.get(), transfer.easy()) != CURLM_OK) {
         transfer.finish(CURLE_FAILED_INIT, false);
         return false;
     }
@@ -38,12 +28,12 @@ bool CallerLoop::start(Transfer& transfer) {
 
 bool CallerLoop::collect(Transfer& transfer) {
     int waiting = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &waiting)) {
+    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &waiting)) {
         if (message->msg != CURLMSG_DONE || message->easy_handle != transfer.easy()) {
             continue;
         }
         CURLcode code = message->data.result;
-        curl_multi_remove_handle(multi_, transfer.easy());
+        curl_multi_remove_handle(multi_.get(), transfer.easy());
         running_ = false;
         transfer.finish(code, false);
         return true;
@@ -59,7 +49,7 @@ bool CallerLoop::run_for(Transfer& transfer, std::chrono::milliseconds limit) {
             break;
         }
         int still_running = 0;
-        curl_multi_perform(multi_, &still_running);
+        curl_multi_perform(multi_.get(), &still_running);
         if (collect(transfer)) {
             break;
         }
@@ -69,7 +59,7 @@ bool CallerLoop::run_for(Transfer& transfer, std::chrono::milliseconds limit) {
         }
         // The library shortens the wait to its own next time-out; wake() ends it at once.
         int wait_ms = static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max()));
-        if (curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
+        if (curl_multi_poll(multi_.get(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
             // Not expected once the loop exists; a pause keeps a failing poll from spinning.
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait_ms, 10)));
         }
@@ -81,14 +71,14 @@ void CallerLoop::remove(Transfer& transfer) {
     if (!running_) {
         return;
     }
-    curl_multi_remove_handle(multi_, transfer.easy());
+    curl_multi_remove_handle(multi_.get(), transfer.easy());
     running_ = false;
     transfer.finish(CURLE_ABORTED_BY_CALLBACK, true);
 }
 
 void CallerLoop::wake() {
     if (multi_) {
-        curl_multi_wakeup(multi_);
+        curl_multi_wakeup(multi_.get());
     }
 }
 

@@ -27,7 +27,7 @@ class CallerLoop {
   public:
     CallerLoop();
     // Closes the idle connections. No transfer may be running.
-    ~CallerLoop();
+    ~CallerLoop() = default;
     CallerLoop(const CallerLoop&) = delete;
     CallerLoop& operator=(const CallerLoop&) = delete;
 
@@ -47,7 +47,7 @@ class CallerLoop {
     // Finishes the transfer when the library reports it done. True when it did.
     bool collect(Transfer& transfer);
 
-    CURLM* multi_ = nullptr;
+    MultiHandle multi_;
     bool running_ = false;  // the transfer is in the library
 };
 

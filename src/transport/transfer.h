@@ -31,6 +31,22 @@ struct EasyCleanup {
 };
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+// Closes its idle connections when it goes; no transfer may still be added to it then.
+using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
+
+// A multi handle that keeps at most `idle_connections` idle connections; empty when the library cannot
+// make one.
+inline MultiHandle make_multi_handle(long idle_connections) {
+    MultiHandle multi(curl_multi_init());
+    if (multi) {
+        curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, idle_connections);
+    }
+    return multi;
+}
+
 struct SlistFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
