@@ -14,14 +14,19 @@ if [[ ! -x "$BUILD_DIR/src/cli/quorvane-cli" || ! -x "$BUILD_DIR/tools/sim/quorv
     cmake --build "$BUILD_DIR" -j2 --target quorvane-cli quorvane-sim
 fi
 exec python3 - "$BUILD_DIR" <<'PYTHON'
-import os, re, resource, sqlite3, subprocess, sys, tempfile, time, urllib.request
+import atexit, os, re, resource, sqlite3, subprocess, sys, tempfile, time, urllib.request
 
 build = sys.argv[1]
 cli = os.path.join(build, "src/cli/quorvane-cli")
 sim_program = os.path.join(build, "tools/sim/quorvane-sim")
 
+started_sims = []
+# A failed step must not leave a sim behind (it would hold this script's output open).
+atexit.register(lambda: [sim.terminate() for sim in started_sims])
+
 def start_sim(*flags):
     sim = subprocess.Popen([sim_program, "--port", "0", "--quiet", *flags], stdout=subprocess.PIPE, text=True)
+    started_sims.append(sim)
     return sim, int(re.search(r":(\d+)", sim.stdout.readline()).group(1))
 
 def get(port, target):
@@ -31,7 +36,8 @@ def get(port, target):
 def prepare_home(home, port):
     os.makedirs(os.path.join(home, "options"), exist_ok=True)
     with open(os.path.join(home, "options", "options.ini"), "wb") as f:
-        f.write(get(port, "/__endpoints") + b"[NETWORK]\nbrowser_pause_ms=10\n")
+        # The browser's own pause: the 100,000-offer page takes longer to read than a short pause's cycles.
+        f.write(get(port, "/__endpoints"))
     subprocess.run([cli, "--home", home, "history"], check=True, stdout=subprocess.DEVNULL)
 
 def fill_history(home, ids):
@@ -74,8 +80,13 @@ with tempfile.TemporaryDirectory() as work:
     subprocess.run([cli, "--home", home, "collect", "--mode", "list", "--list", first, page], check=True,
                    stdout=subprocess.DEVNULL)
     ids = [line.split(b"||")[1].decode() for line in open(first, "rb").read().splitlines() if b"||" in line]
+    on_page = list(dict.fromkeys(ids))  # the bulk page repeats the catalogue's offers
+    # A history of 100,000 offers: those of the page and others up to that count, so every row of the page
+    # is looked up among 100,000 copied offers.
+    others = (str(900000000000 + n) for n in range(100000))
+    ids = on_page + [offer_id for offer_id in others if offer_id not in set(on_page)][:100000 - len(on_page)]
     fill_history(home, ids)
-    print(f"collect: {len(ids)} offers on the page, {len(ids)} in the history")
+    print(f"collect: {len(on_page)} different offers on the page of 100,000 rows, {len(ids)} in the history")
     plain, skipping = [], []
     for round_number in range(3):
         for skip, times in ((False, plain), (True, skipping)):
