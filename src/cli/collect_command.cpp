@@ -112,6 +112,36 @@ std::optional<PageRange> parse_pages(std::string_view text) {
     return PageRange{std::string(text.substr(0, dash)), std::string(text.substr(dash + 1))};
 }
 
+// "single", "list" or "shop"; nothing for any other name.
+std::optional<listing::ListingMode> listing_mode_named(std::string_view name) {
+    if (name == "single") {
+        return listing::ListingMode::Single;
+    }
+    if (name == "list") {
+        return listing::ListingMode::List;
+    }
+    if (name == "shop") {
+        return listing::ListingMode::Shop;
+    }
+    return std::nullopt;
+}
+
+// The offers already copied, with --skip-copied or when the settings say so; nothing otherwise. A history
+// that cannot be read is said on standard error and skips nothing it could not read.
+std::optional<listing::SkipList> copied_offers_to_skip(CliSession& session, bool asked) {
+    if (!asked && !settings::read_options(settings::options_file_path(session.run_directory())).skip_copied) {
+        return std::nullopt;
+    }
+    std::string history_error;
+    std::optional<listing::SkipList> skip = history::copied_offers_skip_list(
+        history::history_path(common::native_path(session.run_directory())), history_error);
+    if (!history_error.empty()) {
+        std::fprintf(stderr, "quorvane-cli collect: the copy history cannot be read: %s\n",
+                     common::gbk_to_utf8(history_error).c_str());
+    }
+    return skip;
+}
+
 int run_collect(CliSession& session, std::span<const std::string_view> arguments) {
     const Command& command = collect_command();
     std::string error;
@@ -128,14 +158,8 @@ int run_collect(CliSession& session, std::span<const std::string_view> arguments
     if (parsed->positional.size() != 1) {
         return command_usage_error(command, "give exactly one ADDRESS");
     }
-    listing::ListingMode mode = listing::ListingMode::None;
-    if (*mode_name == "single") {
-        mode = listing::ListingMode::Single;
-    } else if (*mode_name == "list") {
-        mode = listing::ListingMode::List;
-    } else if (*mode_name == "shop") {
-        mode = listing::ListingMode::Shop;
-    } else {
+    const std::optional<listing::ListingMode> mode = listing_mode_named(*mode_name);
+    if (!mode) {
         return command_usage_error(command, "--mode is single, list or shop");
     }
     std::optional<PageRange> pages;
@@ -164,21 +188,10 @@ int run_collect(CliSession& session, std::span<const std::string_view> arguments
     }
     const std::size_t rows_before = static_cast<std::size_t>(items.row_count());
 
-    state.listing_mode = mode;
+    state.listing_mode = *mode;
     TerminalReporter reporter(session, pages);
     markup::HeadlessBrowser browser(session.transport());
-    // Offers already copied stay off the list with --skip-copied or when the settings say so.
-    std::optional<listing::SkipList> skip;
-    if (parsed->has_flag("--skip-copied") ||
-        settings::read_options(settings::options_file_path(session.run_directory())).skip_copied) {
-        std::string history_error;
-        skip = history::copied_offers_skip_list(
-            history::history_path(common::native_path(session.run_directory())), history_error);
-        if (!history_error.empty()) {
-            std::fprintf(stderr, "quorvane-cli collect: the copy history cannot be read: %s\n",
-                         common::gbk_to_utf8(history_error).c_str());
-        }
-    }
+    std::optional<listing::SkipList> skip = copied_offers_to_skip(session, parsed->has_flag("--skip-copied"));
     listing::add_to_list({reporter, items, session.transport(), browser, session.settings(),
                           state.listing_mode, common::utf8_to_gbk(parsed->positional.front()),
                           state.listing_plan, state.busy, skip ? &*skip : nullptr});

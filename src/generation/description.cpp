@@ -1,5 +1,7 @@
 #include "generation/description.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,31 @@ std::vector<std::string> pass_addresses(pattern::ScriptRegex& pictures, std::int
     return addresses;
 }
 
+// What a picture whose bytes came back empty gets, by the failure mode: the bytes of a second fetch from
+// `address`, empty bytes that leave its address as it is, or nothing when its address goes from the
+// description (logged).
+std::optional<std::string> after_empty_picture(const StageContext& ctx, const PictureLine& line,
+                                               const std::string& address, std::int32_t i, std::int32_t count,
+                                               bool background_pass) {
+    const settings::PictureFailureMode mode = ctx.picture_failure_mode;
+    if (mode == settings::PictureFailureMode::DeleteAddress) {
+        ctx.log(line.empty_bytes() + "已经删除 "_gbk + numbers(i, count) + "\r\n");
+        return std::nullopt;
+    }
+    if (mode != settings::PictureFailureMode::DownloadAgainThenDelete) {
+        return std::string();
+    }
+    ctx.log(line.empty_bytes() + "正在重新下载 "_gbk + numbers(i, count) + "\r\n");
+    std::string data = ctx.picture_bytes(address);
+    if (data.empty()) {
+        if (background_pass) {
+            ctx.log(line.empty_bytes() + "重新下载失败===已经删除图片 "_gbk + numbers(i, count) + "\r\n");
+        }
+        return std::nullopt;
+    }
+    return data;
+}
+
 // False when a picture file could not be written (logged; the pass ends there).
 bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext& ctx,
               pattern::ScriptRegex& pictures, pattern::ScriptRegex& chinese, bool background_pass) {
@@ -120,26 +147,16 @@ bool run_pass(std::string_view pattern, OfferRecord& record, const StageContext&
         ctx.log(line.downloading() + "\r\n");
         // The normal mode reads the type from a fetch of its own, made first; the fast mode from the data.
         const std::string type_bytes = ctx.fast_pictures() ? std::string() : ctx.picture_bytes(plain_address);
-        std::string data = ctx.picture_bytes(fetch_address(m, chinese));
+        const std::string address = fetch_address(m, chinese);
+        std::string data = ctx.picture_bytes(address);
         if (data.empty() && !ctx.is_stopped()) {
-            const settings::PictureFailureMode mode = ctx.picture_failure_mode;
-            if (mode == settings::PictureFailureMode::DeleteAddress) {
+            std::optional<std::string> retried =
+                after_empty_picture(ctx, line, address, i, count, background_pass);
+            if (!retried) {
                 replace_address(web_address, "");
-                ctx.log(line.empty_bytes() + "已经删除 "_gbk + numbers(i, count) + "\r\n");
                 continue;
             }
-            if (mode == settings::PictureFailureMode::DownloadAgainThenDelete) {
-                ctx.log(line.empty_bytes() + "正在重新下载 "_gbk + numbers(i, count) + "\r\n");
-                data = ctx.picture_bytes(fetch_address(m, chinese));
-                if (data.empty()) {
-                    replace_address(web_address, "");
-                    if (background_pass) {
-                        ctx.log(line.empty_bytes() + "重新下载失败===已经删除图片 "_gbk + numbers(i, count) +
-                                "\r\n");
-                    }
-                    continue;
-                }
-            }
+            data = std::move(*retried);
         }
         if (!data.empty()) {
             const std::string name = short_digest(m) + "." +

@@ -617,7 +617,9 @@ void DesktopApp::wait_ms(int milliseconds) {
     loop.exec();
 }
 
-bool DesktopApp::start() {
+// The run directory opened (a name that cannot be used or a folder that cannot be made is said, and the
+// program ends) and claimed for this program alone: a second start shows the first one's window and ends.
+bool DesktopApp::claim_run_directory() {
     QtSurface& s = *surface_;
     const app::RunDirectory& directory = startup_.open();
     switch (directory.status) {
@@ -633,12 +635,19 @@ bool DesktopApp::start() {
         case app::RunDirectoryStatus::Ready:
             break;
     }
-    // One program per run directory: a second start shows the first one's window and ends.
     if (!single_instance_->claim(QFile::decodeName(QByteArray::fromStdString(directory.native.string())))) {
         return false;
     }
     connect(single_instance_.get(), &SingleInstance::show_requested, this, &DesktopApp::restore_from_tray,
             Qt::UniqueConnection);
+    return true;
+}
+
+bool DesktopApp::start() {
+    if (!claim_run_directory()) {
+        return false;
+    }
+    QtSurface& s = *surface_;
     s.set_dialog_directory(run_directory_);
     run_memory_ = std::make_unique<RunMemory>(run_directory_, state_.items);
     transport_ = startup_.transport();

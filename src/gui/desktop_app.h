@@ -109,6 +109,7 @@ class DesktopApp : public QObject {
     void make_pages_scrollable();
     void wire_keyboard();
     void focus_current_page();
+    bool claim_run_directory();
     void use_save_path(const std::string& path);
     void restore_list();
     void ask_about_unfinished_run();
