@@ -82,6 +82,25 @@ int command_usage_error(const Command& command, std::string_view message) {
     return kExitUsage;
 }
 
+std::optional<CommandArguments> parse_options_only(const Command& command,
+                                                   std::span<const std::string_view> arguments,
+                                                   std::span<const std::string_view> value_options,
+                                                   std::span<const std::string_view> flag_options,
+                                                   int& exit_code) {
+    std::string error;
+    std::optional<CommandArguments> parsed =
+        parse_command_arguments(arguments, value_options, flag_options, error);
+    if (!parsed) {
+        exit_code = command_usage_error(command, error);
+        return std::nullopt;
+    }
+    if (!parsed->positional.empty()) {
+        exit_code = command_usage_error(command, "unexpected argument '" + parsed->positional.front() + "'");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
 std::optional<std::string> gbk_path_argument(const Command& command, std::string_view argument) {
     std::optional<std::string> text = common::path_as_gbk(std::filesystem::path(std::string(argument)));
     if (!text) {

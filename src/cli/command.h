@@ -52,6 +52,14 @@ std::optional<CommandArguments> parse_command_arguments(std::span<const std::str
 // Prints "quorvane-cli: MESSAGE" and the command's usage on stderr; returns kExitUsage.
 int command_usage_error(const Command& command, std::string_view message);
 
+// Parses the options of a command that takes no other argument. On an unknown option, a missing value or
+// any other argument it prints the usage error, sets `exit_code` (kExitUsage) and returns nothing.
+std::optional<CommandArguments> parse_options_only(const Command& command,
+                                                   std::span<const std::string_view> arguments,
+                                                   std::span<const std::string_view> value_options,
+                                                   std::span<const std::string_view> flag_options,
+                                                   int& exit_code);
+
 // Path arguments are the file system's bytes and are used as they are (std::filesystem::path). One that
 // must become a GBK path text (a package path shown in the save path box kSavePathBox, a path stored in a GBK
 // file) goes through this: its path text, or nothing after a message on stderr saying that GBK cannot hold it

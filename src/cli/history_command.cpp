@@ -45,13 +45,10 @@ int run_history(CliSession& session, std::span<const std::string_view> arguments
     const Command& self = history_command();
     static constexpr std::string_view kValues[] = {"--search", "--since"};
     static constexpr std::string_view kFlags[] = {"--json"};
-    std::string error;
-    const auto parsed = parse_command_arguments(arguments, kValues, kFlags, error);
+    int exit_code = kExitUsage;
+    const auto parsed = parse_options_only(self, arguments, kValues, kFlags, exit_code);
     if (!parsed) {
-        return command_usage_error(self, error);
-    }
-    if (!parsed->positional.empty()) {
-        return command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
+        return exit_code;
     }
     history::HistoryQuery query;
     query.search = common::utf8_to_gbk(parsed->value("--search").value_or(""));
@@ -62,6 +59,7 @@ int run_history(CliSession& session, std::span<const std::string_view> arguments
     if (const int code = session.open(); code != kExitOk) {
         return code;
     }
+    std::string error;
     std::optional<history::CopyHistory> database = history::CopyHistory::open(
         history::history_path(common::native_path(session.run_directory())), error);
     const auto records = database ? database->records(query) : std::nullopt;

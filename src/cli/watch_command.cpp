@@ -75,13 +75,10 @@ int run_watch(CliSession& session, std::span<const std::string_view> arguments) 
     const Command& self = watch_command();
     static constexpr std::string_view kValues[] = {"--report", "--since"};
     static constexpr std::string_view kFlags[] = {"--json"};
-    std::string error;
-    const auto parsed = parse_command_arguments(arguments, kValues, kFlags, error);
+    int exit_code = kExitUsage;
+    const auto parsed = parse_options_only(self, arguments, kValues, kFlags, exit_code);
     if (!parsed) {
-        return command_usage_error(self, error);
-    }
-    if (!parsed->positional.empty()) {
-        return command_usage_error(self, "unexpected argument '" + parsed->positional.front() + "'");
+        return exit_code;
     }
     const std::string since = parsed->value("--since").value_or("");
     if (!since.empty() && !history::is_day_text(since)) {
@@ -103,6 +100,7 @@ int run_watch(CliSession& session, std::span<const std::string_view> arguments) 
     if (const int code = session.start(); code != kExitOk) {
         return code;
     }
+    std::string error;
     std::optional<history::CopyHistory> database = history::CopyHistory::open(
         history::history_path(common::native_path(session.run_directory())), error);
     auto offers = database ? database->latest_records(since) : std::nullopt;
